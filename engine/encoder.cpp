@@ -1,0 +1,46 @@
+#include "engine/encoder.h"
+
+namespace codicebarre {
+
+const CodeTable NumberSetA = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                              "0110001", "0101111", "0111011", "0110111", "0001011"};
+const CodeTable NumberSetB = {"0100111", "0110011", "0011011", "0100001", "0011101",
+                              "0111001", "0000101", "0010001", "0001001", "0010111"};
+const CodeTable NumberSetC = {"1110010", "1100110", "1101100", "1000010", "1011100",
+                              "1001110", "1010000", "1000100", "1001000", "1110100"};
+const std::array<std::string_view, 10> LeadingDigitParity = {
+    "AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
+    "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+
+namespace {
+constexpr std::string_view kCentreGuard = "01010";
+constexpr std::string_view kEndGuardAndLight = "1010000000000000";  // end guard, 13 light modules
+}  // namespace
+
+int DigitValue(char16_t c) { return c >= u'1' && c <= u'9' ? c - u'0' : 0; }
+
+void StartPattern(TRenderContext& context) { context.Pattern.Assign("101"); }
+
+void EncodePattern(TRenderContext& context) {
+  std::u16string& code = context.Code;
+  if (code.size() == 12) code.insert(code.begin(), u'0');
+  code.append(78, u' ');
+
+  // Positions are counted from 1: position k is code[k - 1].
+  auto digit = [&](std::size_t k) { return DigitValue(code[k - 1]); };
+  ModulePattern& pattern = context.Pattern;
+  if (context.IsEan13) {
+    const std::string_view parity = LeadingDigitParity[digit(1)];
+    for (std::size_t k = 2; k <= 7; ++k)
+      pattern.Append(parity[k - 2] == 'A' ? NumberSetA[digit(k)] : NumberSetB[digit(k)]);
+    pattern.Append(kCentreGuard);
+    for (std::size_t k = 8; k <= 13; ++k) pattern.Append(NumberSetC[digit(k)]);
+  } else {
+    for (std::size_t k = 1; k <= 4; ++k) pattern.Append(NumberSetA[digit(k)]);
+    pattern.Append(kCentreGuard);
+    for (std::size_t k = 5; k <= 8; ++k) pattern.Append(NumberSetC[digit(k)]);
+  }
+  pattern.Append(kEndGuardAndLight);  // EAN-13 fills all 95 modules; the light run is cut off
+}
+
+}  // namespace codicebarre

@@ -1,0 +1,126 @@
+#include "engine/render.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/encoder.h"
+#include "engine/painter.h"
+
+namespace codicebarre {
+namespace {
+
+std::u16string Ascii(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string WholeNumber(long double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0Lf", v);
+  return buf;
+}
+
+std::int32_t Saturate(long long v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+gfx::Font DigitBaseFont() {
+  gfx::Font font;
+  font.Name = "Arial";
+  font.Size = 8;
+  font.Colour = gfx::kBlack;
+  return font;
+}
+
+std::int32_t RoundToInt32(long double value) {
+  if (std::isnan(value)) return 0;
+  // Under the default rounding mode nearbyint rounds halfway cases to the even integer.
+  const long double r = std::nearbyintl(value);
+  if (r >= 2147483647.0L) return std::numeric_limits<std::int32_t>::max();
+  if (r <= -2147483648.0L) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(r);
+}
+
+bool SettingsDrawable(const RenderSettings& s) {
+  return s.BarHeight > 30 && s.ModuleWidth > 0.0;  // false for a NaN width too
+}
+
+ImageSize ImageSizeFor(const RenderSettings& s, std::size_t codeLength) {
+  // Extended precision and no integer arithmetic that could overflow for any setting.
+  const long double modules = codeLength <= 8 ? 67.0L : 102.0L;
+  const long double margins = 2.0L * static_cast<long double>(s.QuietMargin);
+  const long double w =
+      std::nearbyintl((modules * static_cast<long double>(s.ModuleWidth) + margins) * s.ScaleX);
+  const long double h =
+      std::nearbyintl(static_cast<long double>(s.BarHeight) * s.ScaleY + 12.0L);
+  if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
+  const std::string dims = WholeNumber(w) + " x " + WholeNumber(h) + " pixel";
+  if (w > kMaxImageSide || h > kMaxImageSide)
+    throw ImageSizeError("Immagine troppo grande: " + dims + " (massimo " +
+                         std::to_string(kMaxImageSide) + " per lato)");
+  if (w * h > static_cast<long double>(kMaxImagePixels))
+    throw ImageSizeError("Immagine troppo grande: " + dims + " (massimo " +
+                         std::to_string(kMaxImagePixels) + " pixel in tutto)");
+  if (w < 1 || h < 1) throw ImageSizeError("Immagine vuota: " + dims);
+  return {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+}
+
+std::u16string SizeCaption(ImageSize size) {
+  return u"Dimensioni: " + Ascii(std::to_string(size.Width)) + u"x" +
+         Ascii(std::to_string(size.Height));
+}
+
+void RedrawBarcode(RenderSettings& settings, RenderTarget& target) {
+  if (settings.BarHeight <= 30) return;
+  if (!(settings.ModuleWidth > 0.0)) return;
+  const ImageSize size = ImageSizeFor(settings, settings.CurrentCode.size());
+  gfx::Bitmap picture = NewImage(size.Width, size.Height);
+  RenderCode(settings, picture, settings.CurrentCode);
+  target.SetPicture(std::move(picture));
+  target.SetSizeCaption(SizeCaption(size));
+}
+
+gfx::Bitmap NewImage(std::int32_t width, std::int32_t height) { return gfx::Bitmap(width, height); }
+
+void RenderCode(RenderSettings& settings, gfx::Bitmap& bitmap, std::u16string code) {
+  TRenderContext context;
+  context.Code = std::move(code);
+  context.IsEan13 = context.Code.size() > 8;
+  StartPattern(context);
+  EncodePattern(context);
+  gfx::Canvas canvas(bitmap);
+  PrepareLayout(context, settings, canvas);
+  PaintPattern(PaintJob{context, settings, canvas});
+}
+
+void PrepareLayout(TRenderContext& context, RenderSettings& settings, gfx::Canvas& canvas) {
+  canvas.SetFont(DigitBaseFont());
+  const std::int32_t target = RoundToInt32(5.0L * static_cast<long double>(settings.ModuleWidth));
+  int size = 37;
+  int width8 = 0;
+  do {
+    --size;
+    canvas.GetFont().Size = size;
+    width8 = canvas.TextWidth(u"8");
+  } while (!(width8 <= target || size <= 6));
+
+  context.TextBand = canvas.TextHeight(u"8") + 2;
+  context.GuardDrop = context.TextBand / 2;
+  settings.OriginX = context.IsEan13
+                         ? Saturate(static_cast<long long>(width8) + settings.QuietMargin)
+                         : settings.QuietMargin;
+  context.TextTop = Saturate(static_cast<long long>(settings.BarHeight) - context.TextBand);
+  context.BarBottom = settings.BarHeight;
+}
+
+std::int32_t MapX(const RenderSettings& s, double x) {
+  return RoundToInt32((static_cast<long double>(s.OriginX) + x) * s.ScaleX);
+}
+
+std::int32_t MapY(const RenderSettings& s, double y) {
+  return RoundToInt32((static_cast<long double>(s.OriginY) + y) * s.ScaleY);
+}
+
+}  // namespace codicebarre

@@ -1,0 +1,81 @@
+#pragma once
+// One render of a barcode: size the picture from the settings, encode, lay out and paint.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine/context.h"
+#include "graphics/bitmap.h"
+#include "graphics/canvas.h"
+
+namespace codicebarre {
+
+// Process-wide in the program (one instance the preview window writes); tests and the batch
+// tool keep their own, so renders on different threads never share one.
+struct RenderSettings {
+  std::int32_t OriginX = 1;      // written by every layout
+  std::int32_t OriginY = 1;
+  double ScaleX = 1.0;
+  double ScaleY = 1.0;
+  std::int32_t QuietMargin = 16;  // light margin on each side of the symbol
+  std::int32_t BarHeight = 50;    // top of the bars to the bottom of the digit band, pixels
+  double ModuleWidth = 0.3;       // width of the narrowest bar or space, pixels
+  std::u16string CurrentCode;
+};
+
+// Where a finished render goes: the preview window, a file writer, a test.
+class RenderTarget {
+ public:
+  virtual ~RenderTarget() = default;
+  virtual void SetPicture(gfx::Bitmap picture) = 0;
+  virtual void SetSizeCaption(const std::u16string& caption) = 0;
+};
+
+// A picture larger than the program draws; what() is an Italian message in UTF-8.
+class ImageSizeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kMaxImageSide = 32767;
+inline constexpr long long kMaxImagePixels = 100'000'000;
+
+// The font whose face and colour the human-readable digits take; only its size is fitted.
+gfx::Font DigitBaseFont();
+
+struct ImageSize {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+// Whether the settings draw anything: a bar height above 30 and a module width above 0.
+bool SettingsDrawable(const RenderSettings& settings);
+// Picture size for a code of that length; throws ImageSizeError for a size we refuse.
+ImageSize ImageSizeFor(const RenderSettings& settings, std::size_t codeLength);
+// "Dimensioni: 434x252"
+std::u16string SizeCaption(ImageSize size);
+
+// Draws CurrentCode into a new picture and hands it with its size caption to the target.
+// Settings that draw nothing leave the target untouched; so does a refused size, after which
+// ImageSizeError propagates (nothing has been allocated by then).
+void RedrawBarcode(RenderSettings& settings, RenderTarget& target);
+
+// A white bitmap of that size.
+gfx::Bitmap NewImage(std::int32_t width, std::int32_t height);
+
+// Encodes, lays out and paints the code onto the bitmap; rewrites settings.OriginX.
+void RenderCode(RenderSettings& settings, gfx::Bitmap& bitmap, std::u16string code);
+
+// Fits the digit font to the module width on the canvas and sets the band metrics and OriginX.
+void PrepareLayout(TRenderContext& context, RenderSettings& settings, gfx::Canvas& canvas);
+
+// Symbol positions (unscaled pixels from the symbol's left edge) to bitmap pixels.
+std::int32_t MapX(const RenderSettings& settings, double x);
+std::int32_t MapY(const RenderSettings& settings, double y);
+
+// Rounds to the nearest integer, halves to even, saturating at the 32-bit range (NaN gives 0).
+std::int32_t RoundToInt32(long double value);
+
+}  // namespace codicebarre

@@ -1,0 +1,21 @@
+#pragma once
+// Windows BMP files: 14-byte file header "BM", 40-byte information header, bottom-up 24-bit rows
+// padded to four bytes.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/bitmap.h"
+
+namespace codicebarre::gfx {
+
+// The whole file in memory.
+std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
+
+// Writes the file through a temporary in the same folder that replaces the target only once it
+// is complete, so a failed write never leaves a truncated picture or destroys an older file.
+// Returns false and sets error (the system's reason, UTF-8) on failure.
+bool SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path, std::string* error);
+
+}  // namespace codicebarre::gfx

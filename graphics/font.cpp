@@ -1,0 +1,181 @@
+// The only file that speaks to FreeType.
+#include "graphics/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+extern const unsigned char kLiberationSansRegular[];
+extern const std::size_t kLiberationSansRegular_size;
+
+namespace codicebarre::gfx {
+namespace {
+
+// Glyphs larger than this would only ever be clipped away by any bitmap we allow.
+constexpr int kMaxPixelSize = 4000;
+
+struct Glyph {
+  int advance = 0;  // hinted, whole pixels
+  int left = 0;     // bitmap offset from the pen position
+  int top = 0;      // bitmap top above the baseline
+  int width = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+// One FreeType instance per thread: FreeType faces are not thread-safe, and renders of the
+// batch tool run on several threads at once.
+class FaceCache {
+ public:
+  FaceCache() {
+    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType non disponibile");
+    if (FT_New_Memory_Face(library_, kLiberationSansRegular,
+                           static_cast<FT_Long>(kLiberationSansRegular_size), 0, &face_) != 0) {
+      FT_Done_FreeType(library_);
+      throw std::runtime_error("Carattere incorporato non leggibile");
+    }
+  }
+  ~FaceCache() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  FaceCache(const FaceCache&) = delete;
+  FaceCache& operator=(const FaceCache&) = delete;
+
+  void Select(int px) {
+    px = std::clamp(px, 1, kMaxPixelSize);
+    if (px == pixel_size_) return;
+    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(px));
+    pixel_size_ = px;
+    ascender_ = static_cast<int>(face_->size->metrics.ascender >> 6);
+    descender_ = static_cast<int>(face_->size->metrics.descender >> 6);
+  }
+  int Ascender() const { return ascender_; }
+  int Height() const { return ascender_ - descender_; }
+
+  // Advance only: measuring needs no rendering.
+  int Advance(char32_t c) { return Lookup(c, false).advance; }
+  const Glyph& Rendered(char32_t c) { return Lookup(c, true); }
+
+ private:
+  struct Entry {
+    Glyph glyph;
+    bool rendered = false;
+  };
+
+  const Glyph& Lookup(char32_t c, bool render) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(pixel_size_) << 32) | c;
+    auto it = cache_.find(key);
+    if (it != cache_.end() && (it->second.rendered || !render)) return it->second.glyph;
+    if (cache_.size() > 8192) cache_.clear();  // bounded whatever text comes along
+    Entry& e = cache_[key];
+    const FT_UInt index = FT_Get_Char_Index(face_, c);
+    if (FT_Load_Glyph(face_, index, render ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) == 0) {
+      const FT_GlyphSlot slot = face_->glyph;
+      e.glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+      if (render) {
+        const FT_Bitmap& bm = slot->bitmap;
+        e.glyph.left = slot->bitmap_left;
+        e.glyph.top = slot->bitmap_top;
+        e.glyph.width = static_cast<int>(bm.width);
+        e.glyph.rows = static_cast<int>(bm.rows);
+        e.glyph.coverage.resize(static_cast<std::size_t>(bm.width) * bm.rows);
+        for (unsigned r = 0; r < bm.rows; ++r) {
+          const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+          std::copy(src, src + bm.width, e.glyph.coverage.begin() + r * bm.width);
+        }
+      }
+    }
+    e.rendered = e.rendered || render;
+    return e.glyph;
+  }
+
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  int pixel_size_ = 0;
+  int ascender_ = 0;
+  int descender_ = 0;
+  std::unordered_map<std::uint64_t, Entry> cache_;
+};
+
+FaceCache& Face(const Font& font) {
+  thread_local FaceCache cache;
+  cache.Select(font.PixelSize());
+  return cache;
+}
+
+// Decodes UTF-16; an unpaired surrogate stands for itself and so draws the missing-glyph box.
+template <typename F>
+void ForEachCodePoint(std::u16string_view text, F f) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    f(c);
+  }
+}
+
+}  // namespace
+
+int Font::PixelSize() const {
+  // Exact in double for any int Size; nearbyint keeps the halfway case on the even integer.
+  const double px = std::nearbyint(static_cast<double>(Size) * 96.0 / 72.0);
+  return static_cast<int>(std::clamp(px, 1.0, static_cast<double>(kMaxPixelSize)));
+}
+
+int TextWidth(const Font& font, std::u16string_view text) {
+  FaceCache& face = Face(font);
+  long long width = 0;
+  ForEachCodePoint(text, [&](char32_t c) { width += face.Advance(c); });
+  return static_cast<int>(std::min<long long>(width, INT32_MAX));
+}
+
+int TextHeight(const Font& font) { return Face(font).Height(); }
+
+int TextAscent(const Font& font) { return Face(font).Ascender(); }
+
+void DrawText(Bitmap& bitmap, const Font& font, int x, int y, std::u16string_view text,
+              const Rect& clip) {
+  const int cl = std::max(clip.left, 0);
+  const int ct = std::max(clip.top, 0);
+  const int cr = std::min(clip.right, bitmap.Width());
+  const int cb = std::min(clip.bottom, bitmap.Height());
+  if (cl >= cr || ct >= cb) return;
+
+  FaceCache& face = Face(font);
+  const long long baseline = static_cast<long long>(y) + face.Ascender();
+  long long pen = x;
+  const Color ink = font.Colour;
+  ForEachCodePoint(text, [&](char32_t c) {
+    const Glyph& g = face.Rendered(c);
+    const long long gx = pen + g.left;
+    const long long gy = baseline - g.top;
+    pen += g.advance;
+    for (int r = 0; r < g.rows; ++r) {
+      const long long py = gy + r;
+      if (py < ct || py >= cb) continue;
+      std::uint8_t* row = bitmap.Row(static_cast<int>(py));
+      for (int col = 0; col < g.width; ++col) {
+        const long long px = gx + col;
+        if (px < cl || px >= cr) continue;
+        const unsigned a = g.coverage[static_cast<std::size_t>(r) * g.width + col];
+        if (a == 0) continue;
+        std::uint8_t* p = row + px * 3;
+        p[0] = static_cast<std::uint8_t>((p[0] * (255 - a) + ink.r * a + 127) / 255);
+        p[1] = static_cast<std::uint8_t>((p[1] * (255 - a) + ink.g * a + 127) / 255);
+        p[2] = static_cast<std::uint8_t>((p[2] * (255 - a) + ink.b * a + 127) / 255);
+      }
+    }
+  });
+}
+
+}  // namespace codicebarre::gfx

@@ -1,0 +1,23 @@
+#pragma once
+// Black-box barcode readers for the tests: zxing-cpp in process, zbarimg as a command.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "graphics/bitmap.h"
+
+namespace codicebarre::testing {
+
+// The EAN-13, UPC-A or EAN-8 number zxing-cpp reads in the picture, or nothing.
+std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture);
+
+// The number zbarimg reads from an image file, or nothing. Runs a command: POSIX tests only.
+std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file);
+
+// Reads a BMP file with stb_image (a reader we did not write).
+std::optional<gfx::Bitmap> ReadImageWithStb(const std::filesystem::path& file);
+
+// Whether a reported number is the typed one; readers may give a UPC-A in 12 or 13 digits.
+bool SameNumber(const std::string& decoded, const std::string& typed);
+
+}  // namespace codicebarre::testing
