@@ -10,10 +10,6 @@ inline constexpr std::u16string_view kName = u"Editore (segnaposto)";
 inline constexpr std::u16string_view kTelephone = u"+39 000 000 0000";
 inline constexpr std::u16string_view kWebAddress = u"https://www.example.com/";
 
-// Caption of the preview window: name, telephone and web address of the publisher.
-inline constexpr std::u16string_view kPreviewCaption =
-    u"Editore (segnaposto) - Tel. +39 000 000 0000 - www.example.com";
-
 // Hint of the publisher's logo on the main window.
 inline constexpr std::u16string_view kLogoHint =
     u"Visita il sito di Editore (segnaposto) per altri programmi";
