@@ -52,7 +52,9 @@ std::u16string FromUtf8(std::string_view s) {
   return out;
 }
 
-std::string ToAscii(const std::u16string& s) { return {s.begin(), s.end()}; }
+std::string ToAscii(const std::u16string& s) {
+  return {s.begin(), s.end()};
+}
 
 bool ParseInt(std::string_view text, std::int32_t* value) {
   const char* end = text.data() + text.size();
@@ -94,8 +96,8 @@ int main(int argc, char** argv) {
       const char* v = value(arg);
       std::int32_t* target = arg == "--height" ? &settings.BarHeight : &module;
       if (!ParseInt(v, target)) {
-        std::fprintf(stderr, "codicebarre-cli: %s vuole un numero intero, non \"%s\"\n",
-                     arg.data(), v);
+        std::fprintf(stderr, "codicebarre-cli: %s vuole un numero intero, non \"%s\"\n", arg.data(),
+                     v);
         return 2;
       }
     } else if (!optionsEnded && arg == "--output") {
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
     context.IsEan13 = context.Code.size() > 8;
     codicebarre::StartPattern(context);
     codicebarre::EncodePattern(context);
-    std::printf("%.*s\n", static_cast<int>(context.Pattern.Length()), context.Pattern.View().data());
+    std::printf("%.*s\n", static_cast<int>(context.Pattern.Length()),
+                context.Pattern.View().data());
   }
 
   Collector target;

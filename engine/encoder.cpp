@@ -8,18 +8,22 @@ const CodeTable NumberSetB = {"0100111", "0110011", "0011011", "0100001", "00111
                               "0111001", "0000101", "0010001", "0001001", "0010111"};
 const CodeTable NumberSetC = {"1110010", "1100110", "1101100", "1000010", "1011100",
                               "1001110", "1010000", "1000100", "1001000", "1110100"};
-const std::array<std::string_view, 10> LeadingDigitParity = {
-    "AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
-    "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+const std::array<std::string_view, 10> LeadingDigitParity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA",
+                                                             "ABAABB", "ABBAAB", "ABBBAA", "ABABAB",
+                                                             "ABABBA", "ABBABA"};
 
 namespace {
 constexpr std::string_view kCentreGuard = "01010";
 constexpr std::string_view kEndGuardAndLight = "1010000000000000";  // end guard, 13 light modules
 }  // namespace
 
-int DigitValue(char16_t c) { return c >= u'1' && c <= u'9' ? c - u'0' : 0; }
+int DigitValue(char16_t c) {
+  return c >= u'1' && c <= u'9' ? c - u'0' : 0;
+}
 
-void StartPattern(TRenderContext& context) { context.Pattern.Assign("101"); }
+void StartPattern(TRenderContext& context) {
+  context.Pattern.Assign("101");
+}
 
 void EncodePattern(TRenderContext& context) {
   std::u16string& code = context.Code;

@@ -78,7 +78,8 @@ void PaintPattern(const PaintJob& job) {
 void PaintDigitAt(const PaintJob& job, int index) {
   const TRenderContext& c = job.Context;
   if (c.IsEan13 && index == 1) {
-    PaintDigit(job, 1, Clamp32(static_cast<long long>(job.Settings.OriginX) - 3), CharacterAt(c, 1));
+    PaintDigit(job, 1, Clamp32(static_cast<long long>(job.Settings.OriginX) - 3),
+               CharacterAt(c, 1));
     return;
   }
   const double module = job.Settings.ModuleWidth;
@@ -104,7 +105,8 @@ void PaintBar(const PaintJob& job, int last, double start, double width) {
   const int x0 = MapX(s, start);
   const int y0 = MapY(s, 0.0);
   const int x1 = Clamp32(static_cast<long long>(MapX(s, start + width)) - 1);
-  const int y1 = MapY(s, static_cast<double>(static_cast<long long>(s.BarHeight) - c.TextBand + drop));
+  const int y1 =
+      MapY(s, static_cast<double>(static_cast<long long>(s.BarHeight) - c.TextBand + drop));
   job.Canvas.SetBrushColor(gfx::kBlack);
   job.Canvas.SetBrushStyle(gfx::BrushStyle::Solid);
   const gfx::Point corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

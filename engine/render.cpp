@@ -10,7 +10,9 @@
 namespace codicebarre {
 namespace {
 
-std::u16string Ascii(const std::string& s) { return {s.begin(), s.end()}; }
+std::u16string Ascii(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 std::string WholeNumber(long double v) {
   char buf[64];
@@ -53,8 +55,7 @@ ImageSize ImageSizeFor(const RenderSettings& s, std::size_t codeLength) {
   const long double margins = 2.0L * static_cast<long double>(s.QuietMargin);
   const long double w =
       std::nearbyintl((modules * static_cast<long double>(s.ModuleWidth) + margins) * s.ScaleX);
-  const long double h =
-      std::nearbyintl(static_cast<long double>(s.BarHeight) * s.ScaleY + 12.0L);
+  const long double h = std::nearbyintl(static_cast<long double>(s.BarHeight) * s.ScaleY + 12.0L);
   if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
   const std::string dims = WholeNumber(w) + " x " + WholeNumber(h) + " pixel";
   if (w > kMaxImageSide || h > kMaxImageSide)
@@ -82,7 +83,9 @@ void RedrawBarcode(RenderSettings& settings, RenderTarget& target) {
   target.SetSizeCaption(SizeCaption(size));
 }
 
-gfx::Bitmap NewImage(std::int32_t width, std::int32_t height) { return gfx::Bitmap(width, height); }
+gfx::Bitmap NewImage(std::int32_t width, std::int32_t height) {
+  return gfx::Bitmap(width, height);
+}
 
 void RenderCode(RenderSettings& settings, gfx::Bitmap& bitmap, std::u16string code) {
   TRenderContext context;

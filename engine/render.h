@@ -14,7 +14,7 @@ namespace codicebarre {
 // Process-wide in the program (one instance the preview window writes); tests and the batch
 // tool keep their own, so renders on different threads never share one.
 struct RenderSettings {
-  std::int32_t OriginX = 1;      // written by every layout
+  std::int32_t OriginX = 1;  // written by every layout
   std::int32_t OriginY = 1;
   double ScaleX = 1.0;
   double ScaleY = 1.0;

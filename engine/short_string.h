@@ -28,7 +28,9 @@ class ShortString {
   char At(std::size_t position) const { return data_[position - 1]; }
   std::string_view View() const { return {data_.data(), length_}; }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.View() == b.View();
+  }
 
  private:
   std::array<char, Capacity> data_{};

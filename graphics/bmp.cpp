@@ -32,9 +32,9 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
   Put32(p, 40);
   Put32(p, static_cast<std::uint32_t>(w));
   Put32(p, static_cast<std::uint32_t>(h));  // positive: rows bottom-up
-  Put16(p, 1);                               // planes
-  Put16(p, 24);                              // bits per pixel
-  Put32(p, 0);                               // BI_RGB
+  Put16(p, 1);                              // planes
+  Put16(p, 24);                             // bits per pixel
+  Put32(p, 0);                              // BI_RGB
   Put32(p, static_cast<std::uint32_t>(image));
   Put32(p, 3780);  // 96 dpi in pixels per metre
   Put32(p, 3780);

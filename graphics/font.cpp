@@ -139,9 +139,13 @@ int TextWidth(const Font& font, std::u16string_view text) {
   return static_cast<int>(std::min<long long>(width, INT32_MAX));
 }
 
-int TextHeight(const Font& font) { return Face(font).Height(); }
+int TextHeight(const Font& font) {
+  return Face(font).Height();
+}
 
-int TextAscent(const Font& font) { return Face(font).Ascender(); }
+int TextAscent(const Font& font) {
+  return Face(font).Ascender();
+}
 
 void DrawText(Bitmap& bitmap, const Font& font, int x, int y, std::u16string_view text,
               const Rect& clip) {

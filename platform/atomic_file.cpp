@@ -17,7 +17,9 @@
 namespace codicebarre::platform {
 namespace {
 
-std::string Reason(int err) { return std::generic_category().message(err); }
+std::string Reason(int err) {
+  return std::generic_category().message(err);
+}
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
@@ -28,8 +30,12 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
 }
 
 #ifdef _WIN32
-std::FILE* OpenExclusive(const std::filesystem::path& p) { return _wfopen(p.c_str(), L"wbx"); }
-bool FlushToDisk(std::FILE* f) { return _commit(_fileno(f)) == 0; }
+std::FILE* OpenExclusive(const std::filesystem::path& p) {
+  return _wfopen(p.c_str(), L"wbx");
+}
+bool FlushToDisk(std::FILE* f) {
+  return _commit(_fileno(f)) == 0;
+}
 #else
 std::FILE* OpenExclusive(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -38,7 +44,9 @@ std::FILE* OpenExclusive(const std::filesystem::path& p) {
   if (!f) ::close(fd);
   return f;
 }
-bool FlushToDisk(std::FILE* f) { return ::fsync(::fileno(f)) == 0; }
+bool FlushToDisk(std::FILE* f) {
+  return ::fsync(::fileno(f)) == 0;
+}
 #endif
 
 }  // namespace

@@ -25,8 +25,8 @@ std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture) {
 }
 
 std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file) {
-  const std::string command = std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw '" +
-                              file.string() + "' 2>/dev/null";
+  const std::string command =
+      std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw '" + file.string() + "' 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return std::nullopt;
   std::string out;

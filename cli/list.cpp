@@ -1,0 +1,107 @@
+#include "cli/list.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace codicebarre::cli {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+void SplitListLine(std::string_view text, std::string* code, std::string* name) {
+  const std::size_t sep = text.find_first_of(";,");
+  if (sep == std::string_view::npos) {
+    code->assign(text);
+    name->clear();
+    return;
+  }
+  code->assign(text.substr(0, sep));
+  name->assign(Trim(text.substr(sep + 1)));
+}
+
+bool IsBlankLine(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlank); }
+
+bool ListReader::Fill() {
+  if (eof_) return false;
+  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  const std::streamsize got = in_.gcount();
+  if (in_.bad()) {
+    read_error_ = "errore di lettura";
+    eof_ = true;
+    return false;
+  }
+  if (got <= 0) {
+    eof_ = true;
+    return false;
+  }
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  // A short read means the input is exhausted; this last chunk is still to be consumed.
+  if (in_.eof()) eof_ = true;
+  return true;
+}
+
+bool ListReader::ReadRawLine(std::string* text, bool* tooLong) {
+  text->clear();
+  *tooLong = false;
+  bool any = false;
+  for (;;) {
+    if (pos_ == end_ && !Fill()) return any;
+    any = true;
+    const char* start = buffer_.data() + pos_;
+    const char* stop = buffer_.data() + end_;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    const char* until = nl ? nl : stop;
+    const std::size_t room = kMaxListLine + 1 - std::min(text->size(), kMaxListLine + 1);
+    const std::size_t take = std::min(static_cast<std::size_t>(until - start), room);
+    text->append(start, take);
+    if (static_cast<std::size_t>(until - start) > take) *tooLong = true;
+    pos_ = static_cast<std::size_t>(until - buffer_.data());
+    if (nl) {
+      ++pos_;
+      return true;
+    }
+  }
+}
+
+bool ListReader::Next(ListLine* line) {
+  std::string text;
+  bool tooLong = false;
+  while (ReadRawLine(&text, &tooLong)) {
+    ++number_;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    // An editor's byte-order mark is not part of the first code.
+    if (number_ == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    if (text.size() > kMaxListLine) tooLong = true;
+    if (!tooLong && IsBlankLine(text)) continue;
+    line->number = number_;
+    line->error.clear();
+    if (tooLong) {
+      line->code.clear();
+      line->name.clear();
+      line->error = "riga troppo lunga (oltre " + std::to_string(kMaxListLine) + " caratteri)";
+    } else {
+      SplitListLine(text, &line->code, &line->name);
+    }
+    return true;
+  }
+  return false;
+}
+
+std::size_t CountListLines(std::istream& in) {
+  ListReader reader(in);
+  ListLine line;
+  std::size_t n = 0;
+  while (reader.Next(&line)) ++n;
+  return n;
+}
+
+}  // namespace codicebarre::cli

@@ -1,0 +1,127 @@
+#include "cli/naming.h"
+
+#include <algorithm>
+#include <array>
+
+namespace codicebarre::cli {
+namespace {
+
+// Room for the counter and the extension within the 255 bytes most file systems allow.
+constexpr std::size_t kMaxStem = 200;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
+  return out;
+}
+
+bool UnsafeInName(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+         c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+bool IsWindowsDevice(std::string_view stem) {
+  static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
+  const std::string base = Lower(stem.substr(0, stem.find('.')));
+  if (std::find(kPlain.begin(), kPlain.end(), base) != kPlain.end()) return true;
+  return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// Position of the extension's dot in the last component, or npos; a leading dot starts no
+// extension.
+std::size_t ExtensionDot(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot <= start) return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string_view Extension(ImageFormat format) {
+  return format == ImageFormat::Png ? ".png" : ".bmp";
+}
+
+std::optional<ImageFormat> FormatFromName(std::string_view name) {
+  const std::size_t dot = ExtensionDot(name);
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string ext = Lower(name.substr(dot));
+  if (ext == ".png") return ImageFormat::Png;
+  if (ext == ".bmp") return ImageFormat::Bmp;
+  return std::nullopt;
+}
+
+std::string SafeFileStem(std::string_view code) {
+  std::string out;
+  out.reserve(code.size());
+  for (const char c : code) out.push_back(UnsafeInName(static_cast<unsigned char>(c)) ? '_' : c);
+  if (out.size() > kMaxStem) {
+    std::size_t cut = kMaxStem;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  for (auto it = out.rbegin(); it != out.rend() && (*it == '.' || *it == ' '); ++it) *it = '_';
+  if (out.empty()) out = "_";
+  if (IsWindowsDevice(out)) out.insert(0, "_");
+  return out;
+}
+
+std::string RefuseListName(std::string_view name) {
+  if (name.empty()) return "manca il nome del file";
+  const bool rooted = !name.empty() && (name.front() == '/' || name.front() == '\\');
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (rooted || drive) return "percorso assoluto non ammesso: il file deve restare nella cartella";
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (part == "..") return "\"..\" non ammesso: il file deve restare nella cartella";
+    start = end + 1;
+  }
+  if (name.back() == '/' || name.back() == '\\') return "manca il nome del file";
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (last == ".") return "manca il nome del file";
+  return {};
+}
+
+std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code,
+                                                 std::string_view listName,
+                                                 std::string* refusal) {
+  Choice choice;
+  std::string name;
+  if (listName.empty()) {
+    choice.format = forced_.value_or(ImageFormat::Bmp);
+    name = SafeFileStem(code);
+    name += Extension(choice.format);
+  } else {
+    std::string why = RefuseListName(listName);
+    if (!why.empty()) {
+      if (refusal) *refusal = std::move(why);
+      return std::nullopt;
+    }
+    const std::optional<ImageFormat> named = FormatFromName(listName);
+    choice.format = forced_ ? *forced_ : named.value_or(ImageFormat::Bmp);
+    name = listName;
+    if (ExtensionDot(name) == std::string::npos) name += Extension(choice.format);
+  }
+
+  const std::size_t dot = ExtensionDot(name);
+  const std::string stem = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  std::string candidate = name;
+  // Remembering the last counter per name keeps a list of many equal codes linear.
+  unsigned& counter = next_counter_.try_emplace(Lower(name), 2).first->second;
+  while (!taken_.insert(Lower(candidate)).second)
+    candidate = stem + "-" + std::to_string(counter++) + ext;
+  choice.name = std::move(candidate);
+  return choice;
+}
+
+}  // namespace codicebarre::cli

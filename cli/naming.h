@@ -1,0 +1,53 @@
+#pragma once
+// File names for the pictures of a batch: taken from the list or made from the code, kept inside
+// the output folder, and made unique in the order of the list.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace codicebarre::cli {
+
+enum class ImageFormat { Bmp, Png };
+
+std::string_view Extension(ImageFormat format);  // ".bmp" or ".png"
+
+// PNG for a name ending in ".png" (any case), BMP for ".bmp"; nothing for any other name.
+std::optional<ImageFormat> FormatFromName(std::string_view name);
+
+// A file name made from a code (UTF-8), without extension: characters that no file system
+// accepts in a name become "_", as do trailing dots and blanks, which Windows drops; a name that
+// would be empty, "." or "..", or a Windows device such as "CON", is changed so it is none of
+// those; and an overlong name is cut at a character boundary.
+std::string SafeFileStem(std::string_view code);
+
+// Why a name from the list's file-name column may not be used, or empty when it may: an absolute
+// path, a drive letter or a ".." component would put the file outside the output folder.
+std::string RefuseListName(std::string_view name);
+
+// Decides names in list order, before anything is drawn, so counters do not depend on which
+// picture finishes first. Names are compared without regard to ASCII case, as Windows and macOS
+// compare them.
+class FileNamer {
+ public:
+  explicit FileNamer(std::optional<ImageFormat> forced) : forced_(forced) {}
+
+  struct Choice {
+    std::string name;  // relative to the output folder, UTF-8
+    ImageFormat format = ImageFormat::Bmp;
+  };
+
+  // listName empty: the name comes from the code. A name without extension gets the format's.
+  // A name taken earlier gets "-2", "-3", ... before its extension. Returns nothing and sets
+  // *refusal for a list name that may not be used.
+  std::optional<Choice> Next(std::string_view code, std::string_view listName,
+                             std::string* refusal);
+
+ private:
+  std::optional<ImageFormat> forced_;
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, unsigned> next_counter_;
+};
+
+}  // namespace codicebarre::cli

@@ -1,0 +1,98 @@
+#include "cli/png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+
+namespace codicebarre::cli {
+namespace {
+
+struct Sink {
+  std::vector<std::uint8_t>* out;
+  std::string message;
+};
+
+void Write(png_structp png, png_bytep data, png_size_t size) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  try {
+    sink->out->insert(sink->out->end(), data, data + size);
+  } catch (...) {
+    // No exception may cross libpng's C frames.
+    png_error(png, "memoria insufficiente per il PNG");
+  }
+}
+
+void Flush(png_structp) {}
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
+  sink->message = message ? message : "errore PNG";
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+bool AllGray(const gfx::Bitmap& bitmap) {
+  const std::vector<std::uint8_t>& p = bitmap.Pixels();
+  for (std::size_t i = 0; i + 2 < p.size(); i += 3)
+    if (p[i] != p[i + 1] || p[i] != p[i + 2]) return false;
+  return true;
+}
+
+// Everything that lives across setjmp is set up by the caller, so longjmp skips no destructor
+// of this frame.
+bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, bool gray,
+                std::vector<std::uint8_t>& row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const auto w = static_cast<png_uint_32>(bitmap.Width());
+  const auto h = static_cast<png_uint_32>(bitmap.Height());
+  png_set_IHDR(png, info, w, h, 8, gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);  // 96 dpi, as the BMP says
+  // The "up" filter turns every row that repeats the one above (most of a barcode) into zeros.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  for (png_uint_32 y = 0; y < h; ++y) {
+    const std::uint8_t* src = bitmap.Row(static_cast<int>(y));
+    if (gray) {
+      for (png_uint_32 x = 0; x < w; ++x) row[x] = src[3 * x];
+      png_write_row(png, row.data());
+    } else {
+      png_write_row(png, src);
+    }
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error) {
+  out->clear();
+  if (bitmap.Empty()) {
+    if (error) *error = "immagine vuota";
+    return false;
+  }
+  Sink sink{out, {}};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    if (error) *error = "memoria insufficiente per il PNG";
+    return false;
+  }
+  png_set_write_fn(png, &sink, Write, Flush);
+  const bool gray = AllGray(bitmap);
+  out->reserve(bitmap.Pixels().size() / 16);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.Width()));
+  const bool ok = EncodeInto(png, info, bitmap, gray, row);
+  png_destroy_write_struct(&png, &info);
+  if (!ok) {
+    out->clear();
+    if (error) *error = sink.message;
+  }
+  return ok;
+}
+
+}  // namespace codicebarre::cli

@@ -1,0 +1,167 @@
+// The drawing layer: font metrics of the built-in face, polygon coverage, BMP files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "graphics/bmp.h"
+#include "graphics/canvas.h"
+#include "graphics/font.h"
+#include "tests/support/decode.h"
+
+namespace codicebarre::gfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Font, MetricsOfTheBuiltInFaceMatchArial) {
+  Font f;
+  f.Size = 36;
+  EXPECT_EQ(f.PixelSize(), 48);
+  EXPECT_EQ(TextWidth(f, u"8"), 27);
+  EXPECT_EQ(TextHeight(f), 55);
+  EXPECT_EQ(TextWidth(f, u"88"), 54);  // advances add up
+  EXPECT_EQ(TextWidth(f, u""), 0);
+  f.Size = 6;
+  EXPECT_EQ(f.PixelSize(), 8);
+  f.Size = 9;
+  EXPECT_EQ(f.PixelSize(), 12);
+}
+
+TEST(Font, DrawsInkOnlyInsideTheClipBox) {
+  Bitmap b(60, 60);
+  Font f;
+  f.Size = 36;
+  const Rect clip{10, 5, 30, 40};
+  DrawText(b, f, 5, 0, u"8", clip);
+  bool ink = false;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+      if (!inside) {
+        ASSERT_EQ(b.Pixel(x, y), kWhite) << x << "," << y;
+      }
+      ink = ink || b.Pixel(x, y) != kWhite;
+    }
+  EXPECT_TRUE(ink);
+}
+
+TEST(Canvas, PolygonCoversBothCornersInclusive) {
+  Bitmap b(20, 20);
+  Canvas c(b);
+  c.SetBrushColor(kBlack);
+  const Point rect[] = {{3, 4}, {8, 4}, {8, 10}, {3, 10}};
+  c.Polygon(rect);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 3 && x <= 8 && y >= 4 && y <= 10;
+      ASSERT_EQ(b.Pixel(x, y), inside ? kBlack : kWhite) << x << "," << y;
+    }
+}
+
+TEST(Canvas, ClearBrushDrawsOnlyTheOutlineAndFarCornersAreClipped) {
+  Bitmap b(20, 20);
+  Canvas c(b);
+  c.SetBrushStyle(BrushStyle::Clear);
+  const Point rect[] = {{2, 2}, {6, 2}, {6, 6}, {2, 6}};
+  c.Polygon(rect);
+  EXPECT_EQ(b.Pixel(2, 2), kBlack);
+  EXPECT_EQ(b.Pixel(6, 4), kBlack);
+  EXPECT_EQ(b.Pixel(4, 4), kWhite);
+
+  c.SetBrushStyle(BrushStyle::Solid);
+  c.SetBrushColor(kBlack);
+  const Point huge[] = {
+      {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+  c.Polygon(huge);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(b.Pixel(x, y), kBlack);
+
+  Bitmap t(20, 20);
+  Canvas ct(t);
+  ct.SetBrushColor(kBlack);
+  const Point triangle[] = {{-1000000, 10}, {1000000, -5}, {1000000, 25}};
+  ct.Polygon(triangle);  // a general polygon far outside: clipped, no hang
+  EXPECT_EQ(t.Pixel(10, 10), kBlack);
+}
+
+TEST(Bmp, HeaderAndRowsFollowTheWindowsLayout) {
+  Bitmap b(5, 3);  // 15 bytes a row, padded to 16
+  b.SetPixel(0, 0, Color{10, 20, 30});
+  b.SetPixel(4, 2, Color{40, 50, 60});
+  const std::vector<std::uint8_t> f = EncodeBmp(b);
+  auto u32 = [&](std::size_t at) {
+    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
+  };
+  ASSERT_EQ(f.size(), 14u + 40u + 16u * 3);
+  EXPECT_EQ(f[0], 'B');
+  EXPECT_EQ(f[1], 'M');
+  EXPECT_EQ(u32(2), f.size());
+  EXPECT_EQ(u32(10), 54u);
+  EXPECT_EQ(u32(14), 40u);
+  EXPECT_EQ(u32(18), 5u);
+  EXPECT_EQ(u32(22), 3u);
+  EXPECT_EQ(f[28], 24);  // bits per pixel
+  EXPECT_EQ(u32(30), 0u);
+  // Bottom-up, BGR: the first row in the file is the bitmap's last.
+  EXPECT_EQ(f[54 + 12], 60);
+  EXPECT_EQ(f[54 + 13], 50);
+  EXPECT_EQ(f[54 + 14], 40);
+  EXPECT_EQ(f[54 + 2 * 16 + 0], 30);
+  EXPECT_EQ(f[54 + 2 * 16 + 2], 10);
+}
+
+class BmpFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("codicebarre-bmp-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::size_t Entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+  fs::path dir_;
+};
+
+TEST_F(BmpFiles, AnotherReaderReadsBackTheSamePixels) {
+  Bitmap b(37, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 37; ++x)
+      b.SetPixel(x, y, Color{std::uint8_t(x * 7), std::uint8_t(y * 20), std::uint8_t(x + y)});
+  const fs::path file = dir_ / "picture.bmp";
+  std::string error;
+  ASSERT_TRUE(SaveBmp(b, file, &error)) << error;
+  const auto back = testing::ReadImageWithStb(file);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(*back == b);
+}
+
+TEST_F(BmpFiles, ReplacesAnExistingFileAndLeavesNoTemporary) {
+  const fs::path file = dir_ / "codice.bmp";
+  std::ofstream(file) << "old";
+  ASSERT_TRUE(SaveBmp(Bitmap(4, 4), file, nullptr));
+  EXPECT_EQ(fs::file_size(file), EncodeBmp(Bitmap(4, 4)).size());
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(BmpFiles, FailuresSayWhyAndKeepWhatWasThere) {
+  std::string error;
+  EXPECT_FALSE(SaveBmp(Bitmap(4, 4), dir_ / "missing" / "codice.bmp", &error));
+  EXPECT_FALSE(error.empty());
+
+  fs::create_directory(dir_ / "folder");
+  error.clear();
+  EXPECT_FALSE(SaveBmp(Bitmap(4, 4), dir_ / "folder", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_EQ(Entries(), 1u);  // no temporary left beside it
+}
+
+}  // namespace
+}  // namespace codicebarre::gfx
