@@ -6,7 +6,9 @@
 namespace codicebarre::cli {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -27,7 +29,9 @@ void SplitListLine(std::string_view text, std::string* code, std::string* name) 
   name->assign(Trim(text.substr(sep + 1)));
 }
 
-bool IsBlankLine(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlank); }
+bool IsBlankLine(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsBlank);
+}
 
 bool ListReader::Fill() {
   if (eof_) return false;

@@ -9,7 +9,9 @@ namespace {
 // Room for the counter and the extension within the 255 bytes most file systems allow.
 constexpr std::size_t kMaxStem = 200;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -91,8 +93,7 @@ std::string RefuseListName(std::string_view name) {
   return {};
 }
 
-std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code,
-                                                 std::string_view listName,
+std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code, std::string_view listName,
                                                  std::string* refusal) {
   Choice choice;
   std::string name;

@@ -1,0 +1,145 @@
+#include "cli/batch.h"
+
+#include <exception>
+
+#include "cli/png.h"
+#include "cli/text.h"
+#include "engine/render.h"
+#include "graphics/bmp.h"
+#include "platform/atomic_file.h"
+
+namespace codicebarre::cli {
+namespace {
+
+class Collector : public RenderTarget {
+ public:
+  void SetPicture(gfx::Bitmap picture) override { picture_ = std::move(picture); }
+  void SetSizeCaption(const std::u16string& caption) override { caption_ = caption; }
+  gfx::Bitmap picture_;
+  std::u16string caption_;
+};
+
+}  // namespace
+
+bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
+                std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
+  RenderSettings settings;
+  settings.BarHeight = options.height;
+  settings.ModuleWidth = options.module;
+  settings.CurrentCode = code;
+  Collector target;
+  try {
+    RedrawBarcode(settings, target);
+  } catch (const ImageSizeError& e) {
+    *error = e.what();
+    return false;
+  }
+  if (target.caption_.empty()) {
+    *error = "niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)";
+    return false;
+  }
+  if (caption) *caption = ToUtf8(target.caption_);
+  if (format == ImageFormat::Png) return EncodePng(target.picture_, file, error);
+  *file = gfx::EncodeBmp(target.picture_);
+  return true;
+}
+
+BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options) {
+  BatchResult result;
+  if (!item.refused.empty()) {
+    result.error = item.refused;
+    return result;
+  }
+  try {
+    std::vector<std::uint8_t> file;
+    if (!RenderFile(FromUtf8(item.code), options, item.format, &file, &result.caption,
+                    &result.error))
+      return result;
+    if (!item.path.empty()) {
+      std::string reason;
+      if (!platform::WriteFileAtomically(item.path, file.data(), file.size(), &reason)) {
+        result.error = "impossibile scrivere " + item.shownPath + ": " + reason;
+        return result;
+      }
+    }
+    result.ok = true;
+  } catch (const std::bad_alloc&) {
+    result.error = "memoria insufficiente";
+  } catch (const std::exception& e) {
+    result.error = e.what();
+  }
+  return result;
+}
+
+BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report)
+    : options_(options), report_(std::move(report)), window_limit_(4 * std::max(jobs, 1u)) {
+  if (jobs > 1) {
+    workers_.reserve(jobs);
+    for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  }
+}
+
+BatchRunner::~BatchRunner() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void BatchRunner::Add(BatchItem item) {
+  auto slot = std::make_unique<Slot>();
+  slot->item = std::move(item);
+  if (workers_.empty()) {
+    slot->result = ProcessItem(slot->item, options_);
+    report_(slot->item, slot->result);
+    return;
+  }
+  Slot* raw = slot.get();
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (window_.size() >= window_limit_) ReportFront(lock, true);
+  window_.push_back(std::move(slot));
+  if (raw->item.refused.empty()) {
+    queue_.push_back(raw);
+    work_ready_.notify_one();
+  } else {
+    raw->result.error = raw->item.refused;
+    raw->done = true;
+  }
+  ReportFront(lock, false);
+}
+
+void BatchRunner::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!window_.empty()) ReportFront(lock, true);
+}
+
+void BatchRunner::ReportFront(std::unique_lock<std::mutex>& lock, bool wait) {
+  if (wait) item_done_.wait(lock, [this] { return window_.front()->done; });
+  while (!window_.empty() && window_.front()->done) {
+    std::unique_ptr<Slot> slot = std::move(window_.front());
+    window_.pop_front();
+    lock.unlock();
+    report_(slot->item, slot->result);
+    lock.lock();
+  }
+}
+
+void BatchRunner::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Slot* slot = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    BatchResult result = ProcessItem(slot->item, options_);
+    lock.lock();
+    slot->result = std::move(result);
+    slot->done = true;
+    item_done_.notify_all();
+  }
+}
+
+}  // namespace codicebarre::cli

@@ -1,0 +1,93 @@
+#pragma once
+// Drawing many codes on several threads. Every decision that shows in the result (file names,
+// counters, the order of the report) is made before drawing, in the order of the list; the
+// threads only draw, encode and write.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/naming.h"
+#include "graphics/bitmap.h"
+
+namespace codicebarre::cli {
+
+struct RenderOptions {
+  std::int32_t height = 240;  // bar height, pixels
+  std::int32_t module = 6;    // module width, pixels
+};
+
+struct BatchItem {
+  std::string label;           // "riga 12" or "codice 2"; empty for a lone code
+  std::string code;            // UTF-8, exactly as given
+  std::filesystem::path path;  // where the picture goes; empty: draw only
+  std::string shownPath;       // the same path for messages, UTF-8
+  ImageFormat format = ImageFormat::Bmp;
+  std::string refused;  // set: nothing is drawn, for this reason
+  std::string verify;   // set when the check-digit verification found a fault
+};
+
+struct BatchResult {
+  bool ok = false;      // drawn, and written when there was a path
+  std::string error;    // why not, Italian, one line
+  std::string caption;  // "Dimensioni: WxH" of the picture, UTF-8
+};
+
+// The picture exactly as the preview shows it for the code and sizes, as a whole file in the
+// given format. False with *error set when the engine refuses the size or the settings draw
+// nothing.
+bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
+                std::vector<std::uint8_t>* file, std::string* caption, std::string* error);
+
+// Draws one item and writes its file (through a temporary name, renamed when complete). Safe to
+// call from several threads at once.
+BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options);
+
+class BatchRunner {
+ public:
+  // report runs on the thread that calls Add and Finish, once per item, in the order of Add.
+  using Report = std::function<void(const BatchItem&, const BatchResult&)>;
+
+  // jobs threads draw (1: everything runs on the caller's thread). At most a few items per
+  // thread are in flight at once, so memory does not grow with the length of the list.
+  BatchRunner(RenderOptions options, unsigned jobs, Report report);
+  ~BatchRunner();
+  BatchRunner(const BatchRunner&) = delete;
+  BatchRunner& operator=(const BatchRunner&) = delete;
+
+  // Queues an item; waits while the window of items in flight is full, reporting those done.
+  void Add(BatchItem item);
+  // Waits for every item and reports the rest.
+  void Finish();
+
+ private:
+  struct Slot {
+    BatchItem item;
+    BatchResult result;
+    bool done = false;
+  };
+
+  void Work();
+  // Reports finished items from the front of the window; with wait, waits for the front one.
+  void ReportFront(std::unique_lock<std::mutex>& lock, bool wait);
+
+  RenderOptions options_;
+  Report report_;
+  std::size_t window_limit_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable item_done_;
+  std::deque<std::unique_ptr<Slot>> window_;  // list order, oldest first
+  std::deque<Slot*> queue_;                   // waiting for a thread
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+};
+
+}  // namespace codicebarre::cli
