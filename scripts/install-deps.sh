@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libzxing-dev zbar-tools
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   clang-14 libclang-rt-14-dev
 )
 missing=()
