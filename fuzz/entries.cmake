@@ -1,0 +1,12 @@
+# cb_fuzz_entries: the fuzz targets' entries, shared with the regression test that replays the
+# fuzzers' finds. Included from fuzz/ and tests/regressions/, whichever comes first.
+include_guard(GLOBAL)
+add_library(cb_fuzz_entries STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/entries.cpp ${CMAKE_CURRENT_LIST_DIR}/entries.h)
+target_include_directories(cb_fuzz_entries PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(cb_fuzz_entries PUBLIC cb_engine cb_util)
+if(TARGET cb_richtext)
+  target_sources(cb_fuzz_entries PRIVATE ${CMAKE_CURRENT_LIST_DIR}/entries_richtext.cpp)
+  target_link_libraries(cb_fuzz_entries PUBLIC cb_richtext)
+  target_compile_definitions(cb_fuzz_entries PUBLIC CODICEBARRE_FUZZ_RICHTEXT)
+endif()

@@ -1,0 +1,27 @@
+#pragma once
+// One entry per input surface, shared by the libFuzzer targets and the regression test that
+// replays what the fuzzers found. Each entry takes arbitrary bytes, drives the real code and
+// returns an empty string when every property held, or a description of the first one broken.
+// A crash, leak, hang or undefined behaviour is left for the sanitizers to report.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace codicebarre::fuzz {
+
+using Input = std::span<const std::uint8_t>;
+
+// The whole render: settings and code text from the bytes, RedrawBarcode into a target.
+std::string RenderEntry(Input data);
+
+// JoinToFolder, ForceExtension, TrimBlanks and HasText on texts cut from the bytes.
+std::string FileNamesEntry(Input data);
+
+#ifdef CODICEBARRE_FUZZ_RICHTEXT
+// The information document: the bytes loaded as a file the window would show, then laid out.
+// Needs a QGuiApplication.
+std::string RichTextEntry(Input data);
+#endif
+
+}  // namespace codicebarre::fuzz
