@@ -1,0 +1,182 @@
+#include "windows/info/form4.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "util/filenames.h"
+#include "windows/richtext/rtf_reader.h"
+
+namespace codicebarre {
+
+TForm4* Form4 = nullptr;
+
+namespace {
+
+// "MS Sans Serif" 8 pt of the original look: the platform's standard sans serif at 8 pt.
+QFont WindowFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPointSize(8);
+  return font;
+}
+
+// The folder of the running executable itself (not the working folder), links resolved, with
+// its trailing separator.
+std::u16string ExecutableFolder() {
+  const QFileInfo executable(QCoreApplication::applicationFilePath());
+  QString canonical = executable.canonicalFilePath();
+  if (canonical.isEmpty()) canonical = executable.absoluteFilePath();
+  QString folder = QDir::toNativeSeparators(QFileInfo(canonical).absolutePath());
+  const QChar separator(PathSeparator());
+  if (!folder.endsWith(separator)) folder += separator;
+  return folder.toStdU16String();
+}
+
+QWidget* MainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == u"Form1" && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+void ShowReadError(QWidget* parent, const QString& path, const QString& reason) {
+  // One box at a time: a second failure while it is open just updates it.
+  auto* box = parent->findChild<QMessageBox*>(QString::fromLatin1(kInfoErrorBoxName));
+  if (!box) {
+    box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Informazioni"), QString(),
+                          QMessageBox::Ok, parent);
+    box->setObjectName(QString::fromLatin1(kInfoErrorBoxName));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+  }
+  box->setText(QStringLiteral("Impossibile leggere il file \"%1\".").arg(path));
+  box->setInformativeText(reason);
+  box->show();
+  box->raise();
+  box->activateWindow();
+}
+
+}  // namespace
+
+InfoRichEdit::InfoRichEdit(QWidget* parent) : QTextBrowser(parent) {
+  setReadOnly(true);
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* document = new richtext::SealedTextDocument(this);
+  setDocument(document);
+}
+
+bool InfoRichEdit::focusNextPrevChild(bool) {
+  return false;
+}
+
+void InfoRichEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    event->accept();  // read-only: the Tab stays here and changes nothing
+    return;
+  }
+  QTextBrowser::keyPressEvent(event);
+}
+
+TForm4::TForm4(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form4"));
+  setWindowTitle(QStringLiteral("Informazioni "));
+  setFont(WindowFont());
+  resize(668, 537);
+
+  NuovoRichEdit = new InfoRichEdit(this);
+  NuovoRichEdit->setObjectName(QStringLiteral("NuovoRichEdit"));
+  NuovoRichEdit->setFont(WindowFont());
+  NuovoRichEdit->document()->setDefaultFont(WindowFont());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(NuovoRichEdit);
+}
+
+void TForm4::ShowAndActivate() {
+  if (!isVisible()) {
+    const QWidget* main = MainWindow();
+    QRect area = main ? main->frameGeometry() : QRect();
+    if (!main) {
+      if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    }
+    if (area.isValid()) {
+      QRect placed(QPoint(), frameGeometry().size());
+      placed.moveCenter(area.center());
+      move(placed.topLeft());
+    }
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void TForm4::LoadDocumentFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    ShowReadError(this, path, QStringLiteral("Il file non esiste."));
+    return;
+  }
+  if (info.isDir()) {
+    ShowReadError(this, path, QStringLiteral("Il percorso indica una cartella, non un file."));
+    return;
+  }
+  if (!info.isFile()) {  // a pipe or device could block or never end
+    ShowReadError(this, path, QStringLiteral("Non \u00e8 un file ordinario."));
+    return;
+  }
+  // The document is a few kilobytes; a file far larger is not it, and would hold the window.
+  const auto too_big = [&] {
+    ShowReadError(
+        this, path,
+        QStringLiteral("Il file \u00e8 troppo grande (%1): il massimo \u00e8 %2.")
+            .arg(QLocale(QLocale::Italian).formattedDataSize(info.size()),
+                 QLocale(QLocale::Italian).formattedDataSize(richtext::kMaxDocumentBytes)));
+  };
+  if (info.size() > richtext::kMaxDocumentBytes) {
+    too_big();
+    return;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ShowReadError(this, path, QStringLiteral("Motivo: %1").arg(file.errorString()));
+    return;
+  }
+  const QByteArray data = file.read(richtext::kMaxDocumentBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    ShowReadError(this, path, QStringLiteral("Errore di lettura: %1").arg(file.errorString()));
+    return;
+  }
+  if (data.size() > richtext::kMaxDocumentBytes) {  // grew since it was measured
+    too_big();
+    return;
+  }
+
+  richtext::LoadDocument(data, *NuovoRichEdit->document());
+  NuovoRichEdit->moveCursor(QTextCursor::Start);
+  NuovoRichEdit->verticalScrollBar()->setValue(0);
+  NuovoRichEdit->horizontalScrollBar()->setValue(0);
+}
+
+void ShowInfo() {
+  if (!Form4) Form4 = new TForm4();  // start-up normally creates it
+  Form4->ShowAndActivate();
+  AppFolder = ExecutableFolder();
+  Form4->LoadDocumentFile(QString::fromStdU16String(JoinToAppFolder(u"InfoKV.rtf")));
+}
+
+}  // namespace codicebarre
