@@ -1,0 +1,528 @@
+// The preview window driven through its real widgets while it is shown modally.
+#include "windows/preview/form2.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <system_error>
+
+#include "file_size_limit_posix.h"
+#include "tests/support/decode.h"
+#include "windows/controls/spin_edit.h"
+#include "windows/preview/image.h"
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+using codicebarre::gfx::Bitmap;
+namespace support = codicebarre::testing;
+
+struct Capture : codicebarre::RenderTarget {
+  Bitmap picture;
+  std::u16string caption;
+  void SetPicture(Bitmap b) override { picture = std::move(b); }
+  void SetSizeCaption(const std::u16string& c) override { caption = c; }
+};
+
+// What the engine draws on its own for the same input.
+Capture Draw(const QString& code, int height, int width) {
+  codicebarre::RenderSettings settings;
+  settings.BarHeight = height;
+  settings.ModuleWidth = width;
+  settings.CurrentCode = code.toStdU16String();
+  Capture capture;
+  codicebarre::RedrawBarcode(settings, capture);
+  return capture;
+}
+
+QString RefusalMessage(const QString& code, int height, int width) {
+  codicebarre::RenderSettings settings;
+  settings.BarHeight = height;
+  settings.ModuleWidth = width;
+  try {
+    codicebarre::ImageSizeFor(settings, code.size());
+  } catch (const codicebarre::ImageSizeError& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+QByteArray Contents(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void Clear(TSpinEdit* spin) {
+  spin->findChild<QLineEdit*>()->selectAll();
+  QTest::keyClick(spin, Qt::Key_Delete);
+}
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSettings = {};
+    main_ = std::make_unique<QWidget>();
+    main_->resize(300, 200);
+    main_->show();
+    Form2 = new TForm2(main_.get());
+  }
+  void TearDown() override {
+    main_.reset();  // takes the preview with it
+    Form2 = nullptr;
+  }
+
+  // Shows the code as the main window does; act runs while the preview is up, then "Chiudi"
+  // closes it. A failed assertion inside act still closes the window.
+  void WhileShown(const QString& code, const std::function<void()>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, Form2, [&] {
+      ran = true;
+      EXPECT_TRUE(Form2->isVisible());
+      act();
+      Form2->BitBtn1->click();
+    });
+    ShowBarcode(code);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(Form2->isVisible());
+  }
+
+  // The picture, the size caption and the pixels on screen are what the engine draws.
+  static void ExpectShows(const QString& code, int height, int width) {
+    const Capture want = Draw(code, height, width);
+    ASSERT_FALSE(want.picture.Empty());
+    EXPECT_TRUE(Form2->Picture() == want.picture) << height << " x " << width;
+    EXPECT_EQ(Form2->Label4->text(), QString::fromStdU16String(want.caption));
+    const QImage onScreen = Form2->Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    EXPECT_TRUE(onScreen == ToQImage(want.picture)) << height << " x " << width;
+  }
+
+  std::unique_ptr<QWidget> main_;
+};
+
+TEST_F(PreviewTest, FirstPreviewDrawsAtTheDesignSizesAndMatchesTheEngine) {
+  WhileShown("21000249", [&] {
+    EXPECT_EQ(Form2->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(Form2->SpinEdit1->Text(), "240");
+    EXPECT_EQ(Form2->SpinEdit2->Text(), "6");
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x252");
+    EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: 21000249 ");
+    ExpectShows("21000249", 240, 6);
+    EXPECT_EQ(Form2->Image1->size(), QSize(434, 252));
+    const auto decoded = support::DecodeWithZxing(Form2->Picture());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(support::SameNumber(*decoded, "21000249")) << *decoded;
+  });
+  EXPECT_EQ(ProgramSettings.CurrentCode, u"21000249");
+  EXPECT_EQ(ProgramSettings.BarHeight, 240);
+  EXPECT_EQ(ProgramSettings.ModuleWidth, 6.0);
+}
+
+TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
+  WhileShown("21000249", [&] {
+    EXPECT_TRUE(Form2->windowTitle().contains("Editore (segnaposto)"));
+    EXPECT_TRUE(Form2->windowTitle().contains("+39 000 000 0000"));
+    EXPECT_TRUE(Form2->windowTitle().contains("https://www.example.com/"));
+    EXPECT_EQ(Form2->size(), QSize(711, 499));
+    EXPECT_EQ(Form2->Panel1->geometry(), QRect(0, 439, 711, 60));
+    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 439));
+    EXPECT_EQ(Form2->ScrollBox1->viewport()->palette().color(QPalette::Window), QColor(Qt::white));
+    const struct {
+      QWidget* control;
+      QRect where;
+    } layout[] = {
+        {Form2->SpinEdit1, {208, 21, 74, 26}}, {Form2->SpinEdit2, {288, 21, 65, 26}},
+        {Form2->BitBtn4, {398, 21, 75, 25}},   {Form2->BitBtn2, {474, 21, 75, 25}},
+        {Form2->BitBtn3, {550, 21, 75, 25}},   {Form2->BitBtn1, {626, 21, 75, 25}},
+    };
+    for (const auto& c : layout)
+      EXPECT_EQ(c.control->geometry(), c.where) << c.control->objectName().toStdString();
+    EXPECT_EQ(Form2->Label1->pos(), QPoint(16, 11));
+    EXPECT_EQ(Form2->Label4->pos(), QPoint(16, 35));
+    EXPECT_EQ(Form2->Label2->pos(), QPoint(208, 4));
+    EXPECT_EQ(Form2->Label3->pos(), QPoint(288, 4));
+    EXPECT_EQ(Form2->Label2->text(), "Altezza");
+    EXPECT_EQ(Form2->Label3->text(), "Spessore");
+    EXPECT_EQ(Form2->BitBtn4->text(), "Copia");
+    EXPECT_EQ(Form2->BitBtn2->text(), "Salva");
+    EXPECT_EQ(Form2->BitBtn3->text(), "Info");
+    EXPECT_EQ(Form2->BitBtn1->text(), "Chiudi");
+    EXPECT_FALSE(Form2->BitBtn1->icon().isNull());
+    for (auto* spin : {Form2->SpinEdit1, Form2->SpinEdit2}) {
+      EXPECT_EQ(spin->toolTip(), "in pixel");
+      EXPECT_TRUE(spin->font().bold());
+      EXPECT_EQ(spin->font().pixelSize(), 13);
+      EXPECT_EQ(spin->palette().color(QPalette::Text), QColor(0, 0, 128));
+    }
+    EXPECT_EQ(Form2->Label1->font().family(), "Arial");
+    EXPECT_EQ(Form2->Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
+
+    // The buttons follow the right edge; the spin edits stay.
+    Form2->resize(811, 599);
+    QApplication::processEvents();
+    EXPECT_EQ(Form2->BitBtn1->geometry(), QRect(726, 21, 75, 25));
+    EXPECT_EQ(Form2->BitBtn4->geometry(), QRect(498, 21, 75, 25));
+    EXPECT_EQ(Form2->SpinEdit1->geometry(), QRect(208, 21, 74, 26));
+    Form2->resize(711, 499);
+
+    const QWidget* order[] = {Form2->BitBtn1,   Form2->BitBtn2, Form2->SpinEdit1,
+                              Form2->SpinEdit2, Form2->BitBtn3, Form2->BitBtn4};
+    Form2->BitBtn1->setFocus();
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      const QWidget* now = QApplication::focusWidget();
+      EXPECT_TRUE(now == order[i] || order[i]->isAncestorOf(now))
+          << i << ": " << (now ? now->objectName().toStdString() : "none");
+    }
+  });
+}
+
+TEST_F(PreviewTest, CodeCaptionKeepsTheCodeAsTyped) {
+  for (const QString code : {"21000249", "  4006381333931 ", "036000291452"}) {
+    WhileShown(code, [&] {
+      EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: " + code + " ");
+      ExpectShows(code, 240, 6);
+    });
+    EXPECT_EQ(ProgramSettings.CurrentCode, code.toStdU16String());
+  }
+}
+
+TEST_F(PreviewTest, TypingTheHeightDrawsOnlyDrawableValues) {
+  WhileShown("21000249", [&] {
+    TSpinEdit* height = Form2->SpinEdit1;
+    height->SetValue(100);
+    ExpectShows("21000249", 100, 6);
+    const Bitmap at100 = Form2->Picture();
+
+    height->setFocus();
+    Clear(height);
+    EXPECT_EQ(height->Text(), "");
+    EXPECT_TRUE(Form2->Picture() == at100);
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x112");
+    for (const char* step : {"2", "4"}) {
+      QTest::keyClicks(height, step);
+      EXPECT_TRUE(Form2->Picture() == at100) << height->Text().toStdString();
+      EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x112");
+    }
+    QTest::keyClicks(height, "0");
+    EXPECT_EQ(ProgramSettings.BarHeight, 240);
+    ExpectShows("21000249", 240, 6);
+  });
+}
+
+TEST_F(PreviewTest, ModuleWidthZeroOrNegativeKeepsThePicture) {
+  WhileShown("21000249", [&] {
+    const Bitmap first = Form2->Picture();
+    TSpinEdit* width = Form2->SpinEdit2;
+    width->SetValue(0);
+    EXPECT_TRUE(Form2->Picture() == first);
+    width->setFocus();
+    Clear(width);
+    QTest::keyClicks(width, "-3");
+    EXPECT_EQ(width->Value(), -3);
+    EXPECT_EQ(ProgramSettings.ModuleWidth, -3.0);
+    EXPECT_TRUE(Form2->Picture() == first);
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x252");
+    width->SetValue(1);
+    ExpectShows("21000249", 240, 1);
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 99x252");
+  });
+}
+
+TEST_F(PreviewTest, ArrowsStepByTenAndOneWithoutBoundsAndRedrawEachStep) {
+  WhileShown("4006381333931", [&] {
+    Form2->SpinEdit1->setFocus();
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Up);
+    EXPECT_EQ(Form2->SpinEdit1->Text(), "250");
+    ExpectShows("4006381333931", 250, 6);
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Down);
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Down);
+    ExpectShows("4006381333931", 230, 6);
+
+    Form2->SpinEdit2->setFocus();
+    for (int i = 0; i < 7; ++i) QTest::keyClick(Form2->SpinEdit2, Qt::Key_Down);
+    EXPECT_EQ(Form2->SpinEdit2->Text(), "-1");
+    ExpectShows("4006381333931", 230, 1);  // the last drawable step; 0 and -1 drew nothing
+    Form2->SpinEdit1->SetValue(240);
+    ExpectShows("4006381333931", 230, 1);
+    QTest::keyClick(Form2->SpinEdit2, Qt::Key_Up);
+    QTest::keyClick(Form2->SpinEdit2, Qt::Key_Up);
+    ExpectShows("4006381333931", 240, 1);
+
+    Form2->SpinEdit1->SetValue(20);
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Down);
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Down);
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Down);
+    EXPECT_EQ(Form2->SpinEdit1->Value(), -10);
+  });
+}
+
+TEST_F(PreviewTest, SizesAndPictureCarryOverToTheNextCode) {
+  WhileShown("21000249", [&] { Form2->SpinEdit1->SetValue(100); });
+  EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x112");
+  WhileShown("4006381333931", [&] {
+    EXPECT_EQ(Form2->SpinEdit1->Text(), "100");
+    ExpectShows("4006381333931", 100, 6);
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 644x112");
+  });
+  // Closing only hid the window: what it showed is still there.
+  EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 644x112");
+  EXPECT_TRUE(Form2->Picture() == Draw("4006381333931", 100, 6).picture);
+}
+
+TEST_F(PreviewTest, TheCloseBoxEndsTheShowingAndEscapeDoesNot) {
+  bool ran = false;
+  QTimer::singleShot(0, Form2, [&] {
+    ran = true;
+    QTest::keyClick(Form2, Qt::Key_Escape);
+    EXPECT_TRUE(Form2->isVisible());
+    Form2->close();
+  });
+  ShowBarcode("21000249");
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(Form2->isVisible());
+}
+
+TEST_F(PreviewTest, WithoutAMainWindowThePreviewIsApplicationModal) {
+  main_.reset();
+  Form2 = new TForm2;
+  std::unique_ptr<TForm2> owner(Form2);
+  WhileShown("21000249", [&] { EXPECT_EQ(Form2->windowModality(), Qt::ApplicationModal); });
+}
+
+class SaveTest : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    Form2->ChooseSaveName = [this](QWidget*, const QString& previous) {
+      previousNames.push_back(previous);
+      return answer;
+    };
+  }
+  void Save(const QString& name) {
+    answer = name;
+    Form2->BitBtn2->click();
+  }
+  QMessageBox* ErrorBox() { return Form2->findChild<QMessageBox*>(TForm2::kSaveErrorBox); }
+  // The error box is up and names the file; dismisses it.
+  void ExpectSaveError(const QString& file, const QString& reason = {}) {
+    QMessageBox* box = ErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(file)) || box->text().contains(file))
+        << box->text().toStdString();
+    if (!reason.isEmpty()) {
+      EXPECT_TRUE(box->text().contains(reason)) << box->text().toStdString();
+    }
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(Form2->isVisible());
+  }
+  QString Path(const QString& name) const { return folder.filePath(name); }
+
+  QTemporaryDir folder;
+  QString answer;
+  QStringList previousNames;
+};
+
+TEST_F(SaveTest, SavesABmpThatReadersDecodeUnderTheForcedName) {
+  WhileShown("4006381333931", [&] {
+    Save(Path("codice"));
+    ASSERT_TRUE(QFile::exists(Path("codice.bmp")));
+    const auto read = support::ReadImageWithStb(Path("codice.bmp").toStdString());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == Form2->Picture());
+    const auto decoded = support::DecodeWithZxing(*read);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(support::SameNumber(*decoded, "4006381333931")) << *decoded;
+
+    // Another extension keeps its name and still gets a BMP.
+    Save(Path("codice.png"));
+    EXPECT_TRUE(Contents(Path("codice.png")).startsWith("BM"));
+    const auto png = support::ReadImageWithStb(Path("codice.png").toStdString());
+    ASSERT_TRUE(png.has_value());
+    EXPECT_TRUE(*png == Form2->Picture());
+
+    // An existing file is replaced without a question.
+    Form2->SpinEdit1->SetValue(100);
+    Save(Path("codice"));
+    const auto replaced = support::ReadImageWithStb(Path("codice.bmp").toStdString());
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_TRUE(*replaced == Draw("4006381333931", 100, 6).picture);
+
+    // Cancelling writes nothing and forgets nothing.
+    Save(QString());
+    EXPECT_EQ(Entries(folder.path()), QStringList({"codice.bmp", "codice.png"}));
+    EXPECT_EQ(ErrorBox(), nullptr);
+  });
+  // The dialog starts from the name chosen before, also in the next showing.
+  WhileShown("21000249", [&] { Save(QString()); });
+  EXPECT_EQ(previousNames,
+            QStringList({"", Path("codice"), Path("codice.png"), Path("codice"), Path("codice")}));
+}
+
+TEST_F(SaveTest, FailedSavesReportTheFileAndKeepWhatWasThere) {
+  WhileShown("21000249", [&] {
+    QDir(folder.path()).mkdir("cartella.bmp");
+    const struct {
+      QString chosen;
+      QString file;
+    } cases[] = {
+        {Path("manca/codice"), Path("manca/codice.bmp")},  // a folder that does not exist
+        {Path("cartella"), Path("cartella.bmp")},          // the name of a folder
+    };
+    for (const auto& c : cases) {
+      Save(c.chosen);
+      ExpectSaveError(c.file);
+    }
+    EXPECT_EQ(Entries(folder.path()), QStringList({"cartella.bmp"}));
+    EXPECT_TRUE(Entries(Path("cartella.bmp")).isEmpty());
+  });
+}
+
+TEST_F(SaveTest, AWriteThatFailsMidwayKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "file-size limits are POSIX";
+#else
+  WhileShown("21000249", [&] {
+    Save(Path("grande"));
+    const QByteArray old = Contents(Path("grande.bmp"));
+    ASSERT_GT(old.size(), 300'000);  // 434 x 252 x 3 and the headers
+
+    Form2->SpinEdit1->SetValue(2000);  // about 2.6 MB
+    {
+      support::FileSizeLimit limit(1 << 20);
+      ASSERT_TRUE(limit.Active());
+      Save(Path("grande"));
+    }
+    ExpectSaveError(Path("grande.bmp"),
+                    QString::fromStdString(std::generic_category().message(EFBIG)));
+    EXPECT_EQ(Contents(Path("grande.bmp")), old);
+    EXPECT_EQ(Entries(folder.path()), QStringList({"grande.bmp"}));  // no temporary left
+
+    // The same error box serves the next failure.
+    Save(Path("manca/x"));
+    ExpectSaveError(Path("manca/x.bmp"));
+    EXPECT_EQ(Form2->findChildren<QMessageBox*>().size(), 1);
+  });
+#endif
+}
+
+TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilter) {
+  Form2->ChooseSaveName = &TForm2::AskSaveName;
+  WhileShown("21000249", [&] {
+    bool asked = false;
+    QTimer::singleShot(0, Form2, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        ADD_FAILURE() << "no file dialog";
+        if (auto* any = Form2->findChild<QFileDialog*>()) any->reject();
+        return;
+      }
+      asked = true;
+      EXPECT_EQ(dialog->windowTitle(), "Nome file su cui salvare");
+      EXPECT_EQ(dialog->nameFilters(), QStringList({"Bitmap (*.bmp)"}));
+      EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+      EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+      dialog->selectFile(Path("dialogo"));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    Form2->BitBtn2->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(Contents(Path("dialogo.bmp")).startsWith("BM"));
+    EXPECT_EQ(Form2->LastSaveName, Path("dialogo"));
+  });
+}
+
+TEST_F(PreviewTest, CopyPutsThePictureOnTheClipboardUnderTheBusyCursor) {
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->setText("testo di prima");
+  WhileShown("4006381333931", [&] {
+    std::optional<Qt::CursorShape> cursorWhileCopying;
+    const auto watch = QObject::connect(clipboard, &QClipboard::dataChanged, [&] {
+      if (const QCursor* c = QApplication::overrideCursor()) cursorWhileCopying = c->shape();
+    });
+    Form2->BitBtn4->click();
+    QObject::disconnect(watch);
+    EXPECT_EQ(cursorWhileCopying, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGB888);
+    EXPECT_TRUE(copied == ToQImage(Form2->Picture()));
+    EXPECT_FALSE(clipboard->mimeData()->hasText());
+  });
+}
+
+TEST_F(PreviewTest, ARefusedSizeIsReportedAndKeepsThePicture) {
+  WhileShown("21000249", [&] {
+    const Bitmap before = Form2->Picture();
+    Form2->SpinEdit1->setFocus();
+    Form2->SpinEdit1->SetValue(40000);
+    auto* box = Form2->findChild<QMessageBox*>(TForm2::kSizeErrorBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(box->text(), RefusalMessage("21000249", 40000, 6));
+    EXPECT_TRUE(box->text().startsWith("Immagine troppo grande")) << box->text().toStdString();
+    EXPECT_TRUE(Form2->Picture() == before);
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x252");
+
+    // Typing goes on; a further refusal reuses the box.
+    QTest::keyClicks(Form2->SpinEdit1, "0");
+    EXPECT_EQ(Form2->SpinEdit1->Value(), 400000);
+    EXPECT_EQ(Form2->findChildren<QMessageBox*>().size(), 1);
+    EXPECT_EQ(box->text(), RefusalMessage("21000249", 400000, 6));
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Backspace);
+    QTest::keyClick(Form2->SpinEdit1, Qt::Key_Backspace);
+    ExpectShows("21000249", 4000, 6);
+
+    // Too wide as well as too tall: width 99999 modules.
+    Form2->SpinEdit2->SetValue(99999);
+    EXPECT_EQ(box->text(), RefusalMessage("21000249", 4000, 99999));
+    ExpectShows("21000249", 4000, 6);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(box->isVisible());
+  });
+}
+
+TEST_F(PreviewTest, ARefusedSizeAtShowingIsReportedOnceTheWindowIsUp) {
+  WhileShown("21000249", [&] { Form2->SpinEdit1->SetValue(100); });
+  Form2->SpinEdit2->SetValue(99999);  // while hidden: refused, reported
+  WhileShown("4006381333931", [&] {
+    QApplication::processEvents();
+    auto* box = Form2->findChild<QMessageBox*>(TForm2::kSizeErrorBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), RefusalMessage("4006381333931", 100, 99999));
+    ExpectShows("21000249", 100, 6);  // the picture of the last drawable settings
+    EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: 4006381333931 ");
+    box->button(QMessageBox::Ok)->click();
+  });
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "windows/preview/form2.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "graphics/bmp.h"
+#include "util/filenames.h"
+#include "windows/controls/spin_edit.h"
+#include "windows/info/form4.h"
+#include "windows/preview/image.h"
+#include "windows/resources/publisher.h"
+
+codicebarre::RenderSettings ProgramSettings;
+TForm2* Form2 = nullptr;
+
+namespace {
+
+namespace publisher = codicebarre::publisher;
+
+QString Text(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QFont FontOf(const char* family, int pixelHeight, bool bold = false) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+// The bottom strip: keeps the buttons at their distance from its right edge when it is resized.
+class TPanel : public QFrame {
+ public:
+  TPanel(QWidget* parent, int designWidth) : QFrame(parent), designWidth_(designWidth) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+  }
+  void AnchorRight(QWidget* child) { anchored_.push_back({child, child->x()}); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QFrame::resizeEvent(event);
+    for (const auto& [child, designX] : anchored_)
+      child->move(designX + width() - designWidth_, child->y());
+  }
+
+ private:
+  struct Anchored {
+    QWidget* child;
+    int designX;
+  };
+  int designWidth_;
+  std::vector<Anchored> anchored_;
+};
+
+// The busy cursor for the lifetime of the guard, however the scope is left.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+constexpr int kClientWidth = 711;
+constexpr int kClientHeight = 499;
+
+}  // namespace
+
+TForm2::TForm2(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+  setObjectName("Form2");
+  setWindowTitle(Text(publisher::kName) + " - Tel. " + Text(publisher::kTelephone) + " - " +
+                 Text(publisher::kWebAddress));
+  setFont(FontOf("MS Sans Serif", 11));
+  setSizeGripEnabled(false);
+
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName("ScrollBox1");
+  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ScrollBox1->viewport()->setAutoFillBackground(true);
+  SetTextColour(ScrollBox1->viewport(), QPalette::Window, Qt::white);
+  Image1 = new TImage;
+  Image1->setObjectName("Image1");
+  ScrollBox1->setWidget(Image1);
+
+  auto* panel = new TPanel(this, kClientWidth);
+  Panel1 = panel;
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(60);
+  Panel1->resize(kClientWidth, 60);
+
+  auto label = [this](const char* name, const QString& caption, int left, int top) {
+    auto* l = new QLabel(caption, Panel1);
+    l->setObjectName(name);
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+  };
+  Label1 = label("Label1", "Codice:", 16, 11);
+  Label1->setFont(FontOf("Arial", 11));
+  SetTextColour(Label1, QPalette::WindowText, Qt::black);
+  Label1->adjustSize();
+  Label4 = label("Label4", "Dim", 16, 35);
+  Label4->setFont(FontOf("MS Sans Serif", 11));
+  SetTextColour(Label4, QPalette::WindowText, Qt::blue);
+  Label4->adjustSize();
+  Label2 = label("Label2", "Altezza", 208, 4);
+  Label3 = label("Label3", "Spessore", 288, 4);
+
+  auto spin = [this](const char* name, QRect geometry, std::int32_t value, std::int32_t step) {
+    auto* s = new TSpinEdit(Panel1);
+    s->setObjectName(name);
+    s->setGeometry(geometry);
+    s->SetValue(value);
+    s->SetIncrement(step);
+    s->setToolTip("in pixel");
+    s->setFont(FontOf("MS Sans Serif", 13, true));
+    SetTextColour(s, QPalette::Text, QColor(0, 0, 128));
+    connect(s, &TSpinEdit::Change, this, &TForm2::SpinEdit1Change);
+    return s;
+  };
+  SpinEdit1 = spin("SpinEdit1", {208, 21, 74, 26}, 240, 10);
+  SpinEdit2 = spin("SpinEdit2", {288, 21, 65, 26}, 6, 1);
+
+  auto button = [this, panel](const char* name, const QString& caption, const QIcon& glyph,
+                              int left) {
+    auto* b = new QPushButton(glyph, caption, Panel1);
+    b->setObjectName(name);
+    b->setGeometry(left, 21, 75, 25);
+    b->setIconSize({16, 16});
+    // No default button: Enter in a spin edit presses nothing.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    panel->AnchorRight(b);
+    return b;
+  };
+  BitBtn4 = button("BitBtn4", "Copia", QIcon(Text(publisher::kGlyphCopia)), 398);
+  BitBtn2 = button("BitBtn2", "Salva", QIcon(Text(publisher::kGlyphSalva)), 474);
+  BitBtn3 = button("BitBtn3", "Info", QIcon(Text(publisher::kGlyphInfo)), 550);
+  BitBtn1 = button("BitBtn1", "Chiudi", style()->standardIcon(QStyle::SP_DialogCancelButton), 626);
+  connect(BitBtn4, &QPushButton::clicked, this, &TForm2::BitBtn4Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TForm2::BitBtn3Click);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(ScrollBox1, 1);
+  layout->addWidget(Panel1);
+
+  QWidget::setTabOrder(BitBtn1, BitBtn2);
+  QWidget::setTabOrder(BitBtn2, SpinEdit1);
+  QWidget::setTabOrder(SpinEdit1, SpinEdit2);
+  QWidget::setTabOrder(SpinEdit2, BitBtn3);
+  QWidget::setTabOrder(BitBtn3, BitBtn4);
+  QWidget::setTabOrder(BitBtn4, ScrollBox1);
+
+  resize(kClientWidth, kClientHeight);
+  ChooseSaveName = &TForm2::AskSaveName;
+}
+
+void TForm2::ShowBarcode(const QString& code) {
+  ProgramSettings.BarHeight = SpinEdit1->Value();
+  ProgramSettings.ModuleWidth = static_cast<double>(SpinEdit2->Value());
+  ProgramSettings.CurrentCode = code.toStdU16String();
+  Redraw();
+  Label1->setText(" Codice a Barre: " + code + " ");
+  Label1->adjustSize();
+  // Modal towards the main window only, so that the information window stays usable.
+  setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  exec();
+}
+
+void TForm2::SpinEdit1Change() {
+  ProgramSettings.BarHeight = SpinEdit1->Value();
+  ProgramSettings.ModuleWidth = static_cast<double>(SpinEdit2->Value());
+  Redraw();
+}
+
+void TForm2::Redraw() {
+  try {
+    codicebarre::RedrawBarcode(ProgramSettings, *this);
+  } catch (const codicebarre::ImageSizeError& e) {
+    ShowSizeError(QString::fromUtf8(e.what()));
+  } catch (const std::bad_alloc&) {
+    ShowSizeError("Memoria insufficiente per un'immagine di queste dimensioni.");
+  }
+}
+
+void TForm2::SetPicture(codicebarre::gfx::Bitmap picture) {
+  QImage shown = ToQImage(picture);
+  if (shown.isNull() && !picture.Empty()) throw std::bad_alloc();
+  picture_ = std::move(picture);
+  Image1->SetPicture(std::move(shown));
+}
+
+void TForm2::SetSizeCaption(const std::u16string& caption) {
+  Label4->setText(QString::fromStdU16String(caption));
+  Label4->adjustSize();
+}
+
+QString TForm2::AskSaveName(QWidget* parent, const QString& previousName) {
+  // An existing file is replaced without a question.
+  return QFileDialog::getSaveFileName(parent, "Nome file su cui salvare", previousName,
+                                      "Bitmap (*.bmp)", nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+void TForm2::BitBtn2Click() {
+  const QString chosen = ChooseSaveName ? ChooseSaveName(this, LastSaveName) : QString();
+  if (chosen.isEmpty()) return;
+  LastSaveName = chosen;
+  const std::u16string name = codicebarre::ForceExtension(chosen.toStdU16String(), u"bmp");
+  std::string reason;
+  bool saved = false;
+  try {
+    saved = codicebarre::gfx::SaveBmp(picture_, std::filesystem::path(name), &reason);
+  } catch (const std::bad_alloc&) {
+    reason = "memoria insufficiente";
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  if (!saved)
+    ShowError(kSaveErrorBox, QString("Impossibile salvare l'immagine nel file\n%1\n\n%2")
+                                 .arg(QString::fromStdU16String(name), QString::fromUtf8(reason)));
+}
+
+void TForm2::BitBtn3Click() {
+  try {
+    ShowInfo();
+  } catch (const std::exception& e) {
+    ShowError(kErrorBox, QString::fromUtf8(e.what()));
+  }
+}
+
+void TForm2::BitBtn4Click() {
+  BusyCursor busy;
+  QApplication::clipboard()->setImage(Image1->Picture());
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // No button cancels the window, so Escape does not close it; Chiudi and the close box do.
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+QMessageBox* TForm2::MessageBox(const char* name) {
+  if (auto* box = findChild<QMessageBox*>(name, Qt::FindDirectChildrenOnly)) return box;
+  auto* box = new QMessageBox(this);
+  box->setObjectName(name);
+  box->setWindowTitle("Codice a Barre");
+  box->setStandardButtons(QMessageBox::Ok);
+  return box;
+}
+
+void TForm2::ShowSizeError(const QString& text) {
+  // Shown beside the window without taking the focus, so typing in a spin edit goes on.
+  QMessageBox* box = MessageBox(kSizeErrorBox);
+  box->setIcon(QMessageBox::Warning);
+  box->setText(text);
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  if (isVisible())
+    box->show();
+  else  // not shown yet: the box follows the window up
+    QTimer::singleShot(0, box, [box] { box->show(); });
+}
+
+void TForm2::ShowError(const char* name, const QString& text) {
+  QMessageBox* box = MessageBox(name);
+  box->setIcon(QMessageBox::Critical);
+  box->setText(text);
+  if (!box->isVisible()) box->open();
+}
+
+void ShowBarcode(const QString& code) {
+  if (!Form2) Form2 = new TForm2(QApplication::activeWindow());
+  Form2->ShowBarcode(code);
+}

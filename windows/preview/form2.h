@@ -1,0 +1,86 @@
+#pragma once
+// The preview window: shows the barcode picture, changes its two size settings, saves the
+// picture as a BMP file and copies it to the clipboard. Closing it only hides it.
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+#include "engine/render.h"
+#include "graphics/bitmap.h"
+
+class QFrame;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class TImage;
+class TSpinEdit;
+
+// The program's render settings; CurrentCode is the code last handed to ShowBarcode.
+extern codicebarre::RenderSettings ProgramSettings;
+
+class TForm2 : public QDialog, public codicebarre::RenderTarget {
+ public:
+  // mainWindow, when given, is the window the preview is modal towards and centred over.
+  explicit TForm2(QWidget* mainWindow = nullptr);
+
+  // Draws the code with the sizes last set here and shows the window modally; returns when it
+  // has been closed.
+  void ShowBarcode(const QString& code);
+
+  void SpinEdit1Change();  // either spin edit changed: redraw at the new sizes
+  void BitBtn2Click();     // "Salva"
+  void BitBtn3Click();     // "Info"
+  void BitBtn4Click();     // "Copia"
+
+  void SetPicture(codicebarre::gfx::Bitmap picture) override;
+  void SetSizeCaption(const std::u16string& caption) override;
+
+  const codicebarre::gfx::Bitmap& Picture() const { return picture_; }
+
+  // Asks for the name to save under; an empty result means cancelled. Replaceable so that
+  // tests can answer without a dialog. previousName is the last name chosen.
+  using SaveNameChooser = std::function<QString(QWidget* parent, const QString& previousName)>;
+  SaveNameChooser ChooseSaveName;
+  static QString AskSaveName(QWidget* parent, const QString& previousName);
+  QString LastSaveName;
+
+  // Controls, named as in the window's design.
+  QScrollArea* ScrollBox1;
+  TImage* Image1;
+  QFrame* Panel1;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  TSpinEdit* SpinEdit1;
+  TSpinEdit* SpinEdit2;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn3;
+  QPushButton* BitBtn4;
+
+  // Object names of the message boxes, for whoever needs to find them.
+  static constexpr const char* kSizeErrorBox = "Form2SizeError";
+  static constexpr const char* kSaveErrorBox = "Form2SaveError";
+  static constexpr const char* kErrorBox = "Form2Error";
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Redraw();
+  // One box per kind of message, reused: a new message replaces the text of a shown box.
+  QMessageBox* MessageBox(const char* name);
+  void ShowSizeError(const QString& text);
+  void ShowError(const char* name, const QString& text);
+
+  codicebarre::gfx::Bitmap picture_;
+};
+
+// The preview window, created hidden at start-up; nullptr before.
+extern TForm2* Form2;
+
+// Draws the code in the preview window and shows it modally; returns when it has been closed.
+void ShowBarcode(const QString& code);
