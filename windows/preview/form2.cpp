@@ -249,7 +249,7 @@ void TForm2::BitBtn2Click() {
 
 void TForm2::BitBtn3Click() {
   try {
-    ShowInfo();
+    codicebarre::ShowInfo();
   } catch (const std::exception& e) {
     ShowError(kErrorBox, QString::fromUtf8(e.what()));
   }

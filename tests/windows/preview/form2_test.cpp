@@ -27,6 +27,7 @@
 #include "file_size_limit_posix.h"
 #include "tests/support/decode.h"
 #include "windows/controls/spin_edit.h"
+#include "windows/info/form4.h"
 #include "windows/preview/image.h"
 
 // Readable failure messages.
@@ -95,6 +96,8 @@ class PreviewTest : public ::testing::Test {
   void TearDown() override {
     main_.reset();  // takes the preview with it
     Form2 = nullptr;
+    delete codicebarre::Form4;
+    codicebarre::Form4 = nullptr;
   }
 
   // Shows the code as the main window does; act runs while the preview is up, then "Chiudi"
@@ -313,6 +316,21 @@ TEST_F(PreviewTest, WithoutAMainWindowThePreviewIsApplicationModal) {
   Form2 = new TForm2;
   std::unique_ptr<TForm2> owner(Form2);
   WhileShown("21000249", [&] { EXPECT_EQ(Form2->windowModality(), Qt::ApplicationModal); });
+}
+
+TEST_F(PreviewTest, InfoOpensTheInformationWindowBesideTheModalPreview) {
+  WhileShown("21000249", [&] {
+    Form2->BitBtn3->click();
+    ASSERT_NE(codicebarre::Form4, nullptr);
+    EXPECT_TRUE(codicebarre::Form4->isVisible());
+    EXPECT_FALSE(codicebarre::Form4->NuovoRichEdit->toPlainText().isEmpty());
+    // Not a child of the main window, so the window-modal preview does not block it.
+    EXPECT_EQ(codicebarre::Form4->parentWidget(), nullptr);
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), Form2);
+    EXPECT_EQ(Form2->windowModality(), Qt::WindowModal);
+    codicebarre::Form4->close();
+  });
 }
 
 class SaveTest : public PreviewTest {
