@@ -44,7 +44,8 @@ bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageF
   return true;
 }
 
-BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options) {
+BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
+                        platform::StagedFile* staged) {
   BatchResult result;
   if (!item.refused.empty()) {
     result.error = item.refused;
@@ -57,7 +58,10 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options) {
       return result;
     if (!item.path.empty()) {
       std::string reason;
-      if (!platform::WriteFileAtomically(item.path, file.data(), file.size(), &reason)) {
+      const bool written =
+          staged ? platform::StageFile(item.path, file.data(), file.size(), staged, &reason)
+                 : platform::WriteFileAtomically(item.path, file.data(), file.size(), &reason);
+      if (!written) {
         result.error = "impossibile scrivere " + item.shownPath + ": " + reason;
         return result;
       }
@@ -70,6 +74,13 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options) {
   }
   return result;
 }
+
+namespace {
+
+// Files per flush to the disk. Only names wait in a group, never pictures.
+constexpr std::size_t kCommitGroup = 64;
+
+}  // namespace
 
 BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report)
     : options_(options), report_(std::move(report)), window_limit_(4 * std::max(jobs, 1u)) {
@@ -86,19 +97,31 @@ BatchRunner::~BatchRunner() {
   }
   work_ready_.notify_all();
   for (std::thread& t : workers_) t.join();
+  // Without Finish: complete files still go under their names, unreported.
+  std::vector<platform::StagedFile> staged;
+  for (const auto& slot : group_)
+    if (!slot->staged.temporary.empty()) staged.push_back(slot->staged);
+  for (const auto& slot : window_)
+    if (slot->done && !slot->staged.temporary.empty()) staged.push_back(slot->staged);
+  platform::CommitStagedFiles(staged);
+}
+
+void BatchRunner::Process(Slot& slot) {
+  slot.result = ProcessItem(slot.item, options_, &slot.staged);
 }
 
 void BatchRunner::Add(BatchItem item) {
   auto slot = std::make_unique<Slot>();
   slot->item = std::move(item);
   if (workers_.empty()) {
-    slot->result = ProcessItem(slot->item, options_);
-    report_(slot->item, slot->result);
+    Process(*slot);
+    group_.push_back(std::move(slot));
+    CommitGroup(false);
     return;
   }
   Slot* raw = slot.get();
   std::unique_lock<std::mutex> lock(mutex_);
-  while (window_.size() >= window_limit_) ReportFront(lock, true);
+  while (window_.size() >= window_limit_) TakeFront(lock, true);
   window_.push_back(std::move(slot));
   if (raw->item.refused.empty()) {
     queue_.push_back(raw);
@@ -107,23 +130,51 @@ void BatchRunner::Add(BatchItem item) {
     raw->result.error = raw->item.refused;
     raw->done = true;
   }
-  ReportFront(lock, false);
+  TakeFront(lock, false);
 }
 
 void BatchRunner::Finish() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!window_.empty()) ReportFront(lock, true);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!window_.empty()) TakeFront(lock, true);
+  }
+  CommitGroup(true);
 }
 
-void BatchRunner::ReportFront(std::unique_lock<std::mutex>& lock, bool wait) {
+void BatchRunner::TakeFront(std::unique_lock<std::mutex>& lock, bool wait) {
   if (wait) item_done_.wait(lock, [this] { return window_.front()->done; });
   while (!window_.empty() && window_.front()->done) {
-    std::unique_ptr<Slot> slot = std::move(window_.front());
+    group_.push_back(std::move(window_.front()));
     window_.pop_front();
-    lock.unlock();
-    report_(slot->item, slot->result);
-    lock.lock();
+    if (group_.size() >= kCommitGroup) {
+      lock.unlock();
+      CommitGroup(false);
+      lock.lock();
+    }
   }
+}
+
+void BatchRunner::CommitGroup(bool all) {
+  if (group_.empty() || (!all && group_.size() < kCommitGroup)) return;
+  std::vector<platform::StagedFile> staged;
+  std::vector<Slot*> owners;
+  for (const auto& slot : group_) {
+    if (slot->staged.temporary.empty()) continue;
+    staged.push_back(slot->staged);
+    owners.push_back(slot.get());
+  }
+  const std::vector<std::string> errors = platform::CommitStagedFiles(staged);
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    owners[i]->staged = {};
+    if (errors[i].empty()) continue;
+    owners[i]->result.ok = false;
+    owners[i]->result.error =
+        "impossibile scrivere " + owners[i]->item.shownPath + ": " + errors[i];
+  }
+  // Taken out first: a report that throws must not leave half a group behind.
+  std::vector<std::unique_ptr<Slot>> group = std::move(group_);
+  group_.clear();
+  for (const auto& slot : group) report_(slot->item, slot->result);
 }
 
 void BatchRunner::Work() {
@@ -134,9 +185,8 @@ void BatchRunner::Work() {
     Slot* slot = queue_.front();
     queue_.pop_front();
     lock.unlock();
-    BatchResult result = ProcessItem(slot->item, options_);
+    Process(*slot);
     lock.lock();
-    slot->result = std::move(result);
     slot->done = true;
     item_done_.notify_all();
   }

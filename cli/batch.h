@@ -16,6 +16,7 @@
 
 #include "cli/naming.h"
 #include "graphics/bitmap.h"
+#include "platform/atomic_file.h"
 
 namespace codicebarre::cli {
 
@@ -46,9 +47,11 @@ struct BatchResult {
 bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
                 std::vector<std::uint8_t>* file, std::string* caption, std::string* error);
 
-// Draws one item and writes its file (through a temporary name, renamed when complete). Safe to
-// call from several threads at once.
-BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options);
+// Draws one item and writes its file (through a temporary name, renamed when complete). With
+// staged, the file is only staged (platform::StageFile) and the caller commits it. Safe to call
+// from several threads at once.
+BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
+                        platform::StagedFile* staged = nullptr);
 
 class BatchRunner {
  public:
@@ -56,7 +59,9 @@ class BatchRunner {
   using Report = std::function<void(const BatchItem&, const BatchResult&)>;
 
   // jobs threads draw (1: everything runs on the caller's thread). At most a few items per
-  // thread are in flight at once, so memory does not grow with the length of the list.
+  // thread are in flight at once, so memory does not grow with the length of the list. Files
+  // are staged by the threads and committed in groups, in list order, before they are
+  // reported: one flush to the disk per group instead of one per file.
   BatchRunner(RenderOptions options, unsigned jobs, Report report);
   ~BatchRunner();
   BatchRunner(const BatchRunner&) = delete;
@@ -71,12 +76,18 @@ class BatchRunner {
   struct Slot {
     BatchItem item;
     BatchResult result;
+    platform::StagedFile staged;  // set when the result is ok and the item has a path
     bool done = false;
   };
 
   void Work();
-  // Reports finished items from the front of the window; with wait, waits for the front one.
-  void ReportFront(std::unique_lock<std::mutex>& lock, bool wait);
+  void Process(Slot& slot);
+  // Moves finished items from the front of the window to the group waiting for its commit;
+  // with wait, waits for the front one. Called with the lock held.
+  void TakeFront(std::unique_lock<std::mutex>& lock, bool wait);
+  // Commits the waiting group when it is full (or with all) and reports it. Only the thread
+  // that calls Add and Finish touches the group.
+  void CommitGroup(bool all);
 
   RenderOptions options_;
   Report report_;
@@ -88,6 +99,7 @@ class BatchRunner {
   std::deque<Slot*> queue_;                   // waiting for a thread
   std::vector<std::thread> workers_;
   bool stopping_ = false;
+  std::vector<std::unique_ptr<Slot>> group_;  // done, in list order, waiting for the commit
 };
 
 }  // namespace codicebarre::cli

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
 #include <system_error>
 
 #ifdef _WIN32
@@ -49,40 +50,109 @@ bool FlushToDisk(std::FILE* f) {
 }
 #endif
 
+// Writes the temporary; flushes it to the disk when flush is set. On failure the temporary is
+// gone and the reason returned.
+std::string WriteTemporary(const std::filesystem::path& tmp, const void* data, std::size_t size,
+                           bool flush) {
+  errno = 0;
+  std::FILE* f = OpenExclusive(tmp);
+  if (!f) return Reason(errno ? errno : EIO);
+  int err = 0;
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) err = errno ? errno : EIO;
+  if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
+  if (!err && flush && !FlushToDisk(f)) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (!err) return {};
+  std::error_code ec;
+  std::filesystem::remove(tmp, ec);
+  return Reason(err);
+}
+
+std::string Rename(const std::filesystem::path& tmp, const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (!ec) return {};
+  std::error_code ignored;
+  std::filesystem::remove(tmp, ignored);
+  return ec.message();
+}
+
+#ifdef __linux__
+// One syncfs per file system flushes every staged temporary on it at once.
+constexpr bool kFlushTogether = true;
+std::string FlushFileSystemOf(const std::filesystem::path& file) {
+  std::filesystem::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Reason(errno ? errno : EIO);
+  const int rc = ::syncfs(fd);
+  const int err = errno;
+  ::close(fd);
+  return rc == 0 ? std::string() : Reason(err ? err : EIO);
+}
+#else
+constexpr bool kFlushTogether = false;
+std::string FlushFileSystemOf(const std::filesystem::path&) {
+  return {};
+}
+#endif
+
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
                          std::string* error) {
-  auto fail = [&](int err) {
-    if (error) *error = Reason(err);
-    return false;
-  };
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail(EISDIR);
-
-  const std::filesystem::path tmp = TemporaryBeside(path);
-  errno = 0;
-  std::FILE* f = OpenExclusive(tmp);
-  if (!f) return fail(errno ? errno : EIO);
-
-  int err = 0;
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) err = errno ? errno : EIO;
-  if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
-  if (!err && !FlushToDisk(f)) err = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-  std::string reason;
-  if (err) {
-    reason = Reason(err);
-  } else {
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) reason = ec.message();
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = Reason(EISDIR);
+    return false;
   }
+  const std::filesystem::path tmp = TemporaryBeside(path);
+  std::string reason = WriteTemporary(tmp, data, size, true);
+  if (reason.empty()) reason = Rename(tmp, path);
+  if (reason.empty()) return true;
+  if (error) *error = reason;
+  return false;
+}
+
+bool StageFile(const std::filesystem::path& path, const void* data, std::size_t size,
+               StagedFile* staged, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = Reason(EISDIR);
+    return false;
+  }
+  const std::filesystem::path tmp = TemporaryBeside(path);
+  const std::string reason = WriteTemporary(tmp, data, size, !kFlushTogether);
   if (!reason.empty()) {
-    std::filesystem::remove(tmp, ec);
     if (error) *error = reason;
     return false;
   }
+  staged->path = path;
+  staged->temporary = tmp;
   return true;
+}
+
+std::vector<std::string> CommitStagedFiles(std::span<const StagedFile> files) {
+  std::vector<std::string> results(files.size());
+  // Folders are few (usually one), and a flush covers the whole file system of each.
+  std::set<std::filesystem::path> flushed;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path dir = files[i].temporary.parent_path();
+    auto [it, fresh] = flushed.insert(dir);
+    if (fresh && kFlushTogether) {
+      const std::string reason = FlushFileSystemOf(files[i].temporary);
+      if (!reason.empty()) {
+        // Not known to be on the disk: it must not replace anything.
+        flushed.erase(it);
+        std::error_code ec;
+        std::filesystem::remove(files[i].temporary, ec);
+        results[i] = reason;
+        continue;
+      }
+    }
+    results[i] = Rename(files[i].temporary, files[i].path);
+  }
+  return results;
 }
 
 }  // namespace codicebarre::platform

@@ -1,0 +1,308 @@
+// The reusable pieces of the batch tool: list reading, file names, check digits, the picture
+// files it writes and the order in which the runner reports.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/batch.h"
+#include "cli/list.h"
+#include "cli/naming.h"
+#include "cli/png.h"
+#include "cli/progress.h"
+#include "cli/text.h"
+#include "cli/verify.h"
+#include "engine/render.h"
+#include "graphics/bmp.h"
+#include "tests/support/decode.h"
+
+namespace codicebarre::cli {
+namespace {
+
+std::vector<ListLine> ReadAll(const std::string& text) {
+  std::istringstream in(text);
+  ListReader reader(in);
+  std::vector<ListLine> lines;
+  ListLine line;
+  while (reader.Next(&line)) lines.push_back(line);
+  EXPECT_EQ(reader.ReadError(), "");
+  return lines;
+}
+
+TEST(ListReader, SkipsBlankLinesAndKeepsCodesAsWritten) {
+  const auto lines = ReadAll(
+      "\xEF\xBB\xBF"
+      "4006381333931\r\n"
+      "\n"
+      "  \t \r\n"
+      " 21000249 \n"
+      "123;nome.png\r\n"
+      "456,  altro nome \n"
+      "789;\n"
+      "12,a;b,c.bmp\n"
+      ";solo-nome\n"
+      "ultima senza a capo");
+  struct Want {
+    std::size_t number;
+    std::string code, name;
+  };
+  const std::vector<Want> want = {{1, "4006381333931", ""}, {4, " 21000249 ", ""},
+                                  {5, "123", "nome.png"},   {6, "456", "altro nome"},
+                                  {7, "789", ""},           {8, "12", "a;b,c.bmp"},
+                                  {9, "", "solo-nome"},     {10, "ultima senza a capo", ""}};
+  ASSERT_EQ(lines.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].number, want[i].number);
+    EXPECT_EQ(lines[i].code, want[i].code);
+    EXPECT_EQ(lines[i].name, want[i].name);
+    EXPECT_EQ(lines[i].error, "");
+  }
+}
+
+TEST(ListReader, RefusesAnOverlongLineAndGoesOn) {
+  const std::string huge(200'000, '7');
+  const auto lines = ReadAll("1\n" + huge + "\r\n2\n");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].code, "1");
+  EXPECT_EQ(lines[1].number, 2u);
+  EXPECT_NE(lines[1].error, "");
+  EXPECT_EQ(lines[1].code, "");
+  EXPECT_EQ(lines[2].code, "2");
+  EXPECT_EQ(lines[2].number, 3u);
+
+  std::istringstream in("1\n\n" + huge + "\n2\n");
+  EXPECT_EQ(CountListLines(in), 3u);
+}
+
+TEST(FileNames, UnsafeCharactersAreReplaced) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"4006381333931", "4006381333931"},
+      {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+      {"tab\there", "tab_here"},
+      {"", "_"},
+      {".", "_"},
+      {"..", "__"},
+      {"fine. ", "fine__"},
+      {" 21000249", " 21000249"},
+      {"CON", "_CON"},
+      {"com3", "_com3"},
+      {"console", "console"},
+      {"caffè", "caffè"},
+  };
+  for (const auto& [code, stem] : cases) EXPECT_EQ(SafeFileStem(code), stem) << code;
+  const std::string longCode(300, 'x');
+  EXPECT_LE(SafeFileStem(longCode).size(), 200u);
+  // Cut at a character boundary, not inside a two-byte character.
+  std::string accents;
+  for (int i = 0; i < 150; ++i) accents += "è";
+  const std::string cut = SafeFileStem(accents);
+  EXPECT_EQ(FromUtf8(cut).find(u'\uFFFD'), std::u16string::npos);
+}
+
+TEST(FileNames, ListNamesThatLeaveTheFolderAreRefused) {
+  for (const std::string bad :
+       {"../x.bmp", "a/../../x.bmp", "..", "sub\\..\\..\\x.png", "/etc/x.bmp", "\\\\server\\x.bmp",
+        "C:x.bmp", "c:\\x.bmp", "sub/", "."})
+    EXPECT_NE(RefuseListName(bad), "") << bad;
+  for (const std::string good : {"x.bmp", "sub/x.png", "..x.bmp", "x..bmp", "a.b.c"})
+    EXPECT_EQ(RefuseListName(good), "") << good;
+}
+
+TEST(FileNames, DecidedInListOrderWithCounters) {
+  FileNamer namer(std::nullopt);
+  std::string refusal;
+  auto next = [&](std::string_view code, std::string_view name) {
+    const auto c = namer.Next(code, name, &refusal);
+    return c ? c->name + (c->format == ImageFormat::Png ? " png" : " bmp") : "rifiutato";
+  };
+  EXPECT_EQ(next("123", ""), "123.bmp bmp");
+  EXPECT_EQ(next("123", ""), "123-2.bmp bmp");
+  EXPECT_EQ(next("123-2", ""), "123-2-2.bmp bmp");
+  EXPECT_EQ(next("123", ""), "123-3.bmp bmp");
+  EXPECT_EQ(next("9", "Foto.PNG"), "Foto.PNG png");
+  EXPECT_EQ(next("9", "foto.png"), "foto-2.png png");  // same name on Windows and macOS
+  EXPECT_EQ(next("9", "senza"), "senza.bmp bmp");
+  EXPECT_EQ(next("9", "altro.jpg"), "altro.jpg bmp");
+  EXPECT_EQ(next("9", "../fuori.bmp"), "rifiutato");
+  EXPECT_NE(refusal, "");
+  EXPECT_EQ(next("9", "sub/a.bmp"), "sub/a.bmp bmp");
+
+  FileNamer png(ImageFormat::Png);
+  EXPECT_EQ(png.Next("1/2", "", &refusal)->name, "1_2.png");
+  EXPECT_EQ(png.Next("x", "y.bmp", &refusal)->format, ImageFormat::Png);
+}
+
+TEST(Verify, CheckDigits) {
+  EXPECT_EQ(VerifyCode(u"4006381333931"), "");  // EAN-13
+  EXPECT_EQ(VerifyCode(u"036000291452"), "");   // UPC-A
+  EXPECT_EQ(VerifyCode(u"96385074"), "");       // EAN-8
+  EXPECT_EQ(VerifyCode(u"21000249"), "");
+  EXPECT_EQ(VerifyCode(u"1234567890128"), "");
+
+  const std::vector<std::pair<std::u16string, std::string>> wrong = {
+      {u"4006381333932", "EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2"},
+      {u"036000291450", "UPC-A con cifra di controllo errata: dovrebbe essere 2, non 0"},
+      {u"96385079", "EAN-8 con cifra di controllo errata: dovrebbe essere 4, non 9"},
+  };
+  for (const auto& [code, message] : wrong) EXPECT_EQ(VerifyCode(code), message);
+  for (const std::u16string bad : {u"", u"123", u"40063813339", u"12345678901234",
+                                   u"40063813339A1", u" 21000249", u"2100024 "})
+    EXPECT_NE(VerifyCode(bad).find("non è un"), std::string::npos);
+  EXPECT_EQ(VerifyCode(u"40063813339A1").find("dovrebbe"), std::string::npos);
+}
+
+// What the preview shows for the code and sizes.
+gfx::Bitmap EnginePicture(const std::u16string& code, int height, int module) {
+  struct Keep : RenderTarget {
+    void SetPicture(gfx::Bitmap p) override { picture = std::move(p); }
+    void SetSizeCaption(const std::u16string&) override {}
+    gfx::Bitmap picture;
+  } target;
+  RenderSettings settings;
+  settings.BarHeight = height;
+  settings.ModuleWidth = module;
+  settings.CurrentCode = code;
+  RedrawBarcode(settings, target);
+  return target.picture;
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("cb-batch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+using PictureFiles = TempDir;
+
+TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
+  struct Case {
+    std::u16string code;
+    int height, module;
+    std::string caption;
+  };
+  for (const Case& c : {Case{u"4006381333931", 240, 6, "Dimensioni: 644x252"},
+                        Case{u"21000249", 240, 6, "Dimensioni: 434x252"},
+                        Case{u"036000291452", 100, 3, "Dimensioni: 338x112"},
+                        Case{u"96385074", 60, 2, "Dimensioni: 166x72"}}) {
+    SCOPED_TRACE(ToUtf8(c.code));
+    const gfx::Bitmap engine = EnginePicture(c.code, c.height, c.module);
+    const RenderOptions options{c.height, c.module};
+    std::vector<std::uint8_t> bmp, png;
+    std::string caption, error;
+    ASSERT_TRUE(RenderFile(c.code, options, ImageFormat::Bmp, &bmp, &caption, &error)) << error;
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(bmp, gfx::EncodeBmp(engine));
+    ASSERT_TRUE(RenderFile(c.code, options, ImageFormat::Png, &png, nullptr, &error)) << error;
+    // 8-bit grayscale: bit depth and colour type in the header chunk.
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 0);
+    EXPECT_LT(png.size(), bmp.size() / 10);
+    const auto file = dir_ / "x.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const auto decoded = testing::ReadImageWithStb(file);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(*decoded == engine);
+    const auto number = testing::DecodeWithZxing(*decoded);
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(testing::SameNumber(*number, ToUtf8(c.code))) << *number;
+  }
+}
+
+TEST_F(PictureFiles, ColouredPicturesStayExactInPng) {
+  gfx::Bitmap picture(7, 3);
+  picture.SetPixel(2, 1, gfx::Color{10, 200, 30});
+  std::vector<std::uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(EncodePng(picture, &png, &error)) << error;
+  EXPECT_EQ(png[25], 2);  // RGB
+  const auto file = dir_ / "c.png";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  const auto decoded = testing::ReadImageWithStb(file);
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(*decoded == picture);
+}
+
+TEST_F(PictureFiles, RefusedSizesAndUnwritableNamesAreReportedNotThrown) {
+  std::vector<std::uint8_t> file;
+  std::string error;
+  EXPECT_FALSE(RenderFile(u"4006381333931", {240, 400}, ImageFormat::Bmp, &file, nullptr, &error));
+  EXPECT_NE(error.find("troppo grande"), std::string::npos) << error;
+  EXPECT_FALSE(RenderFile(u"4006381333931", {30, 6}, ImageFormat::Bmp, &file, nullptr, &error));
+
+  std::ofstream(dir_ / "file") << "x";
+  BatchItem item;
+  item.code = "21000249";
+  item.path = dir_ / "file" / "x.bmp";
+  item.shownPath = "file/x.bmp";
+  const BatchResult result = ProcessItem(item, {240, 6});
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("impossibile scrivere file/x.bmp"), std::string::npos)
+      << result.error;
+}
+
+TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
+  for (unsigned jobs : {1u, 2u, 4u}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> reported;
+    std::size_t added = 0;
+    std::size_t mostInFlight = 0;
+    BatchRunner runner({60, 2}, jobs, [&](const BatchItem& item, const BatchResult& result) {
+      mostInFlight = std::max(mostInFlight, added - reported.size());
+      reported.push_back(item.code + (result.ok ? "" : " " + result.error));
+    });
+    std::vector<std::string> want;
+    for (int i = 0; i < 200; ++i) {
+      BatchItem item;
+      // Costs differ (big and small pictures, refusals), so threads finish out of order.
+      item.code = i % 7 == 0 ? "4006381333931" : std::to_string(i);
+      const bool big = i % 5 == 0;
+      item.path = dir_ / (std::to_string(i) + (big ? ".png" : ".bmp"));
+      item.format = big ? ImageFormat::Png : ImageFormat::Bmp;
+      if (i % 11 == 0) item.refused = "rifiutato";
+      want.push_back(item.code + (i % 11 == 0 ? " rifiutato" : ""));
+      runner.Add(std::move(item));
+      ++added;
+    }
+    runner.Finish();
+    EXPECT_EQ(reported, want);
+    // A window of four pictures per thread, and finished names waiting in groups of 64 for
+    // their flush to the disk: reading never runs ahead of the list by more.
+    EXPECT_LE(mostInFlight, 64u + 4u * jobs);
+    EXPECT_GE(mostInFlight, 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "5.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "11.bmp"));
+  }
+}
+
+TEST(ProgressDisplay, Line) {
+  EXPECT_EQ(ProgressLine(500, 1000, 2.0),
+            "[###############...............]  500/1000  250 codici/s  mancano 0:02");
+  EXPECT_EQ(ProgressLine(1000, 1000, 4.0),
+            "[##############################]  1000/1000  250 codici/s  mancano 0:00");
+  EXPECT_EQ(ProgressLine(0, 1000, 0.0), "[..............................]  0/1000  0 codici/s");
+  EXPECT_EQ(ProgressLine(700, 0, 1.0), "700  700 codici/s");
+  EXPECT_NE(ProgressLine(10, 100000, 1.0).find("mancano 166:39"), std::string::npos);
+}
+
+TEST(Text, Utf8RoundTrip) {
+  const std::string text = "caffè €  \xF0\x9F\x98\x80";
+  EXPECT_EQ(ToUtf8(FromUtf8(text)), text);
+  EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong "/"
+  EXPECT_EQ(FromUtf8("a\xFF"), u"a\uFFFD");
+}
+
+}  // namespace
+}  // namespace codicebarre::cli

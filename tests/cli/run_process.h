@@ -1,0 +1,19 @@
+#pragma once
+// Runs codicebarre-cli as a separate process through the POSIX shell (tests only).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace codicebarre::testing {
+
+struct ProcessResult {
+  int status = -1;  // exit status; -1 when the process did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// stdinFile empty: standard input is /dev/null.
+ProcessResult RunCli(const std::vector<std::string>& args,
+                     const std::filesystem::path& stdinFile = {});
+
+}  // namespace codicebarre::testing
