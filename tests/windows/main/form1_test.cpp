@@ -1,0 +1,370 @@
+// The main window driven through its real widgets on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render.h"
+#include "tests/support/decode.h"
+#include "windows/info/form4.h"
+#include "windows/main/form1.h"
+#include "windows/main/startup.h"
+#include "windows/preview/form2.h"
+#include "windows/resources/publisher.h"
+
+namespace {
+
+using codicebarre::Form4;
+using codicebarre::ImageBox;
+using codicebarre::TForm4;
+namespace publisher = codicebarre::publisher;
+
+QString Text(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Takes the requests to open https addresses instead of a browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open"); }
+  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+  std::vector<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+// What the preview showed while it was open.
+struct PreviewSeen {
+  bool opened = false;
+  bool modal = false;
+  QString code_caption;
+  QString size_caption;
+  std::optional<std::string> decoded;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    codicebarre::CreateWindows();
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+  }
+  void TearDown() override {
+    delete Form4;
+    Form4 = nullptr;
+    delete Form1;  // takes the preview with it
+    Form1 = nullptr;
+    Form2 = nullptr;
+  }
+
+  // Runs action; if the preview comes up meanwhile, notes what it shows and closes it.
+  PreviewSeen RunWatchingPreview(const std::function<void()>& action) {
+    PreviewSeen seen;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!Form2->isVisible()) return;
+      seen.opened = true;
+      seen.modal = Form2->isModal() || Form2->windowModality() != Qt::NonModal;
+      seen.code_caption = Form2->Label1->text();
+      seen.size_caption = Form2->Label4->text();
+      seen.decoded = codicebarre::testing::DecodeWithZxing(Form2->Picture());
+      Form2->close();
+    });
+    watch.start();
+    action();
+    // Give a preview that would open late (or a queued Enter) the chance to show up.
+    QTest::qWait(200);
+    watch.stop();
+    return seen;
+  }
+
+  static std::pair<QPoint, ImageBox*> TopmostAt(ImageBox* image, QPoint local) {
+    const QPoint in_panel = image->mapTo(Form1->Panel1, local);
+    return {in_panel, qobject_cast<ImageBox*>(Form1->Panel1->childAt(in_panel))};
+  }
+};
+
+TEST_F(MainWindowTest, StartsCentredWithDefaultCodeAndOtherWindowsHidden) {
+  EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Creazione Codice a Barre"));
+  EXPECT_EQ(Form1->size(), QSize(660, 415));
+  EXPECT_EQ(Form1->Edit1->text(), QStringLiteral("21000249"));
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_FALSE(Form4->isVisible());
+  EXPECT_TRUE(Form1->Edit1->hasFocus());
+
+  const QRect screen = Form1->screen()->geometry();
+  EXPECT_LE(std::abs(Form1->geometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(Form1->geometry().center().y() - screen.center().y()), 1);
+
+  const Qt::WindowFlags flags = Form1->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThem) {
+  struct Case {
+    QWidget* control;
+    QRect geometry;
+  };
+  const std::vector<Case> cases = {
+      {Form1->Panel1, {0, 0, 660, 361}},           {Form1->Panel2, {0, 361, 660, 54}},
+      {Form1->Image1, {136, 1, 384, 164}},         {Form1->Label2, {1, 171, 658, 17}},
+      {Form1->Label6, {12, 334, 632, 20}},         {Form1->Label1, {20, 4, 285, 13}},
+      {Form1->Edit1, {20, 18, 285, 30}},           {Form1->BitBtn1, {312, 20, 96, 25}},
+      {Form1->BitBtn2, {566, 20, 75, 25}},         {Form1->BitBtn3, {489, 21, 75, 25}},
+      {Form1->Image_Tile[0], {18, 207, 97, 116}},  {Form1->Image_TileSmall[0], {23, 306, 88, 26}},
+      {Form1->Image_Tile[1], {146, 207, 97, 116}}, {Form1->Image_TileSmall[1], {150, 306, 88, 26}},
+      {Form1->Image_Tile[2], {272, 207, 96, 116}}, {Form1->Image_TileSmall[2], {276, 306, 88, 26}},
+      {Form1->Image_Tile[3], {398, 207, 96, 116}}, {Form1->Image_TileSmall[3], {402, 306, 88, 26}},
+      {Form1->Image_Tile[4], {524, 207, 96, 116}}, {Form1->Image_TileSmall[4], {528, 306, 88, 26}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->objectName().toStdString();
+
+  EXPECT_EQ(Form1->Label2->text(),
+            QStringLiteral(u"Crea l\u2019immagine del codice a barre con un semplice clic"));
+  EXPECT_EQ(Form1->Label1->text(), QStringLiteral(" Inserire il codice (EAN8 - EAN13 - UPC) "));
+  EXPECT_EQ(Form1->Label6->text(), QStringLiteral("Altri nostri Software Gratuiti"));
+  EXPECT_EQ(Form1->Edit1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+  EXPECT_EQ(Form1->Edit1->palette().color(QPalette::Base), QColor(223, 239, 255));
+  EXPECT_EQ(Form1->Label2->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(Form1->Label6->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+
+  // Tab order within the bottom strip.
+  EXPECT_EQ(Form1->Edit1->nextInFocusChain(), Form1->BitBtn1);
+  EXPECT_EQ(Form1->BitBtn1->nextInFocusChain(), Form1->BitBtn2);
+  EXPECT_EQ(Form1->BitBtn2->nextInFocusChain(), Form1->BitBtn3);
+}
+
+TEST_F(MainWindowTest, GradientsRunBetweenTheirColours) {
+  // First and last rows, within the step of one row of the gradient.
+  auto expect_near = [](QColor seen, QColor expected, int tolerance) {
+    EXPECT_NEAR(seen.red(), expected.red(), tolerance) << seen.name().toStdString();
+    EXPECT_NEAR(seen.green(), expected.green(), tolerance) << seen.name().toStdString();
+    EXPECT_NEAR(seen.blue(), expected.blue(), tolerance) << seen.name().toStdString();
+  };
+  const QImage top = Form1->JvGradient2->grab().toImage();
+  expect_near(top.pixelColor(5, 0), QColor(253, 254, 255), 1);
+  expect_near(top.pixelColor(5, top.height() - 1), QColor(91, 173, 255), 2);
+  expect_near(top.pixelColor(5, top.height() / 2), QColor(172, 214, 255), 2);
+
+  const QImage bottom = Form1->JvGradient1->grab().toImage();
+  expect_near(bottom.pixelColor(5, 0), QColor(213, 234, 255), 5);
+  expect_near(bottom.pixelColor(5, bottom.height() - 1), QColor(0, 64, 128), 5);
+}
+
+TEST_F(MainWindowTest, ResizingKeepsTilesDownLogoWideAndButtonsRight) {
+  Form1->resize(800, 500);
+  QApplication::processEvents();
+  const int dw = 140, dh = 85;
+  EXPECT_EQ(Form1->Panel2->geometry(), QRect(0, 446, 800, 54));
+  EXPECT_EQ(Form1->Image1->geometry(), QRect(136, 1, 384 + dw, 164));
+  EXPECT_EQ(Form1->Label2->geometry(), QRect(1, 171, 658 + dw, 17));
+  EXPECT_EQ(Form1->Label6->geometry(), QRect(12, 334 + dh, 632 + dw, 20));
+  EXPECT_EQ(Form1->Image_Tile[2]->geometry(), QRect(272, 207 + dh, 96, 116));
+  EXPECT_EQ(Form1->Image_TileSmall[2]->geometry(), QRect(276, 306 + dh, 88, 26));
+  EXPECT_EQ(Form1->BitBtn2->geometry(), QRect(566 + dw, 20, 75, 25));
+  EXPECT_EQ(Form1->BitBtn3->geometry(), QRect(489 + dw, 21, 75, 25));
+  EXPECT_EQ(Form1->Edit1->geometry(), QRect(20, 18, 285, 30));
+  EXPECT_EQ(Form1->BitBtn1->geometry(), QRect(312, 20, 96, 25));
+  EXPECT_EQ(Form1->JvGradient2->geometry(), Form1->Panel1->contentsRect());
+}
+
+TEST_F(MainWindowTest, CreaCodiceOpensThePreviewWithTheTypedText) {
+  struct Case {
+    QString typed;
+    QString caption;
+    std::optional<std::string> decoded;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("21000249"), QStringLiteral(" Codice a Barre: 21000249 "), "21000249"},
+      {QString(), QStringLiteral(" Codice a Barre:  "), std::nullopt},
+      {QStringLiteral("  21000249 "), QStringLiteral(" Codice a Barre:   21000249  "),
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    Form1->Edit1->setText(c.typed);
+    const PreviewSeen seen =
+        RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+    EXPECT_TRUE(seen.opened);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.code_caption, c.caption);
+    EXPECT_EQ(QString::fromStdU16String(ProgramSettings.CurrentCode), c.typed);
+    if (c.decoded) {
+      EXPECT_EQ(seen.size_caption, QStringLiteral("Dimensioni: 434x252"));
+      EXPECT_EQ(seen.decoded, c.decoded);
+    }
+    EXPECT_FALSE(Form2->isVisible());
+    // The entry keeps what was typed.
+    EXPECT_EQ(Form1->Edit1->text(), c.typed);
+  }
+}
+
+TEST_F(MainWindowTest, EnterInTheEntryBoxDrawsNothing) {
+  Form1->activateWindow();
+  Form1->Edit1->setFocus();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    const PreviewSeen seen = RunWatchingPreview([&] { QTest::keyClick(Form1->Edit1, key); });
+    EXPECT_FALSE(seen.opened) << key;
+  }
+}
+
+TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
+  UrlCatcher catcher;
+  // The logo: a real click where it is topmost.
+  auto [logo_at, logo_hit] = TopmostAt(Form1->Image1, {192, 82});
+  ASSERT_EQ(logo_hit, Form1->Image1);
+  QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, {192, 82});
+  ASSERT_EQ(catcher.opened.size(), 1u);
+  EXPECT_EQ(catcher.opened.back(), QUrl(Text(publisher::kWebAddress)));
+  EXPECT_EQ(Form1->Image1->toolTip(), Text(publisher::kLogoHint));
+  EXPECT_EQ(Form1->Image1->cursor().shape(), Qt::PointingHandCursor);
+
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    const QUrl expected(Text(publisher::kTiles[i].url));
+    const QString hint = Text(publisher::kTiles[i].hint);
+    ImageBox* large = Form1->Image_Tile[i];
+    ImageBox* small = Form1->Image_TileSmall[i];
+    EXPECT_EQ(large->toolTip(), hint);
+    EXPECT_EQ(small->toolTip(), hint);
+    EXPECT_TRUE(hint.contains(QStringLiteral(" - ")));
+
+    // Where the two overlap the large picture lies on top; below that the small one shows.
+    EXPECT_EQ(TopmostAt(small, {44, 5}).second, large);
+    EXPECT_EQ(TopmostAt(small, {44, 22}).second, small);
+
+    catcher.opened.clear();
+    QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40});
+    QTest::mouseClick(small, Qt::LeftButton, {}, {44, 22});
+    ASSERT_EQ(catcher.opened.size(), 2u);
+    EXPECT_EQ(catcher.opened[0], expected);
+    EXPECT_EQ(catcher.opened[1], expected);
+  }
+
+  // A press that ends outside the picture is no click.
+  catcher.opened.clear();
+  QTest::mousePress(Form1->Image1, Qt::LeftButton, {}, {10, 10});
+  QTest::mouseRelease(Form1->Image1, Qt::LeftButton, {}, {-20, 10});
+  EXPECT_TRUE(catcher.opened.empty());
+}
+
+// Renders only the picture control itself (no background), to see where its picture lands.
+QImage PictureOnly(QWidget* control) {
+  QImage image(control->size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  control->render(&image, {}, {}, QWidget::RenderFlags());
+  return image;
+}
+
+TEST_F(MainWindowTest, HoverStretchesTheLargePictureOnlyAndLeavingRestoresIt) {
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    ImageBox* large = Form1->Image_Tile[i];
+    ImageBox* small = Form1->Image_TileSmall[i];
+    const QImage small_before = PictureOnly(small);
+    const int middle = large->width() / 2;
+    // At rest the picture is centred at its own size: the control's top rows are empty.
+    EXPECT_EQ(qAlpha(PictureOnly(large).pixel(middle, 3)), 0);
+
+    QTest::mouseMove(large, {middle, 50});
+    QTest::qWait(20);
+    if (!large->stretch()) {  // no synthetic enter on this platform: deliver it directly
+      QEnterEvent enter(QPointF(middle, 50), QPointF(middle, 50), QPointF(middle, 50));
+      QApplication::sendEvent(large, &enter);
+    }
+    EXPECT_TRUE(large->stretch());
+    EXPECT_EQ(large->pictureRect(), large->rect());
+    EXPECT_EQ(qAlpha(PictureOnly(large).pixel(middle, 3)), 255);
+    EXPECT_EQ(PictureOnly(small), small_before);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(large, &leave);
+    EXPECT_FALSE(large->stretch());
+    EXPECT_EQ(qAlpha(PictureOnly(large).pixel(middle, 3)), 0);
+
+    // Entering the small picture changes nothing.
+    QEnterEvent enter_small(QPointF(44, 22), QPointF(44, 22), QPointF(44, 22));
+    QApplication::sendEvent(small, &enter_small);
+    EXPECT_FALSE(small->stretch());
+    EXPECT_FALSE(large->stretch());
+    EXPECT_EQ(PictureOnly(small), small_before);
+  }
+}
+
+TEST_F(MainWindowTest, InfoOpensTheInformationWindowBesideTheMainWindow) {
+  QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+  EXPECT_TRUE(Form4->isVisible());
+  EXPECT_EQ(Form4->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(Form1->isVisible());
+}
+
+// Notes that the watched window was hidden.
+class HideWatcher : public QObject {
+ public:
+  bool hidden = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) hidden = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The full start-up path: the event loop runs until the main window closes, also with the
+// information window open, and the information window closes with it.
+class ProgramLifetimeTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProgramLifetimeTest, ClosingTheMainWindowEndsTheProgram) {
+  const bool through_button = GetParam();
+  codicebarre::CreateWindows();
+  bool info_was_open = false;
+  HideWatcher info_hidden;
+  bool timed_out = false;
+  QPointer<TForm4> info = Form4;
+
+  QTimer::singleShot(100, [&] {
+    QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);  // "Info"
+    info_was_open = Form4->isVisible();
+    Form4->installEventFilter(&info_hidden);
+    if (through_button)
+      QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);  // "Chiudi"
+    else
+      Form1->close();  // what the frame's close box does
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    timed_out = true;
+    QCoreApplication::exit(99);
+  });
+  guard.start(15000);
+
+  const int code = codicebarre::RunProgram();
+  EXPECT_FALSE(timed_out);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(info_was_open);
+  EXPECT_TRUE(info_hidden.hidden);
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(Form4, nullptr);
+  EXPECT_TRUE(info.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChiudiAndCloseBox, ProgramLifetimeTest, ::testing::Bool());
+
+}  // namespace
+
+#include "form1_test.moc"

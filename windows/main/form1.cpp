@@ -1,0 +1,320 @@
+#include "windows/main/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <string_view>
+
+#include "windows/info/form4.h"
+#include "windows/main/anchors.h"
+#include "windows/preview/form2.h"
+#include "windows/resources/publisher.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using codicebarre::Anchors;
+using codicebarre::ColorFromBgr;
+using codicebarre::GradientFill;
+using codicebarre::ImageBox;
+using codicebarre::kBottom;
+using codicebarre::kLeft;
+using codicebarre::kRight;
+using codicebarre::kTop;
+namespace publisher = codicebarre::publisher;
+
+constexpr int kClientWidth = 660;
+constexpr int kClientHeight = 415;
+constexpr int kBottomStripHeight = 54;
+
+QString Text(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The designer's "MS Sans Serif" is the platform's standard sans serif.
+QFont SansFont(int pixel_height) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(pixel_height);
+  return font;
+}
+
+// "Arial", or the metric-compatible Liberation Sans where Arial is not installed.
+QFont ArialFont(int pixel_height, bool bold, bool italic) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixel_height);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+void SetTextColor(QWidget* widget, QColor color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  widget->setPalette(palette);
+}
+
+// A panel with the platform's default raised one-pixel bevel.
+QFrame* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(1);
+  return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        std::u16string_view glyph) {
+  auto* button = new QPushButton(QIcon(Text(glyph)), caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIconSize({16, 16});
+  // No default button: Enter in the entry box must not draw the code.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+ImageBox* MakeImage(QWidget* parent, const QString& name, std::u16string_view picture,
+                    std::u16string_view hint) {
+  auto* image = new ImageBox(parent);
+  image->setObjectName(name);
+  image->setPicture(QPixmap(Text(picture)));
+  image->setCenter(true);
+  image->setCursor(Qt::PointingHandCursor);
+  image->setToolTip(Text(hint));
+  return image;
+}
+
+struct TileLayout {
+  QRect large;
+  QRect small;
+};
+constexpr std::array<TileLayout, 5> kTileLayout = {{
+    {{18, 207, 97, 116}, {23, 306, 88, 26}},
+    {{146, 207, 97, 116}, {150, 306, 88, 26}},
+    {{272, 207, 96, 116}, {276, 306, 88, 26}},
+    {{398, 207, 96, 116}, {402, 306, 88, 26}},
+    {{524, 207, 96, 116}, {528, 306, 88, 26}},
+}};
+// Stacking order of the tiles, bottom first; each large picture lies above its small one.
+constexpr std::array<int, 5> kTileStacking = {3, 0, 2, 4, 1};
+
+void OpenAddress(std::u16string_view address) {
+  // Whether a browser came up is not reported, as with the shell's "open".
+  QDesktopServices::openUrl(QUrl(Text(address)));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Creazione Codice a Barre"));
+  // System menu and minimise only: the frame stays sizeable but offers no maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(SansFont(11));
+  resize(kClientWidth, kClientHeight);
+
+  Panel1 = MakePanel(this, "Panel1");
+  Panel1->setGeometry(0, 0, kClientWidth, kClientHeight - kBottomStripHeight);
+  Panel2 = MakePanel(this, "Panel2");
+  Panel2->setGeometry(0, kClientHeight - kBottomStripHeight, kClientWidth, kBottomStripHeight);
+  BuildPanel1();
+  BuildPanel2();
+
+  // Centred on the screen at start.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->geometry()));
+  Edit1->setFocus();
+}
+
+void TForm1::BuildPanel1() {
+  auto* anchors = new Anchors(Panel1);
+  JvGradient2 = new GradientFill(ColorFromBgr(0x00FFFEFD), ColorFromBgr(0x00FFAD5B), Panel1);
+  JvGradient2->setObjectName(QStringLiteral("JvGradient2"));
+
+  for (int index : kTileStacking) {
+    const auto& tile = publisher::kTiles[index];
+    const QString name = QStringLiteral("Image_Tile%1").arg(index + 1);
+    Image_TileSmall[index] =
+        MakeImage(Panel1, name + QStringLiteral("Small"), publisher::kDownloadBadge, tile.hint);
+    Image_Tile[index] = MakeImage(Panel1, name, tile.picture, tile.hint);
+    anchors->Place(Image_TileSmall[index], kTileLayout[index].small, kLeft | kBottom);
+    anchors->Place(Image_Tile[index], kTileLayout[index].large, kLeft | kBottom);
+  }
+  connect(Image_Tile[0], &ImageBox::clicked, this, &TForm1::Image_Tile1Click);
+  connect(Image_Tile[1], &ImageBox::clicked, this, &TForm1::Image_Tile2Click);
+  connect(Image_Tile[2], &ImageBox::clicked, this, &TForm1::Image_Tile3Click);
+  connect(Image_Tile[3], &ImageBox::clicked, this, &TForm1::Image_Tile4Click);
+  connect(Image_Tile[4], &ImageBox::clicked, this, &TForm1::Image_Tile5Click);
+  connect(Image_TileSmall[0], &ImageBox::clicked, this, &TForm1::Image_Tile1Click);
+  connect(Image_TileSmall[1], &ImageBox::clicked, this, &TForm1::Image_Tile2Click);
+  connect(Image_TileSmall[2], &ImageBox::clicked, this, &TForm1::Image_Tile3Click);
+  connect(Image_TileSmall[3], &ImageBox::clicked, this, &TForm1::Image_Tile4Click);
+  connect(Image_TileSmall[4], &ImageBox::clicked, this, &TForm1::Image_Tile5Click);
+  connect(Image_Tile[0], &ImageBox::entered, this, &TForm1::Image_Tile1MouseEnter);
+  connect(Image_Tile[1], &ImageBox::entered, this, &TForm1::Image_Tile2MouseEnter);
+  connect(Image_Tile[2], &ImageBox::entered, this, &TForm1::Image_Tile3MouseEnter);
+  connect(Image_Tile[3], &ImageBox::entered, this, &TForm1::Image_Tile4MouseEnter);
+  connect(Image_Tile[4], &ImageBox::entered, this, &TForm1::Image_Tile5MouseEnter);
+  connect(Image_Tile[0], &ImageBox::left, this, &TForm1::Image_Tile1MouseLeave);
+  connect(Image_Tile[1], &ImageBox::left, this, &TForm1::Image_Tile2MouseLeave);
+  connect(Image_Tile[2], &ImageBox::left, this, &TForm1::Image_Tile3MouseLeave);
+  connect(Image_Tile[3], &ImageBox::left, this, &TForm1::Image_Tile4MouseLeave);
+  connect(Image_Tile[4], &ImageBox::left, this, &TForm1::Image_Tile5MouseLeave);
+
+  // The 256 x 256 logo shows its middle rows, centred in a control that widens with the window.
+  Image1 =
+      MakeImage(Panel1, QStringLiteral("Image1"), publisher::kLogoPicture, publisher::kLogoHint);
+  anchors->Place(Image1, {136, 1, 384, 164}, kLeft | kTop | kRight);
+  connect(Image1, &ImageBox::clicked, this, &TForm1::Image1Click);
+
+  Label2 =
+      MakeLabel(Panel1, "Label2",
+                QStringLiteral(u"Crea l\u2019immagine del codice a barre con un semplice clic"));
+  Label2->setFont(ArialFont(15, true, true));
+  SetTextColor(Label2, QColor(0, 0, 255));
+  anchors->Place(Label2, {1, 171, 658, 17}, kLeft | kTop | kRight);
+
+  Label6 = MakeLabel(Panel1, "Label6", QStringLiteral("Altri nostri Software Gratuiti"));
+  Label6->setFont(ArialFont(15, true, true));
+  SetTextColor(Label6, QColor(0, 0, 128));
+  anchors->Place(Label6, {12, 334, 632, 20}, kLeft | kRight | kBottom);
+}
+
+void TForm1::BuildPanel2() {
+  auto* anchors = new Anchors(Panel2);
+  JvGradient1 = new GradientFill(ColorFromBgr(0x00FFEAD5), ColorFromBgr(0x00804000), Panel2);
+  JvGradient1->setObjectName(QStringLiteral("JvGradient1"));
+
+  Label1 = MakeLabel(Panel2, "Label1", QStringLiteral(" Inserire il codice (EAN8 - EAN13 - UPC) "));
+  anchors->Place(Label1, {20, 4, 285, 13});
+
+  Edit1 = new QLineEdit(QStringLiteral("21000249"), Panel2);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setAlignment(Qt::AlignCenter);
+  Edit1->setFont(ArialFont(19, true, false));
+  QPalette palette = Edit1->palette();
+  palette.setColor(QPalette::Base, ColorFromBgr(0x00FFEFDF));
+  palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+  Edit1->setPalette(palette);
+  anchors->Place(Edit1, {20, 18, 285, 30});
+
+  BitBtn1 = MakeButton(Panel2, "BitBtn1", QStringLiteral("Crea Codice"), publisher::kGlyphCrea);
+  anchors->Place(BitBtn1, {312, 20, 96, 25});
+  BitBtn2 = MakeButton(Panel2, "BitBtn2", QStringLiteral("Chiudi"), publisher::kGlyphChiudi);
+  anchors->Place(BitBtn2, {566, 20, 75, 25}, kTop | kRight);
+  BitBtn3 = MakeButton(Panel2, "BitBtn3", QStringLiteral("Info"), publisher::kGlyphInfo);
+  anchors->Place(BitBtn3, {489, 21, 75, 25}, kTop | kRight);
+
+  setTabOrder(Edit1, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
+  setTabOrder(BitBtn2, BitBtn3);
+  connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+}
+
+// The top panel takes the client area above the bottom strip.
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int strip_top = height() - kBottomStripHeight;
+  Panel1->setGeometry(0, 0, width(), std::max(0, strip_top));
+  Panel2->setGeometry(0, strip_top, width(), kBottomStripHeight);
+}
+
+// Closing the main window ends the program, whichever other windows are open. The quit is
+// queued so this window finishes closing first; the application then closes the rest.
+void TForm1::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted())
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+}
+
+void TForm1::BitBtn1Click() {
+  ShowBarcode(Edit1->text());
+}
+
+void TForm1::BitBtn2Click() {
+  close();
+}
+
+void TForm1::BitBtn3Click() {
+  codicebarre::ShowInfo();
+}
+
+void TForm1::Image1Click() {
+  OpenAddress(publisher::kWebAddress);
+}
+
+void TForm1::OpenTile(int index) {
+  OpenAddress(publisher::kTiles[index].url);
+}
+void TForm1::Image_Tile1Click() {
+  OpenTile(0);
+}
+void TForm1::Image_Tile2Click() {
+  OpenTile(1);
+}
+void TForm1::Image_Tile3Click() {
+  OpenTile(2);
+}
+void TForm1::Image_Tile4Click() {
+  OpenTile(3);
+}
+void TForm1::Image_Tile5Click() {
+  OpenTile(4);
+}
+
+// Hovering enlarges the large picture to its whole control, aspect not kept.
+void TForm1::SetTileStretch(int index, bool stretch) {
+  Image_Tile[index]->setStretch(stretch);
+}
+void TForm1::Image_Tile1MouseEnter() {
+  SetTileStretch(0, true);
+}
+void TForm1::Image_Tile2MouseEnter() {
+  SetTileStretch(1, true);
+}
+void TForm1::Image_Tile3MouseEnter() {
+  SetTileStretch(2, true);
+}
+void TForm1::Image_Tile4MouseEnter() {
+  SetTileStretch(3, true);
+}
+void TForm1::Image_Tile5MouseEnter() {
+  SetTileStretch(4, true);
+}
+void TForm1::Image_Tile1MouseLeave() {
+  SetTileStretch(0, false);
+}
+void TForm1::Image_Tile2MouseLeave() {
+  SetTileStretch(1, false);
+}
+void TForm1::Image_Tile3MouseLeave() {
+  SetTileStretch(2, false);
+}
+void TForm1::Image_Tile4MouseLeave() {
+  SetTileStretch(3, false);
+}
+void TForm1::Image_Tile5MouseLeave() {
+  SetTileStretch(4, false);
+}
