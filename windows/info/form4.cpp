@@ -114,12 +114,15 @@ void TForm4::ShowAndActivate() {
       if (const QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     }
-    if (area.isValid()) {
+    // Once more after showing: only then does the frame (title bar) have its size.
+    const auto centre = [&] {
       QRect placed(QPoint(), frameGeometry().size());
       placed.moveCenter(area.center());
-      move(placed.topLeft());
-    }
+      if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
+    };
+    if (area.isValid()) centre();
     show();
+    if (area.isValid()) centre();
   }
   raise();
   activateWindow();
