@@ -76,6 +76,7 @@ click() {
 main=$(wait_window 30) || fail "la finestra principale non compare ($(cat "$work/app.log"))"
 [ "$(xdotool getwindowname "$main")" = "Creazione Codice a Barre" ] ||
   fail "titolo inatteso: $(xdotool getwindowname "$main")"
+xdotool mousemove 0 0  # the pointer starts mid-screen, over a tile that it would enlarge
 sleep 1
 import -silent -window "$main" "$out/main.png"
 
@@ -85,7 +86,13 @@ preview=$(wait_window 20 "$main") || fail "l'anteprima non si apre"
 sleep 1
 import -silent -window "$preview" "$out/preview.png"
 import -silent -window root "$out/screen_preview.png"
-decoded=$("$decoder" "$out/screen_preview.png") || fail "nessun codice leggibile sullo schermo"
+# The reader gets the preview's area of the screen shot: the picture's own margin is narrower
+# than a reader's quiet zone at this module width, so the desktop around the window (and the
+# scroll box frame between) would be taken for part of the symbol.
+eval "$(xdotool getwindowgeometry --shell "$preview")"
+convert "$out/screen_preview.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+  "$out/screen_preview_area.png"
+decoded=$("$decoder" "$out/screen_preview_area.png") || fail "nessun codice leggibile sullo schermo"
 [ "$decoded" = "21000249" ] || fail "letto $decoded invece di 21000249"
 echo "Letto dallo schermo: $decoded"
 
@@ -97,6 +104,9 @@ sleep 1
 import -silent -window "$info" "$out/info.png"
 import -silent -window root "$out/screen_all.png"
 
+# The information window opens over the preview's buttons: drag it aside to the top-left corner.
+xdotool windowmove "$info" 0 0
+sleep 0.5
 # The preview's "Chiudi" (626,21), then the main window's "Chiudi" (566,20) with the
 # information window still open: the program must end.
 click "$preview" 663 $((HEIGHT - 60 + 33))
