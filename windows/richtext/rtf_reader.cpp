@@ -568,6 +568,9 @@ class RtfReader {
     format.setTextIndent(par.first / 15.0);
     format.setTopMargin(std::max(par.before, 0) / 15.0);
     format.setBottomMargin(std::max(par.after, 0) / 15.0);
+    // A hanging indent has an implicit tab stop at the left indent, where list text starts.
+    if (par.first < 0 && par.left > 0)
+      format.setTabPositions({QTextOption::Tab(-par.first / 15.0, QTextOption::LeftTab)});
     return format;
   }
 

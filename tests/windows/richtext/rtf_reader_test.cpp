@@ -110,6 +110,9 @@ TEST(RtfReader, ParagraphFormatting) {
   EXPECT_DOUBLE_EQ(right.textIndent(), -24.0);
   EXPECT_DOUBLE_EQ(right.topMargin(), 16.0);
   EXPECT_DOUBLE_EQ(right.bottomMargin(), 8.0);
+  // The hanging indent's implicit tab stop, where a list item's text starts.
+  ASSERT_EQ(right.tabPositions().size(), 1);
+  EXPECT_DOUBLE_EQ(right.tabPositions()[0].position, 24.0);
   EXPECT_EQ(BlockOf(d, "giustificato").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
   const QTextBlockFormat normal = BlockOf(d, "normale");
   EXPECT_EQ(normal.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
