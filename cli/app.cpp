@@ -16,6 +16,7 @@
 #include "engine/context.h"
 #include "engine/encoder.h"
 #include "engine/render.h"
+#include "platform/memory.h"
 #include "platform/terminal.h"
 
 #ifndef CODICEBARRE_VERSION
@@ -251,6 +252,7 @@ int RunMany(const Options& o) {
 
 int Main(int argc, const char* const* argv) {
   std::ios::sync_with_stdio(false);
+  platform::KeepFreedMemoryForReuse();
   Options o;
   if (const std::string why = ParseOptions(argc, argv, &o); !why.empty()) {
     std::fprintf(stderr, "%s: %s (--help per l'aiuto)\n", kProgram, why.c_str());
