@@ -211,8 +211,9 @@ void TForm2::Redraw() {
 }
 
 void TForm2::SetPicture(codicebarre::gfx::Bitmap picture) {
-  QImage shown = ToQImage(picture);
-  if (shown.isNull() && !picture.Empty()) throw std::bad_alloc();
+  // The image control shows the bitmap's own pixels: a redraw while an arrow is held allocates
+  // and touches one picture, not two. Moving the bitmap keeps its pixel buffer where it is.
+  QImage shown = ViewAsQImage(picture);
   picture_ = std::move(picture);
   Image1->SetPicture(std::move(shown));
 }
@@ -257,7 +258,8 @@ void TForm2::BitBtn3Click() {
 
 void TForm2::BitBtn4Click() {
   BusyCursor busy;
-  QApplication::clipboard()->setImage(Image1->Picture());
+  // A copy of its own: the clipboard outlives the picture the window shows.
+  QApplication::clipboard()->setImage(Image1->Picture().copy());
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,12 @@ QImage ToQImage(const codicebarre::gfx::Bitmap& bitmap) {
   return image;
 }
 
+QImage ViewAsQImage(const codicebarre::gfx::Bitmap& bitmap) {
+  if (bitmap.Empty()) return {};
+  return QImage(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(),
+                static_cast<qsizetype>(bitmap.Width()) * 3, QImage::Format_RGB888);
+}
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::SetPicture(QImage picture) {

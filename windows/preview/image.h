@@ -5,8 +5,11 @@
 
 #include "graphics/bitmap.h"
 
-// The same pixels as a Qt image (RGB, 8 bits per channel).
+// The same pixels as a Qt image of its own (RGB, 8 bits per channel).
 QImage ToQImage(const codicebarre::gfx::Bitmap& bitmap);
+// A Qt image that reads the bitmap's pixels where they lie, without a copy: valid only while the
+// bitmap's pixel buffer lives (moving the bitmap keeps it).
+QImage ViewAsQImage(const codicebarre::gfx::Bitmap& bitmap);
 
 class TImage : public QWidget {
  public:

@@ -175,7 +175,8 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
     EXPECT_EQ(Form2->BitBtn2->text(), "Salva");
     EXPECT_EQ(Form2->BitBtn3->text(), "Info");
     EXPECT_EQ(Form2->BitBtn1->text(), "Chiudi");
-    EXPECT_FALSE(Form2->BitBtn1->icon().isNull());
+    for (auto* button : {Form2->BitBtn1, Form2->BitBtn2, Form2->BitBtn3, Form2->BitBtn4})
+      EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
     for (auto* spin : {Form2->SpinEdit1, Form2->SpinEdit2}) {
       EXPECT_EQ(spin->toolTip(), "in pixel");
       EXPECT_TRUE(spin->font().bold());
@@ -493,6 +494,11 @@ TEST_F(PreviewTest, CopyPutsThePictureOnTheClipboardUnderTheBusyCursor) {
     const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGB888);
     EXPECT_TRUE(copied == ToQImage(Form2->Picture()));
     EXPECT_FALSE(clipboard->mimeData()->hasText());
+
+    // The clipboard keeps its picture when the window draws a new one.
+    const QImage before = ToQImage(Form2->Picture());
+    Form2->SpinEdit1->SetValue(100);
+    EXPECT_TRUE(clipboard->image().convertToFormat(QImage::Format_RGB888) == before);
   });
 }
 
