@@ -207,6 +207,9 @@ void TForm2::Redraw() {
     ShowSizeError(QString::fromUtf8(e.what()));
   } catch (const std::bad_alloc&) {
     ShowSizeError("Memoria insufficiente per un'immagine di queste dimensioni.");
+  } catch (const std::exception& e) {
+    // Nothing may leave a Qt event handler; the message is all that can be done here.
+    ShowError(kErrorBox, QString::fromUtf8(e.what()));
   }
 }
 
