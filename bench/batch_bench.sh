@@ -54,7 +54,9 @@ hf=(hyperfine --style basic --warmup "$warmup" --runs "$runs" --prepare "$prep")
 "${hf[@]}" --export-json "$work/png.json" --export-markdown "$work/png.md" \
   -n "codicebarre-cli PNG" "$cli --quiet --format png --batch $list --out-dir $out" \
   -n "zint PNG" "zint --batch -b EANX_CHK --scale=3 --height=40 -i $list -o $out/z~~~~.png"
-"${hf[@]}" -N --export-json "$work/one.json" --export-markdown "$work/one.md" \
+# Without a shell (-N) the start-up of each process is timed alone; the folder stays.
+mkdir -p "$out"
+hyperfine --style basic -N --warmup "$warmup" --runs "$((runs * 5))" --export-json "$work/one.json" --export-markdown "$work/one.md" \
   -n "codicebarre-cli one code" "$cli --quiet --output $out/one.bmp $one" \
   -n "zint one code" "zint -b EANX_CHK --scale=3 --height=40 -d $one -o $out/one.bmp"
 

@@ -1,8 +1,10 @@
 #include "cli/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstring>
 
 namespace codicebarre::cli {
 namespace {
@@ -33,9 +35,16 @@ void OnError(png_structp png, png_const_charp message) {
 void OnWarning(png_structp, png_const_charp) {}
 
 bool AllGray(const gfx::Bitmap& bitmap) {
-  const std::vector<std::uint8_t>& p = bitmap.Pixels();
-  for (std::size_t i = 0; i + 2 < p.size(); i += 3)
-    if (p[i] != p[i + 1] || p[i] != p[i + 2]) return false;
+  const std::size_t bytes = static_cast<std::size_t>(bitmap.Width()) * 3;
+  const std::uint8_t* previous = nullptr;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* row = bitmap.Row(y);
+    // A row equal to the one above was checked with it.
+    if (previous && std::memcmp(row, previous, bytes) == 0) continue;
+    for (std::size_t i = 0; i < bytes; i += 3)
+      if (row[i] != row[i + 1] || row[i] != row[i + 2]) return false;
+    previous = row;
+  }
   return true;
 }
 
@@ -52,11 +61,18 @@ bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, bool
   // The "up" filter turns every row that repeats the one above (most of a barcode) into zeros.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_compression_level(png, 1);
+  // After the "up" filter the rows are long runs of zeros; run-length matching finds them
+  // at a fraction of the cost of the general search, and the files come out as small.
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
+  const std::uint8_t* previous = nullptr;
   for (png_uint_32 y = 0; y < h; ++y) {
     const std::uint8_t* src = bitmap.Row(static_cast<int>(y));
     if (gray) {
-      for (png_uint_32 x = 0; x < w; ++x) row[x] = src[3 * x];
+      // Most rows repeat the one above, whose gray values row still holds.
+      if (!previous || std::memcmp(src, previous, std::size_t{w} * 3) != 0)
+        for (png_uint_32 x = 0; x < w; ++x) row[x] = src[3 * x];
+      previous = src;
       png_write_row(png, row.data());
     } else {
       png_write_row(png, src);

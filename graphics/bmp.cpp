@@ -1,5 +1,7 @@
 #include "graphics/bmp.h"
 
+#include <cstring>
+
 #include "platform/atomic_file.h"
 
 namespace codicebarre::gfx {
@@ -40,14 +42,24 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
   Put32(p, 3780);
   Put32(p, 0);
   Put32(p, 0);
+  // A barcode is mostly rows equal to the row above; those are copied whole from the row
+  // already converted instead of being reordered pixel by pixel again.
+  const std::uint8_t* previousSrc = nullptr;
+  const std::uint8_t* previousDst = nullptr;
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint8_t* src = bitmap.Row(static_cast<int>(h - 1 - y));
     std::uint8_t* dst = out.data() + kHeaders + y * stride;
-    for (std::size_t x = 0; x < w; ++x, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
+    if (previousSrc && std::memcmp(src, previousSrc, w * 3) == 0) {
+      std::memcpy(dst, previousDst, w * 3);
+    } else {
+      for (std::size_t x = 0; x < w; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+      }
     }
+    previousSrc = src;
+    previousDst = dst;
   }
   return out;
 }

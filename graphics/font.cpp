@@ -174,6 +174,12 @@ void DrawText(Bitmap& bitmap, const Font& font, int x, int y, std::u16string_vie
         const unsigned a = g.coverage[static_cast<std::size_t>(r) * g.width + col];
         if (a == 0) continue;
         std::uint8_t* p = row + px * 3;
+        if (a == 255) {  // what the blend below gives for full coverage, without the arithmetic
+          p[0] = ink.r;
+          p[1] = ink.g;
+          p[2] = ink.b;
+          continue;
+        }
         p[0] = static_cast<std::uint8_t>((p[0] * (255 - a) + ink.r * a + 127) / 255);
         p[1] = static_cast<std::uint8_t>((p[1] * (255 - a) + ink.g * a + 127) / 255);
         p[2] = static_cast<std::uint8_t>((p[2] * (255 - a) + ink.b * a + 127) / 255);
