@@ -78,7 +78,8 @@ convert -size 128x128 xc:none \
   -draw "rectangle 64,32 67,87" -draw "rectangle 72,32 79,87" -draw "rectangle 84,32 87,87" \
   -draw "rectangle 92,32 99,87" \
   -fill "$red" -draw "rectangle 22,58 105,62" \
-  -filter Box -resize 32x32 -colors 16 "${png_opts[@]}" "PNG32:$out/icon.png"
+  -filter Box -resize 32x32 -colors 16 -channel A -threshold 50% +channel \
+  "${png_opts[@]}" "PNG32:$out/icon.png"
 
 # --- Publisher's logo, 256 x 256 -----------------------------------------------------------
 # The main window shows only its middle 164 rows, so everything sits between rows 46 and 209.
