@@ -20,6 +20,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FALLITO: $*" >&2
+  [ -s "$work/app.log" ] && { echo "--- uscita del programma:" >&2; tail -n 60 "$work/app.log" >&2; }
   import -silent -window root "$out/failure.png" 2>/dev/null || true
   exit 1
 }
