@@ -6,3 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 cd "${BUILD_DIR:-$root/build}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# The whole suite again under AddressSanitizer and UBSan, then each fuzz target for 60 s.
+"$root/scripts/sanitize.sh"
+"$root/scripts/fuzz.sh" 60
