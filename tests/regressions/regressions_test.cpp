@@ -1,14 +1,13 @@
 // Every reproducer a fuzzer left (tests/regressions/<target>/) and every seed of its corpus
 // (fuzz/corpus/<target>/) goes through the fuzz target's own entry: a property it reports
-// broken fails here, a crash or sanitizer report ends the test binary.
+// broken fails here, a crash or sanitizer report ends the test binary. The folders are read when
+// the test runs, so a reproducer added there is replayed without touching the build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,29 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
-  std::string target;  // the fuzz target's name, which is also its folder's
-  fs::path file;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.file;
-}
-
-std::vector<Case> Cases() {
-  std::vector<Case> cases;
+std::vector<fs::path> FilesOf(const std::string& target) {
+  std::vector<fs::path> files;
   for (const char* base : {CODICEBARRE_REGRESSIONS_DIR, CODICEBARRE_CORPUS_DIR}) {
-    for (const char* target : {"fuzz_render", "fuzz_filenames", "fuzz_richtext"}) {
-      const fs::path folder = fs::path(base) / target;
-      if (!fs::is_directory(folder)) continue;
-      std::vector<fs::path> files;
-      for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-      std::sort(files.begin(), files.end());
-      for (const auto& file : files) cases.push_back({target, file});
-    }
+    const fs::path folder = fs::path(base) / target;
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) files.push_back(entry.path());
   }
-  return cases;
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::vector<std::uint8_t> ReadAll(const fs::path& file) {
@@ -53,38 +39,26 @@ std::vector<std::uint8_t> ReadAll(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Replay : public testing::TestWithParam<Case> {};
+void ReplayAll(const std::string& target, std::string (*entry)(Input)) {
+  const std::vector<fs::path> files = FilesOf(target);
+  // The seeds alone are several; none found means the folders moved, not that all is well.
+  ASSERT_GE(files.size(), 3u) << "no inputs found for " << target;
+  for (const fs::path& file : files) EXPECT_EQ(entry(ReadAll(file)), "") << file;
+}
 
-TEST_P(Replay, PropertiesHold) {
-  const Case& c = GetParam();
-  ASSERT_TRUE(fs::is_regular_file(c.file)) << c.file;
-  const std::vector<std::uint8_t> bytes = ReadAll(c.file);
-  std::string broken;
-  if (c.target == "fuzz_render") {
-    broken = RenderEntry(bytes);
-  } else if (c.target == "fuzz_filenames") {
-    broken = FileNamesEntry(bytes);
-  } else {
+TEST(FuzzReplay, Render) {
+  ReplayAll("fuzz_render", RenderEntry);
+}
+
+TEST(FuzzReplay, FileNames) {
+  ReplayAll("fuzz_filenames", FileNamesEntry);
+}
+
 #ifdef CODICEBARRE_FUZZ_RICHTEXT
-    broken = RichTextEntry(bytes);
-#else
-    GTEST_SKIP() << "rich-text reader not built";
+TEST(FuzzReplay, RichText) {
+  ReplayAll("fuzz_richtext", RichTextEntry);
+}
 #endif
-  }
-  EXPECT_EQ(broken, "") << c.file;
-}
-
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  const bool found =
-      info.param.file.parent_path().parent_path() == fs::path(CODICEBARRE_REGRESSIONS_DIR);
-  std::string name =
-      (found ? "found_" : "seed_") + info.param.target + "_" + info.param.file.filename().string();
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, testing::ValuesIn(Cases()), CaseName);
 
 }  // namespace
 }  // namespace codicebarre::fuzz
