@@ -21,8 +21,8 @@ class Collector : public RenderTarget {
 
 }  // namespace
 
-bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
-                std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
+bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
+                   std::string* caption, std::string* error) {
   RenderSettings settings;
   settings.BarHeight = options.height;
   settings.ModuleWidth = options.module;
@@ -39,8 +39,16 @@ bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageF
     return false;
   }
   if (caption) *caption = ToUtf8(target.caption_);
-  if (format == ImageFormat::Png) return EncodePng(target.picture_, file, error);
-  *file = gfx::EncodeBmp(target.picture_);
+  *picture = std::move(target.picture_);
+  return true;
+}
+
+bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
+                std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
+  gfx::Bitmap picture;
+  if (!RenderPicture(code, options, &picture, caption, error)) return false;
+  if (format == ImageFormat::Png) return EncodePng(picture, file, error);
+  *file = gfx::EncodeBmp(picture);
   return true;
 }
 
@@ -52,15 +60,21 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
     return result;
   }
   try {
-    std::vector<std::uint8_t> file;
-    if (!RenderFile(FromUtf8(item.code), options, item.format, &file, &result.caption,
-                    &result.error))
+    gfx::Bitmap picture;
+    if (!RenderPicture(FromUtf8(item.code), options, &picture, &result.caption, &result.error))
       return result;
+    // A BMP file goes out row by row from the picture; a PNG file is compressed first.
+    std::vector<std::uint8_t> png;
+    if (item.format == ImageFormat::Png && !EncodePng(picture, &png, &result.error)) return result;
+    const platform::FileFiller fill = [&](std::FILE* f) {
+      if (item.format == ImageFormat::Png)
+        return std::fwrite(png.data(), 1, png.size(), f) == png.size();
+      return gfx::WriteBmp(picture, f);
+    };
     if (!item.path.empty()) {
       std::string reason;
-      const bool written =
-          staged ? platform::StageFile(item.path, file.data(), file.size(), staged, &reason)
-                 : platform::WriteFileAtomically(item.path, file.data(), file.size(), &reason);
+      const bool written = staged ? platform::StageFile(item.path, fill, staged, &reason)
+                                  : platform::WriteFileAtomically(item.path, fill, &reason);
       if (!written) {
         result.error = "impossibile scrivere " + item.shownPath + ": " + reason;
         return result;

@@ -41,7 +41,12 @@ struct BatchResult {
   std::string caption;  // "Dimensioni: WxH" of the picture, UTF-8
 };
 
-// The picture exactly as the preview shows it for the code and sizes, as a whole file in the
+// The picture exactly as the preview shows it for the code and sizes. False with *error set
+// when the engine refuses the size or the settings draw nothing.
+bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
+                   std::string* caption, std::string* error);
+
+// The same picture as a whole file in the
 // given format. False with *error set when the engine refuses the size or the settings draw
 // nothing.
 bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,

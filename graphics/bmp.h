@@ -2,6 +2,7 @@
 // Windows BMP files: 14-byte file header "BM", 40-byte information header, bottom-up 24-bit rows
 // padded to four bytes.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace codicebarre::gfx {
 
 // The whole file in memory.
 std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
+
+// The same bytes written to an open file a row at a time; false when a write failed.
+bool WriteBmp(const Bitmap& bitmap, std::FILE* file);
 
 // Writes the file through a temporary in the same folder that replaces the target only once it
 // is complete, so a failed write never leaves a truncated picture or destroys an older file.

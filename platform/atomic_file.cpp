@@ -52,13 +52,15 @@ bool FlushToDisk(std::FILE* f) {
 
 // Writes the temporary; flushes it to the disk when flush is set. On failure the temporary is
 // gone and the reason returned.
-std::string WriteTemporary(const std::filesystem::path& tmp, const void* data, std::size_t size,
-                           bool flush) {
+std::string WriteTemporary(const std::filesystem::path& tmp, const FileFiller& fill, bool flush) {
   errno = 0;
   std::FILE* f = OpenExclusive(tmp);
   if (!f) return Reason(errno ? errno : EIO);
+  // Pictures are written row by row: a large buffer keeps that to a few system calls.
+  std::setvbuf(f, nullptr, _IOFBF, std::size_t{1} << 16);
   int err = 0;
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) err = errno ? errno : EIO;
+  errno = 0;
+  if (!fill(f)) err = errno ? errno : EIO;
   if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
   if (!err && flush && !FlushToDisk(f)) err = errno ? errno : EIO;
   if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
@@ -97,9 +99,23 @@ std::string FlushFileSystemOf(const std::filesystem::path&) {
 }
 #endif
 
+FileFiller Bytes(const void* data, std::size_t size) {
+  return [data, size](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; };
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
+                         std::string* error) {
+  return WriteFileAtomically(path, Bytes(data, size), error);
+}
+
+bool StageFile(const std::filesystem::path& path, const void* data, std::size_t size,
+               StagedFile* staged, std::string* error) {
+  return StageFile(path, Bytes(data, size), staged, error);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill,
                          std::string* error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -107,22 +123,22 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, st
     return false;
   }
   const std::filesystem::path tmp = TemporaryBeside(path);
-  std::string reason = WriteTemporary(tmp, data, size, true);
+  std::string reason = WriteTemporary(tmp, fill, true);
   if (reason.empty()) reason = Rename(tmp, path);
   if (reason.empty()) return true;
   if (error) *error = reason;
   return false;
 }
 
-bool StageFile(const std::filesystem::path& path, const void* data, std::size_t size,
-               StagedFile* staged, std::string* error) {
+bool StageFile(const std::filesystem::path& path, const FileFiller& fill, StagedFile* staged,
+               std::string* error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     if (error) *error = Reason(EISDIR);
     return false;
   }
   const std::filesystem::path tmp = TemporaryBeside(path);
-  const std::string reason = WriteTemporary(tmp, data, size, !kFlushTogether);
+  const std::string reason = WriteTemporary(tmp, fill, !kFlushTogether);
   if (!reason.empty()) {
     if (error) *error = reason;
     return false;

@@ -2,7 +2,9 @@
 // Writing a whole file so that readers see either the old file or the complete new one.
 // This is the one place that knows how each operating system flushes and replaces files.
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@ namespace codicebarre::platform {
 // path. On failure the temporary is removed, an existing file at path is left untouched, and
 // error receives the system's reason (UTF-8). An existing folder at path is an error.
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
+                         std::string* error);
+
+// Writes the content of a file into the open temporary, so that a large file need not be held
+// whole in memory first; returns false when a write failed (errno then says why).
+using FileFiller = std::function<bool(std::FILE* file)>;
+bool WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill,
                          std::string* error);
 
 // The same guarantee for many files at once, at the price of fewer flushes: StageFile writes
@@ -28,6 +36,8 @@ struct StagedFile {
 // On failure nothing is left behind and error receives the reason.
 bool StageFile(const std::filesystem::path& path, const void* data, std::size_t size,
                StagedFile* staged, std::string* error);
+bool StageFile(const std::filesystem::path& path, const FileFiller& fill, StagedFile* staged,
+               std::string* error);
 
 // One entry per file, in order: empty when the file now stands under its path, otherwise the
 // reason (its temporary is then removed).
