@@ -99,6 +99,15 @@ std::string FlushFileSystemOf(const std::filesystem::path&) {
 }
 #endif
 
+// The temporary that will replace path, written; an existing folder at path is refused first.
+std::string WriteBeside(const std::filesystem::path& path, const FileFiller& fill, bool flush,
+                        std::filesystem::path* tmp) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Reason(EISDIR);
+  *tmp = TemporaryBeside(path);
+  return WriteTemporary(*tmp, fill, flush);
+}
+
 FileFiller Bytes(const void* data, std::size_t size) {
   return [data, size](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; };
 }
@@ -117,13 +126,8 @@ bool StageFile(const std::filesystem::path& path, const void* data, std::size_t 
 
 bool WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill,
                          std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = Reason(EISDIR);
-    return false;
-  }
-  const std::filesystem::path tmp = TemporaryBeside(path);
-  std::string reason = WriteTemporary(tmp, fill, true);
+  std::filesystem::path tmp;
+  std::string reason = WriteBeside(path, fill, true, &tmp);
   if (reason.empty()) reason = Rename(tmp, path);
   if (reason.empty()) return true;
   if (error) *error = reason;
@@ -132,13 +136,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fi
 
 bool StageFile(const std::filesystem::path& path, const FileFiller& fill, StagedFile* staged,
                std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = Reason(EISDIR);
-    return false;
-  }
-  const std::filesystem::path tmp = TemporaryBeside(path);
-  const std::string reason = WriteTemporary(tmp, fill, !kFlushTogether);
+  std::filesystem::path tmp;
+  const std::string reason = WriteBeside(path, fill, !kFlushTogether, &tmp);
   if (!reason.empty()) {
     if (error) *error = reason;
     return false;

@@ -17,6 +17,7 @@
 #include "engine/render.h"
 #include "graphics/bmp.h"
 #include "tests/support/decode.h"
+#include "tests/support/picture.h"
 
 namespace codicebarre::cli {
 namespace {
@@ -148,26 +149,13 @@ TEST(Verify, CheckDigits) {
       {u"96385079", "EAN-8 con cifra di controllo errata: dovrebbe essere 4, non 9"},
   };
   for (const auto& [code, message] : wrong) EXPECT_EQ(VerifyCode(code), message);
-  for (const std::u16string bad : {u"", u"123", u"40063813339", u"12345678901234",
-                                   u"40063813339A1", u" 21000249", u"2100024 "})
+  for (const std::u16string bad : {u"", u"123", u"40063813339", u"12345678901234", u"40063813339A1",
+                                   u" 21000249", u"2100024 "})
     EXPECT_NE(VerifyCode(bad).find("non è un"), std::string::npos);
   EXPECT_EQ(VerifyCode(u"40063813339A1").find("dovrebbe"), std::string::npos);
 }
 
-// What the preview shows for the code and sizes.
-gfx::Bitmap EnginePicture(const std::u16string& code, int height, int module) {
-  struct Keep : RenderTarget {
-    void SetPicture(gfx::Bitmap p) override { picture = std::move(p); }
-    void SetSizeCaption(const std::u16string&) override {}
-    gfx::Bitmap picture;
-  } target;
-  RenderSettings settings;
-  settings.BarHeight = height;
-  settings.ModuleWidth = module;
-  settings.CurrentCode = code;
-  RedrawBarcode(settings, target);
-  return target.picture;
-}
+using testing::EnginePicture;
 
 class TempDir : public ::testing::Test {
  protected:

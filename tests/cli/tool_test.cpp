@@ -10,6 +10,7 @@
 #include "graphics/bmp.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
+#include "tests/support/picture.h"
 
 namespace codicebarre {
 namespace {
@@ -31,19 +32,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-gfx::Bitmap EnginePicture(const std::string& code, int height, int module) {
-  struct Keep : RenderTarget {
-    void SetPicture(gfx::Bitmap p) override { picture = std::move(p); }
-    void SetSizeCaption(const std::u16string&) override {}
-    gfx::Bitmap picture;
-  } target;
-  RenderSettings settings;
-  settings.BarHeight = height;
-  settings.ModuleWidth = module;
-  settings.CurrentCode.assign(code.begin(), code.end());
-  RedrawBarcode(settings, target);
-  return target.picture;
-}
+using testing::EnginePicture;
 
 std::string EngineBmp(const std::string& code, int height = 240, int module = 6) {
   const std::vector<std::uint8_t> bytes = gfx::EncodeBmp(EnginePicture(code, height, module));

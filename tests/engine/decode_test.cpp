@@ -7,25 +7,13 @@
 #include "engine/render.h"
 #include "graphics/bmp.h"
 #include "tests/support/decode.h"
+#include "tests/support/picture.h"
 
 namespace codicebarre {
 namespace {
 
-class Keep : public RenderTarget {
- public:
-  void SetPicture(gfx::Bitmap p) override { picture = std::move(p); }
-  void SetSizeCaption(const std::u16string&) override {}
-  gfx::Bitmap picture;
-};
-
 gfx::Bitmap Draw(const std::string& code, int module) {
-  RenderSettings s;
-  s.BarHeight = 240;
-  s.ModuleWidth = module;
-  s.CurrentCode.assign(code.begin(), code.end());
-  Keep k;
-  RedrawBarcode(s, k);
-  return k.picture;
+  return testing::EnginePicture(code, 240, module);
 }
 
 const char* const kValid[] = {
