@@ -1,5 +1,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include "fuzz/entries.h"
 #include "windows/richtext/rtf_reader.h"
@@ -15,7 +16,10 @@ std::string RichTextEntry(Input data) {
   // closing paragraph mark and a few a field or table may add.
   if (document.characterCount() > 2 * bytes.size() + 16)
     return "more characters than the input could hold";
-  // The information window's width; laying out is what showing the document costs.
+  // Laid out as the information window shows it: its width, long words broken anywhere.
+  QTextOption option = document.defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  document.setDefaultTextOption(option);
   document.setTextWidth(668);
   if (!(document.size().height() >= 0)) return "layout without a height";
   document.toPlainText();

@@ -26,6 +26,26 @@ constexpr qsizetype kMaxFieldInstruction = 2048;
 constexpr qsizetype kMaxFontName = 256;
 const QColor kLinkColour(0, 0, 238);
 
+// Qt lays out a word with no break opportunity in time quadratic in its length (a 1 MB word
+// takes minutes), so an invisible zero-width space goes into every run this long before the text
+// reaches the document. unbroken carries the length of the current run from call to call.
+constexpr int kMaxUnbrokenRun = 256;
+
+QString WithBreakOpportunities(const QString& text, int& unbroken) {
+  QString out;
+  out.reserve(text.size() + text.size() / kMaxUnbrokenRun);
+  for (const QChar c : text) {
+    if (c.isSpace() || c == QChar(0x200B)) {
+      unbroken = 0;
+    } else if (++unbroken > kMaxUnbrokenRun && !c.isLowSurrogate()) {
+      out += QChar(0x200B);
+      unbroken = 1;
+    }
+    out += c;
+  }
+  return out;
+}
+
 enum class Destination { kText, kSkip, kFontTable, kColorTable, kFieldInstruction };
 
 struct CharState {
@@ -509,7 +529,7 @@ class RtfReader {
 
   void FlushRun() {
     if (run_.isEmpty()) return;
-    cursor_.insertText(run_, CharFormat(run_chars_, run_href_));
+    cursor_.insertText(WithBreakOpportunities(run_, unbroken_), CharFormat(run_chars_, run_href_));
     run_.clear();
   }
 
@@ -605,6 +625,7 @@ class RtfReader {
   CodePageDecoder decoder_;
   QByteArray bytes_;
   QString run_;
+  int unbroken_ = 0;
   CharState run_chars_;
   QString run_href_;
 };
@@ -632,6 +653,8 @@ void LoadDocument(QByteArrayView data, QTextDocument& document) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(data);
     if (utf8.hasError()) text = DecodeWindows1252(data);
+    int unbroken = 0;
+    text = WithBreakOpportunities(text, unbroken);
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.setPlainText(text);
