@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -260,9 +261,24 @@ void TForm2::BitBtn3Click() {
 }
 
 void TForm2::BitBtn4Click() {
-  BusyCursor busy;
-  // A copy of its own: the clipboard outlives the picture the window shows.
-  QApplication::clipboard()->setImage(Image1->Picture().copy());
+  if (Image1->Picture().isNull()) return;  // nothing drawn yet: nothing to copy
+  bool copied = false;
+  {
+    BusyCursor busy;
+    // A copy of its own: the clipboard outlives the picture the window shows.
+    const QImage image = Image1->Picture().copy();
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard && !image.isNull()) {
+      clipboard->setImage(image);
+      // Qt reports no failure; a clipboard that did not take the picture offers none back.
+      const QMimeData* offered = clipboard->mimeData();
+      copied = offered && offered->hasImage();
+    }
+  }
+  if (!copied)
+    ShowError(kErrorBox,
+              QStringLiteral("Impossibile copiare l'immagine negli appunti: gli appunti "
+                             "del sistema non sono disponibili o la memoria non basta."));
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

@@ -138,9 +138,7 @@ QString HyperlinkTarget(const QString& instruction) {
 class RtfReader {
  public:
   RtfReader(QByteArrayView data, QTextDocument& document)
-      : data_(data.first(std::min(data.size(), kMaxDocumentBytes))),
-        document_(document),
-        cursor_(&document) {
+      : data_(data.first(std::min(data.size(), kMaxDocumentBytes))), cursor_(&document) {
     stack_.reserve(64);
     stack_.emplace_back();
   }
@@ -604,7 +602,6 @@ class RtfReader {
   }
 
   QByteArrayView data_;
-  QTextDocument& document_;
   QTextCursor cursor_;
   qsizetype pos_ = 0;
   std::vector<Group> stack_;

@@ -11,8 +11,9 @@
 namespace codicebarre::richtext {
 
 // The most a document may hold; larger input is cut here by the reader, and the information
-// window refuses such files before reading them.
-inline constexpr qsizetype kMaxDocumentBytes = 16 * 1024 * 1024;
+// window refuses such files before reading them. The information document is a few kilobytes;
+// laying out a megabyte of short paragraphs already takes seconds.
+inline constexpr qsizetype kMaxDocumentBytes = 1024 * 1024;
 // Groups nested deeper than this share the state of the deepest one.
 inline constexpr int kMaxGroupDepth = 512;
 

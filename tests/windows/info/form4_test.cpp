@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include "util/filenames.h"
+#include "windows/richtext/rtf_reader.h"
 
 namespace codicebarre {
 namespace {
@@ -211,7 +212,7 @@ TEST_F(InfoWindow, OversizedFileIsRefusedAndPlainTextIsShownAsItIs) {
   EXPECT_EQ(Shown(), u"Testo semplice, non RTF.\n{\\b resta com'\u00e8}\n"_qs);
   EXPECT_EQ(ErrorBox(), nullptr);
 
-  WriteDoc("{\\rtf1 " + QByteArray(17 * 1024 * 1024, 'x') + "}");
+  WriteDoc("{\\rtf1 " + QByteArray(richtext::kMaxDocumentBytes, 'x') + "}");
   ShowInfo();
   const QString said = DismissErrorBox();
   EXPECT_TRUE(said.contains("troppo grande")) << said.toStdString();
