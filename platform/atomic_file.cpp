@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 #include <system_error>
@@ -56,8 +57,11 @@ std::string WriteTemporary(const std::filesystem::path& tmp, const FileFiller& f
   errno = 0;
   std::FILE* f = OpenExclusive(tmp);
   if (!f) return Reason(errno ? errno : EIO);
-  // Pictures are written row by row: a large buffer keeps that to a few system calls.
-  std::setvbuf(f, nullptr, _IOFBF, std::size_t{1} << 16);
+  // Pictures are written row by row: a large buffer keeps that to a few system calls. It must
+  // be our own: given no buffer, glibc keeps the file system's block size.
+  constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::setvbuf(f, buffer.get(), _IOFBF, kBufferSize);
   int err = 0;
   errno = 0;
   if (!fill(f)) err = errno ? errno : EIO;
