@@ -153,6 +153,11 @@ TEST(Verify, CheckDigits) {
                                    u" 21000249", u"2100024 "})
     EXPECT_NE(VerifyCode(bad).find("non è un"), std::string::npos);
   EXPECT_EQ(VerifyCode(u"40063813339A1").find("dovrebbe"), std::string::npos);
+  // Eight emoji are eight characters to a person, though sixteen UTF-16 units.
+  EXPECT_NE(VerifyCode(u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+                       u"\U0001F600\U0001F600")
+                .find("(sono 8 caratteri, non tutti cifre)"),
+            std::string::npos);
 }
 
 using testing::EnginePicture;
