@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <optional>
 
 #include "engine/render.h"
 #include "windows/controls/spin_edit.h"
@@ -13,31 +14,25 @@
 
 namespace {
 
-// Receives the picture the way the window does: kept, and seen by Qt as an image in place.
-struct DisplayTarget : codicebarre::RenderTarget {
-  codicebarre::gfx::Bitmap picture;
-  QImage shown;
-  std::u16string caption;
-  void SetPicture(codicebarre::gfx::Bitmap p) override {
-    QImage view = ViewAsQImage(p);
-    picture = std::move(p);
-    shown = std::move(view);
-  }
-  void SetSizeCaption(const std::u16string& c) override { caption = c; }
-};
-
 // Arguments: code length (8 or 13), bar height, module width.
 void BM_RedrawBarcodeToQImage(benchmark::State& state) {
   codicebarre::RenderSettings settings;
   settings.CurrentCode = state.range(0) == 8 ? u"21000249" : u"4006381333931";
   settings.BarHeight = static_cast<std::int32_t>(state.range(1));
   settings.ModuleWidth = static_cast<double>(state.range(2));
-  DisplayTarget target;
+  // The picture is kept the way the window keeps it: seen by Qt as an image in place.
+  codicebarre::gfx::Bitmap picture;
+  QImage shown;
+  std::u16string caption;
   for (auto _ : state) {
-    codicebarre::RedrawBarcode(settings, target);
-    benchmark::DoNotOptimize(target.shown.constBits());
+    std::optional<codicebarre::RenderedPicture> rendered = codicebarre::RedrawBarcode(settings);
+    QImage view = ViewAsQImage(rendered->Picture);
+    picture = std::move(rendered->Picture);
+    shown = std::move(view);
+    caption = std::move(rendered->Caption);
+    benchmark::DoNotOptimize(shown.constBits());
   }
-  state.SetLabel(QString::fromStdU16String(target.caption).toStdString());
+  state.SetLabel(QString::fromStdU16String(caption).toStdString());
 }
 BENCHMARK(BM_RedrawBarcodeToQImage)
     ->Args({8, 240, 6})     // the first preview: 434 x 252

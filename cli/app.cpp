@@ -13,8 +13,6 @@
 #include "cli/progress.h"
 #include "cli/text.h"
 #include "cli/verify.h"
-#include "engine/context.h"
-#include "engine/encoder.h"
 #include "engine/render.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
@@ -35,12 +33,7 @@ void Error(const std::string& message) {
 }
 
 std::string Pattern(const std::string& code) {
-  TRenderContext context;
-  context.Code = FromUtf8(code);
-  context.IsEan13 = context.Code.size() > 8;
-  StartPattern(context);
-  EncodePattern(context);
-  return std::string(context.Pattern.View());
+  return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
 }
 
 // "riga 7 (\"123\")", the place a message is about.

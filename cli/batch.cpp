@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include <exception>
+#include <optional>
 
 #include "cli/png.h"
 #include "cli/text.h"
@@ -9,37 +10,25 @@
 #include "platform/atomic_file.h"
 
 namespace codicebarre::cli {
-namespace {
-
-class Collector : public RenderTarget {
- public:
-  void SetPicture(gfx::Bitmap picture) override { picture_ = std::move(picture); }
-  void SetSizeCaption(const std::u16string& caption) override { caption_ = caption; }
-  gfx::Bitmap picture_;
-  std::u16string caption_;
-};
-
-}  // namespace
-
 bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
                    std::string* caption, std::string* error) {
   RenderSettings settings;
   settings.BarHeight = options.height;
   settings.ModuleWidth = options.module;
   settings.CurrentCode = code;
-  Collector target;
+  std::optional<RenderedPicture> rendered;
   try {
-    RedrawBarcode(settings, target);
+    rendered = RedrawBarcode(settings);
   } catch (const ImageSizeError& e) {
     *error = e.what();
     return false;
   }
-  if (target.caption_.empty()) {
+  if (!rendered) {
     *error = "niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)";
     return false;
   }
-  if (caption) *caption = ToUtf8(target.caption_);
-  *picture = std::move(target.picture_);
+  if (caption) *caption = ToUtf8(rendered->Caption);
+  *picture = std::move(rendered->Picture);
   return true;
 }
 

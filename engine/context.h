@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/short_string.h"
+#include "graphics/font.h"
 
 namespace codicebarre {
 
@@ -19,6 +20,7 @@ struct TRenderContext {
   std::int32_t TextTop = 0;    // top image row of the digit band
   std::int32_t TextBand = 0;   // height of "8" in the fitted font, plus 2
   std::int32_t GuardDrop = 0;  // how much further down guard bars reach
+  gfx::Font DigitFont;         // the fitted font of the human-readable characters
 };
 
 }  // namespace codicebarre

@@ -1,6 +1,6 @@
 #include "engine/painter.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace codicebarre {
 namespace {
@@ -33,12 +33,6 @@ bool InGuard(bool ean13, int m) {
          (m >= g.end_from && m <= g.end_to);
 }
 
-int Clamp32(long long v) {
-  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
 char16_t CharacterAt(const TRenderContext& context, int position) {
   const auto i = static_cast<std::size_t>(position - 1);
   return i < context.Code.size() ? context.Code[i] : u' ';
@@ -47,8 +41,6 @@ char16_t CharacterAt(const TRenderContext& context, int position) {
 }  // namespace
 
 void PaintPattern(const PaintJob& job) {
-  job.Canvas.SetBrushColor(gfx::kBlack);
-  job.Canvas.SetBrushStyle(gfx::BrushStyle::Solid);
   const ModulePattern& pattern = job.Context.Pattern;
   const int n = static_cast<int>(pattern.Length());
   const double module = job.Settings.ModuleWidth;
@@ -78,7 +70,7 @@ void PaintPattern(const PaintJob& job) {
 void PaintDigitAt(const PaintJob& job, int index) {
   const TRenderContext& c = job.Context;
   if (c.IsEan13 && index == 1) {
-    PaintDigit(job, 1, Clamp32(static_cast<long long>(job.Settings.OriginX) - 3),
+    PaintDigit(job, 1, ClampToInt32(static_cast<long long>(job.Settings.OriginX) - 3),
                CharacterAt(c, 1));
     return;
   }
@@ -104,24 +96,33 @@ void PaintBar(const PaintJob& job, int last, double start, double width) {
   const long long drop = InGuard(c.IsEan13, last) ? c.GuardDrop : 0;
   const int x0 = MapX(s, start);
   const int y0 = MapY(s, 0.0);
-  const int x1 = Clamp32(static_cast<long long>(MapX(s, start + width)) - 1);
+  const int x1 = ClampToInt32(static_cast<long long>(MapX(s, start + width)) - 1);
   const int y1 =
       MapY(s, static_cast<double>(static_cast<long long>(s.BarHeight) - c.TextBand + drop));
-  job.Canvas.SetBrushColor(gfx::kBlack);
-  job.Canvas.SetBrushStyle(gfx::BrushStyle::Solid);
-  const gfx::Point corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  job.Canvas.Polygon(corners);
+  // The bar covers every column and row between its corners, both included, whichever way
+  // round they come.
+  const auto [left, right] = std::minmax(x0, x1);
+  const auto [top, bottom] = std::minmax(y0, y1);
+  job.Out.Rects.push_back(
+      {Box{double(left), double(top), double(right) + 1, double(bottom) + 1}, /*Bar=*/true});
 }
 
 void PaintDigit(const PaintJob& job, int left, int right, char16_t character) {
   const TRenderContext& c = job.Context;
-  job.Canvas.SetBrushStyle(gfx::BrushStyle::Clear);
-  const gfx::Rect box{left, c.TextTop, right, c.BarBottom};
   const std::u16string text(1, character);
-  const long long w = job.Canvas.TextWidth(text);
+  const long long w = gfx::TextWidth(c.DigitFont, text);
   // Division truncates toward zero: a character one pixel too wide starts at left - 1.
-  const int x = Clamp32(left + (static_cast<long long>(right) - left - w + 1) / 2);
-  job.Canvas.TextRect(box, x, c.TextTop, text);
+  const int x = ClampToInt32(left + (static_cast<long long>(right) - left - w + 1) / 2);
+  // The text cell's top is at TextTop; the run is placed by its baseline.
+  const long long baseline = static_cast<long long>(c.TextTop) + gfx::TextAscent(c.DigitFont);
+  GlyphRun run;
+  run.Face = c.DigitFont.Face;
+  run.Size = c.DigitFont.PixelSize();
+  run.X = x;
+  run.Baseline = static_cast<double>(baseline);
+  run.Text = text;
+  run.Clip = Box{double(left), double(c.TextTop), double(right), double(c.BarBottom)};
+  job.Out.Glyphs.push_back(std::move(run));
 }
 
 }  // namespace codicebarre

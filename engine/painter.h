@@ -1,8 +1,8 @@
 #pragma once
-// Paints the bars and the human-readable characters of one render.
+// Paints the bars and the human-readable characters of one render into its drawing list.
 #include "engine/context.h"
+#include "engine/drawing.h"
 #include "engine/render.h"
-#include "graphics/canvas.h"
 
 namespace codicebarre {
 
@@ -10,7 +10,7 @@ namespace codicebarre {
 struct PaintJob {
   const TRenderContext& Context;
   const RenderSettings& Settings;
-  gfx::Canvas& Canvas;
+  Drawing& Out;
 };
 
 void PaintPattern(const PaintJob& job);
@@ -18,6 +18,7 @@ void PaintPattern(const PaintJob& job);
 void PaintDigitAt(const PaintJob& job, int index);
 // One bar for the dark run ending at module last, starting at offset start, width pixels wide.
 void PaintBar(const PaintJob& job, int last, double start, double width);
+// The character centred in the box from image x left to right, clipped to it.
 void PaintDigit(const PaintJob& job, int left, int right, char16_t character);
 
 }  // namespace codicebarre

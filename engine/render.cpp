@@ -6,6 +6,7 @@
 
 #include "engine/encoder.h"
 #include "engine/painter.h"
+#include "engine/raster.h"
 
 namespace codicebarre {
 namespace {
@@ -18,12 +19,6 @@ std::string WholeNumber(long double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.0Lf", v);
   return buf;
-}
-
-std::int32_t Saturate(long long v) {
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -43,6 +38,12 @@ std::int32_t RoundToInt32(long double value) {
   if (r >= 2147483647.0L) return std::numeric_limits<std::int32_t>::max();
   if (r <= -2147483648.0L) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(r);
+}
+
+std::int32_t ClampToInt32(long long v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
 }
 
 bool SettingsDrawable(const RenderSettings& s) {
@@ -73,48 +74,65 @@ std::u16string SizeCaption(ImageSize size) {
          Ascii(std::to_string(size.Height));
 }
 
-void RedrawBarcode(RenderSettings& settings, RenderTarget& target) {
-  if (settings.BarHeight <= 30) return;
-  if (!(settings.ModuleWidth > 0.0)) return;
+std::optional<RenderedPicture> RedrawBarcode(RenderSettings& settings) {
+  std::optional<Drawing> drawing = DrawBarcode(settings);
+  if (!drawing) return std::nullopt;
+  RenderedPicture out;
+  out.Picture = RasterizeDrawing(*drawing);
+  out.Caption = SizeCaption({out.Picture.Width(), out.Picture.Height()});
+  return out;
+}
+
+std::optional<Drawing> DrawBarcode(RenderSettings& settings) {
+  if (settings.BarHeight <= 30) return std::nullopt;
+  if (!(settings.ModuleWidth > 0.0)) return std::nullopt;
   const ImageSize size = ImageSizeFor(settings, settings.CurrentCode.size());
-  gfx::Bitmap picture = NewImage(size.Width, size.Height);
-  RenderCode(settings, picture, settings.CurrentCode);
-  target.SetPicture(std::move(picture));
-  target.SetSizeCaption(SizeCaption(size));
+  Drawing drawing = NewImage(size.Width, size.Height);
+  RenderCode(settings, drawing, settings.CurrentCode);
+  return drawing;
 }
 
-gfx::Bitmap NewImage(std::int32_t width, std::int32_t height) {
-  return gfx::Bitmap(width, height);
+Drawing NewImage(std::int32_t width, std::int32_t height) {
+  Drawing drawing;
+  drawing.Unit = DrawingUnit::Pixel;
+  drawing.Width = width;
+  drawing.Height = height;
+  return drawing;
 }
 
-void RenderCode(RenderSettings& settings, gfx::Bitmap& bitmap, std::u16string code) {
+TRenderContext EncodeCode(std::u16string code) {
   TRenderContext context;
   context.Code = std::move(code);
   context.IsEan13 = context.Code.size() > 8;
   StartPattern(context);
   EncodePattern(context);
-  gfx::Canvas canvas(bitmap);
-  PrepareLayout(context, settings, canvas);
-  PaintPattern(PaintJob{context, settings, canvas});
+  return context;
 }
 
-void PrepareLayout(TRenderContext& context, RenderSettings& settings, gfx::Canvas& canvas) {
-  canvas.SetFont(DigitBaseFont());
+void RenderCode(RenderSettings& settings, Drawing& drawing, std::u16string code) {
+  TRenderContext context = EncodeCode(std::move(code));
+  PrepareLayout(context, settings);
+  PaintPattern(PaintJob{context, settings, drawing});
+}
+
+void PrepareLayout(TRenderContext& context, RenderSettings& settings) {
+  gfx::Font& font = context.DigitFont;
+  font = DigitBaseFont();
   const std::int32_t target = RoundToInt32(5.0L * static_cast<long double>(settings.ModuleWidth));
   int size = 37;
   int width8 = 0;
   do {
     --size;
-    canvas.GetFont().Size = size;
-    width8 = canvas.TextWidth(u"8");
+    font.Size = size;
+    width8 = gfx::TextWidth(font, u"8");
   } while (!(width8 <= target || size <= 6));
 
-  context.TextBand = canvas.TextHeight(u"8") + 2;
+  context.TextBand = gfx::TextHeight(font) + 2;
   context.GuardDrop = context.TextBand / 2;
   settings.OriginX = context.IsEan13
-                         ? Saturate(static_cast<long long>(width8) + settings.QuietMargin)
+                         ? ClampToInt32(static_cast<long long>(width8) + settings.QuietMargin)
                          : settings.QuietMargin;
-  context.TextTop = Saturate(static_cast<long long>(settings.BarHeight) - context.TextBand);
+  context.TextTop = ClampToInt32(static_cast<long long>(settings.BarHeight) - context.TextBand);
   context.BarBottom = settings.BarHeight;
 }
 

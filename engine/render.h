@@ -2,12 +2,14 @@
 // One render of a barcode: size the picture from the settings, encode, lay out and paint.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/context.h"
+#include "engine/drawing.h"
 #include "graphics/bitmap.h"
-#include "graphics/canvas.h"
+#include "graphics/font.h"
 
 namespace codicebarre {
 
@@ -24,12 +26,10 @@ struct RenderSettings {
   std::u16string CurrentCode;
 };
 
-// Where a finished render goes: the preview window, a file writer, a test.
-class RenderTarget {
- public:
-  virtual ~RenderTarget() = default;
-  virtual void SetPicture(gfx::Bitmap picture) = 0;
-  virtual void SetSizeCaption(const std::u16string& caption) = 0;
+// What a render hands back: the picture and the caption that shows its size.
+struct RenderedPicture {
+  gfx::Bitmap Picture;
+  std::u16string Caption;  // "Dimensioni: 434x252"
 };
 
 // A picture larger than the program draws; what() is an Italian message in UTF-8.
@@ -57,19 +57,27 @@ ImageSize ImageSizeFor(const RenderSettings& settings, std::size_t codeLength);
 // "Dimensioni: 434x252"
 std::u16string SizeCaption(ImageSize size);
 
-// Draws CurrentCode into a new picture and hands it with its size caption to the target.
-// Settings that draw nothing leave the target untouched; so does a refused size, after which
-// ImageSizeError propagates (nothing has been allocated by then).
-void RedrawBarcode(RenderSettings& settings, RenderTarget& target);
+// Draws CurrentCode in the screen layout: its picture with the size caption, or nothing when the
+// settings draw nothing. A refused size throws ImageSizeError before anything is allocated.
+std::optional<RenderedPicture> RedrawBarcode(RenderSettings& settings);
 
-// A white bitmap of that size.
-gfx::Bitmap NewImage(std::int32_t width, std::int32_t height);
+// The drawing list of CurrentCode in the screen layout (whole pixels), or nothing when the
+// settings draw nothing; throws ImageSizeError like RedrawBarcode.
+std::optional<Drawing> DrawBarcode(RenderSettings& settings);
 
-// Encodes, lays out and paints the code onto the bitmap; rewrites settings.OriginX.
-void RenderCode(RenderSettings& settings, gfx::Bitmap& bitmap, std::u16string code);
+// An empty pixel drawing of that size: the white page.
+Drawing NewImage(std::int32_t width, std::int32_t height);
 
-// Fits the digit font to the module width on the canvas and sets the band metrics and OriginX.
-void PrepareLayout(TRenderContext& context, RenderSettings& settings, gfx::Canvas& canvas);
+// The one encode entry point: the symbol kind from the length of the code (more than 8
+// characters: EAN-13), then the module pattern; Code comes back prefixed and padded.
+TRenderContext EncodeCode(std::u16string code);
+
+// Encodes, lays out and paints the code into the drawing; rewrites settings.OriginX.
+void RenderCode(RenderSettings& settings, Drawing& drawing, std::u16string code);
+
+// Fits the digit font to the module width and sets it with the band metrics in the context,
+// and OriginX in the settings.
+void PrepareLayout(TRenderContext& context, RenderSettings& settings);
 
 // Symbol positions (unscaled pixels from the symbol's left edge) to bitmap pixels.
 std::int32_t MapX(const RenderSettings& settings, double x);
@@ -77,5 +85,7 @@ std::int32_t MapY(const RenderSettings& settings, double y);
 
 // Rounds to the nearest integer, halves to even, saturating at the 32-bit range (NaN gives 0).
 std::int32_t RoundToInt32(long double value);
+// The value saturated at the 32-bit range.
+std::int32_t ClampToInt32(long long value);
 
 }  // namespace codicebarre

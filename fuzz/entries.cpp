@@ -39,14 +39,6 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-class RecordingTarget : public RenderTarget {
- public:
-  void SetPicture(gfx::Bitmap picture) override { picture_ = std::move(picture); }
-  void SetSizeCaption(const std::u16string& caption) override { caption_ = caption; }
-  std::optional<gfx::Bitmap> picture_;
-  std::optional<std::u16string> caption_;
-};
-
 // Keeps a single render cheap enough for many executions a second; sizes beyond it are still
 // computed and checked against the engine's bound, only not drawn.
 constexpr long long kMaxDrawnPixels = 4'000'000;
@@ -91,25 +83,24 @@ std::string RenderEntry(Input data) {
     }
   }
 
-  RecordingTarget target;
+  std::optional<RenderedPicture> rendered;
   try {
-    RedrawBarcode(settings, target);
+    rendered = RedrawBarcode(settings);
   } catch (const ImageSizeError&) {
     if (size) return "RedrawBarcode refused a size ImageSizeFor accepted";
-    if (target.picture_ || target.caption_) return "refused size still reached the target";
     return {};
   }
   if (settings.CurrentCode != code) return "CurrentCode changed by the render";
   if (!drawable) {
-    if (target.picture_ || target.caption_) return "settings that draw nothing drew";
+    if (rendered) return "settings that draw nothing drew";
     return {};
   }
   if (!size) return "RedrawBarcode drew a size ImageSizeFor refused";
-  if (!target.picture_ || !target.caption_) return "drawable settings left the target untouched";
-  const gfx::Bitmap& picture = *target.picture_;
+  if (!rendered) return "drawable settings drew nothing";
+  const gfx::Bitmap& picture = rendered->Picture;
   if (picture.Width() != size->Width || picture.Height() != size->Height)
     return "picture size differs from ImageSizeFor";
-  if (*target.caption_ != SizeCaption(*size)) return "caption differs from the picture size";
+  if (rendered->Caption != SizeCaption(*size)) return "caption differs from the picture size";
   if (settings.ModuleWidth >= 1.0) {
     bool dark = false;
     for (int y = 0; y < picture.Height() && !dark; ++y)

@@ -12,7 +12,7 @@ namespace codicebarre::fuzz {
 
 using Input = std::span<const std::uint8_t>;
 
-// The whole render: settings and code text from the bytes, RedrawBarcode into a target.
+// The whole render: settings and code text from the bytes, RedrawBarcode to a picture.
 std::string RenderEntry(Input data);
 
 // JoinToFolder, ForceExtension, TrimBlanks and HasText on texts cut from the bytes.

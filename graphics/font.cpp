@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,8 @@ class FaceCache {
   }
   int Ascender() const { return ascender_; }
   int Height() const { return ascender_ - descender_; }
+
+  FT_Face Raw() { return face_; }
 
   // Advance only: measuring needs no rendering.
   int Advance(char32_t c) { return Lookup(c, false).advance; }
@@ -127,6 +130,7 @@ void ForEachCodePoint(std::u16string_view text, F f) {
 }  // namespace
 
 int Font::PixelSize() const {
+  if (Pixels > 0) return std::min(Pixels, kMaxPixelSize);
   // Exact in double for any int Size; nearbyint keeps the halfway case on the even integer.
   const double px = std::nearbyint(static_cast<double>(Size) * 96.0 / 72.0);
   return static_cast<int>(std::clamp(px, 1.0, static_cast<double>(kMaxPixelSize)));
@@ -145,6 +149,51 @@ int TextHeight(const Font& font) {
 
 int TextAscent(const Font& font) {
   return Face(font).Ascender();
+}
+
+GlyphOutline OutlineOf(Typeface face, char32_t character) {
+  Font font;
+  font.Face = face;
+  FT_Face ft = Face(font).Raw();
+  GlyphOutline out;
+  if (FT_Load_Char(ft, character, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return out;
+  const double em = ft->units_per_EM;
+  out.Advance = static_cast<double>(ft->glyph->advance.x) / em;
+  if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+  struct Sink {
+    double em;
+    std::vector<PathStep>* path;
+    void Add(PathStep::Kind kind, std::initializer_list<const FT_Vector*> points) {
+      PathStep step;
+      step.kind = kind;
+      int i = 0;
+      for (const FT_Vector* p : points) {
+        step.x[i] = static_cast<double>(p->x) / em;
+        step.y[i] = -static_cast<double>(p->y) / em;  // font units grow upward
+        ++i;
+      }
+      path->push_back(step);
+    }
+  } sink{em, &out.Path};
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* user) {
+    static_cast<Sink*>(user)->Add(PathStep::MoveTo, {to});
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* user) {
+    static_cast<Sink*>(user)->Add(PathStep::LineTo, {to});
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
+    static_cast<Sink*>(user)->Add(PathStep::QuadTo, {c, to});
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    static_cast<Sink*>(user)->Add(PathStep::CubicTo, {c1, c2, to});
+    return 0;
+  };
+  if (FT_Outline_Decompose(&ft->glyph->outline, &funcs, &sink) != 0) out.Path.clear();
+  return out;
 }
 
 void DrawText(Bitmap& bitmap, const Font& font, int x, int y, std::u16string_view text,

@@ -4,6 +4,7 @@
 // the same pixels whatever fonts it has installed.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/bitmap.h"
 
@@ -17,12 +18,20 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The faces built into the program.
+enum class Typeface {
+  Sans,  // Liberation Sans, metrically identical to Arial: the preview's digits
+};
+
 struct Font {
   std::string Name = "Arial";
   int Size = 8;  // points, at 96 pixels per inch
   Color Colour = kBlack;
+  Typeface Face = Typeface::Sans;
+  int Pixels = 0;  // when above 0, the pixel size itself, and Size is not used
 
-  // Character height in pixels: Size x 96 / 72, halves to even (36 pt -> 48 px).
+  // Character height in pixels: Pixels when set, otherwise Size x 96 / 72, halves to even
+  // (36 pt -> 48 px).
   int PixelSize() const;
   friend bool operator==(const Font&, const Font&) = default;
 };
@@ -33,6 +42,23 @@ int TextWidth(const Font& font, std::u16string_view text);
 int TextHeight(const Font& font);
 // Distance from the top of the text cell to the baseline, in pixels.
 int TextAscent(const Font& font);
+
+// One step of a glyph's outline. Points are in ems (1.0 is the font's size), x to the right and
+// y downward from the pen position on the baseline, so they scale straight into a drawing.
+struct PathStep {
+  enum Kind { MoveTo, LineTo, QuadTo, CubicTo } kind = MoveTo;
+  double x[3] = {};  // the control points, then the end point: 1, 2 or 3 of them by kind
+  double y[3] = {};
+};
+
+// The unhinted outline of one character of the face, for exact (vector) output. Contours are
+// closed: each MoveTo starts one, and it ends where the next starts. Filled with the non-zero
+// rule.
+struct GlyphOutline {
+  std::vector<PathStep> Path;
+  double Advance = 0;  // ems
+};
+GlyphOutline OutlineOf(Typeface face, char32_t character);
 
 // Draws the text with the top-left corner of its cell at (x, y), anti-aliased in the font
 // colour, touching only pixels inside clip (right column and bottom row excluded).

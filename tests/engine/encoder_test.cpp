@@ -15,12 +15,7 @@ std::string Squeeze(std::string s) {
 }
 
 TRenderContext Encode(const std::u16string& code) {
-  TRenderContext c;
-  c.Code = code;
-  c.IsEan13 = code.size() > 8;
-  StartPattern(c);
-  EncodePattern(c);
-  return c;
+  return EncodeCode(code);
 }
 
 struct PatternCase {
@@ -132,8 +127,8 @@ TEST(RenderCode, LeavesTheCallersCodeUnchanged) {
   s.BarHeight = 240;
   s.ModuleWidth = 6;
   s.CurrentCode = u"012345678905";
-  gfx::Bitmap bmp(644, 252);
-  RenderCode(s, bmp, s.CurrentCode);
+  Drawing drawing = NewImage(644, 252);
+  RenderCode(s, drawing, s.CurrentCode);
   EXPECT_EQ(s.CurrentCode, u"012345678905");
 }
 

@@ -12,18 +12,6 @@
 namespace codicebarre {
 namespace {
 
-class Recorder : public RenderTarget {
- public:
-  void SetPicture(gfx::Bitmap p) override {
-    picture = std::move(p);
-    ++pictures;
-  }
-  void SetSizeCaption(const std::u16string& c) override { caption = c; }
-  gfx::Bitmap picture;
-  std::u16string caption;
-  int pictures = 0;
-};
-
 RenderSettings Settings(std::int32_t height, double module, std::u16string code) {
   RenderSettings s;
   s.BarHeight = height;
@@ -50,18 +38,17 @@ TEST(RedrawBarcode, SizesThePictureFromSettingsAndCodeLength) {
   };
   for (const Case& c : cases) {
     RenderSettings s = Settings(c.height, c.module, c.code);
-    Recorder r;
-    RedrawBarcode(s, r);
-    ASSERT_EQ(r.pictures, 1);
-    EXPECT_EQ(r.picture.Width(), c.width);
-    EXPECT_EQ(r.picture.Height(), c.heightPx);
+    const std::optional<RenderedPicture> r = RedrawBarcode(s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Picture.Width(), c.width);
+    EXPECT_EQ(r->Picture.Height(), c.heightPx);
     const std::string caption =
         "Dimensioni: " + std::to_string(c.width) + "x" + std::to_string(c.heightPx);
-    EXPECT_EQ(r.caption, std::u16string(caption.begin(), caption.end()));
+    EXPECT_EQ(r->Caption, std::u16string(caption.begin(), caption.end()));
   }
 }
 
-TEST(RedrawBarcode, SettingsThatDrawNothingLeaveTheTargetAlone) {
+TEST(RedrawBarcode, SettingsThatDrawNothingGiveNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     std::int32_t height;
@@ -69,14 +56,11 @@ TEST(RedrawBarcode, SettingsThatDrawNothingLeaveTheTargetAlone) {
   } cases[] = {{30, 6}, {0, 6}, {-240, 6}, {240, 0}, {240, -1}, {240, nan}};
   for (const auto& c : cases) {
     RenderSettings s = Settings(c.height, c.module, u"21000249");
-    Recorder r;
-    RedrawBarcode(s, r);
-    EXPECT_EQ(r.pictures, 0) << c.height << " " << c.module;
-    EXPECT_TRUE(r.caption.empty());
+    EXPECT_FALSE(RedrawBarcode(s)) << c.height << " " << c.module;
   }
 }
 
-TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocatingAndKeepsTheTarget) {
+TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocating) {
   const struct {
     std::int32_t height;
     double module;
@@ -92,18 +76,14 @@ TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocatingAndKeepsTheTarget) {
   };
   for (const auto& c : cases) {
     RenderSettings s = Settings(c.height, c.module, u"21000249");
-    Recorder r;
-    r.caption = u"Dimensioni: 434x252";
     try {
-      RedrawBarcode(s, r);
+      (void)RedrawBarcode(s);
       ADD_FAILURE() << "accepted " << c.height << " x " << c.module;
     } catch (const ImageSizeError& e) {
       if (c.message) {
         EXPECT_STREQ(e.what(), c.message);
       }
     }
-    EXPECT_EQ(r.pictures, 0);
-    EXPECT_EQ(r.caption, u"Dimensioni: 434x252");
   }
 }
 
@@ -119,11 +99,9 @@ TEST(PrepareLayout, FitsTheDigitFontToFiveModules) {
     RenderSettings s = Settings(240, 6, u"");
     TRenderContext c;
     c.IsEan13 = ean13;
-    gfx::Bitmap bmp(10, 10);
-    gfx::Canvas canvas(bmp);
-    PrepareLayout(c, s, canvas);
-    EXPECT_EQ(canvas.GetFont().Size, 36);
-    EXPECT_EQ(canvas.TextWidth(u"8"), 27);
+    PrepareLayout(c, s);
+    EXPECT_EQ(c.DigitFont.Size, 36);
+    EXPECT_EQ(gfx::TextWidth(c.DigitFont, u"8"), 27);
     EXPECT_EQ(c.TextBand, 57);
     EXPECT_EQ(c.GuardDrop, 28);
     EXPECT_EQ(c.TextTop, 240 - 57);
@@ -136,23 +114,21 @@ TEST(PrepareLayout, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
   for (double module : {1.0, 2.0, 3.0, 4.0}) {
     RenderSettings s = Settings(100, module, u"");
     TRenderContext c;
-    gfx::Bitmap bmp(10, 10);
-    gfx::Canvas canvas(bmp);
-    PrepareLayout(c, s, canvas);
+    PrepareLayout(c, s);
     const int target = static_cast<int>(std::nearbyint(5 * module));
-    const int size = canvas.GetFont().Size;
-    const int width = canvas.TextWidth(u"8");
+    const int size = c.DigitFont.Size;
+    const int width = gfx::TextWidth(c.DigitFont, u"8");
     ASSERT_GE(size, 6);
     if (size > 6) {
       EXPECT_LE(width, target) << module;
     }
     // The size one point larger would not have fitted.
     if (size < 36) {
-      gfx::Font larger = canvas.GetFont();
+      gfx::Font larger = c.DigitFont;
       larger.Size = size + 1;
       EXPECT_GT(gfx::TextWidth(larger, u"8"), target) << module;
     }
-    EXPECT_EQ(c.TextBand, canvas.TextHeight(u"8") + 2);
+    EXPECT_EQ(c.TextBand, gfx::TextHeight(c.DigitFont) + 2);
     EXPECT_EQ(c.GuardDrop, c.TextBand / 2);
   }
 }
@@ -177,10 +153,10 @@ TEST(MapXY, RoundHalfToEvenAfterAddingTheOrigin) {
 TEST(RedrawBarcode, SameInputGivesTheSameBytes) {
   RenderSettings s1 = Settings(240, 6, u"5901234123457");
   RenderSettings s2 = s1;
-  Recorder a, b;
-  RedrawBarcode(s1, a);
-  RedrawBarcode(s2, b);
-  EXPECT_TRUE(a.picture == b.picture);
+  const std::optional<RenderedPicture> a = RedrawBarcode(s1);
+  const std::optional<RenderedPicture> b = RedrawBarcode(s2);
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->Picture == b->Picture);
 }
 
 TEST(RedrawBarcode, AnyTextRendersWithoutACrash) {
@@ -197,10 +173,9 @@ TEST(RedrawBarcode, AnyTextRendersWithoutACrash) {
                                   u"\U0001F600\U0001F600\U0001F600"};
   for (const std::u16string& t : texts) {
     RenderSettings s = Settings(240, 6, t);
-    Recorder r;
-    RedrawBarcode(s, r);
-    EXPECT_EQ(r.pictures, 1);
-    EXPECT_EQ(r.picture.Width(), t.size() > 8 ? 644 : 434);
+    const std::optional<RenderedPicture> r = RedrawBarcode(s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Picture.Width(), t.size() > 8 ? 644 : 434);
   }
 }
 

@@ -4,35 +4,34 @@
 
 #include "engine/encoder.h"
 #include "engine/painter.h"
+#include "engine/raster.h"
 #include "engine/render.h"
 #include "graphics/font.h"
 
 namespace codicebarre {
 namespace {
 
+// Paints into a drawing of the picture's size; Paint() maps it to pixels.
 struct Scene {
-  explicit Scene(std::u16string code, int width) : bitmap(width, 252), canvas(bitmap) {
+  explicit Scene(std::u16string code, int width)
+      : context(EncodeCode(std::move(code))), drawing(NewImage(width, 252)) {
     settings.BarHeight = 240;
     settings.ModuleWidth = 6;
-    context.Code = std::move(code);
-    context.IsEan13 = context.Code.size() > 8;
-    StartPattern(context);
-    EncodePattern(context);
     context.TextBand = 30;
     context.GuardDrop = 15;
     context.TextTop = 210;
     context.BarBottom = 240;
-    gfx::Font font = DigitBaseFont();
-    font.Size = 36;
-    canvas.SetFont(font);
-    settings.OriginX = context.IsEan13 ? canvas.TextWidth(u"8") + 16 : 16;
+    context.DigitFont = DigitBaseFont();
+    context.DigitFont.Size = 36;
+    settings.OriginX = context.IsEan13 ? gfx::TextWidth(context.DigitFont, u"8") + 16 : 16;
   }
-  PaintJob Job() { return PaintJob{context, settings, canvas}; }
+  PaintJob Job() { return PaintJob{context, settings, drawing}; }
+  void Paint() { bitmap = RasterizeDrawing(drawing); }
 
   RenderSettings settings;
   TRenderContext context;
+  Drawing drawing;
   gfx::Bitmap bitmap;
-  gfx::Canvas canvas;
 };
 
 bool Black(const gfx::Bitmap& b, int x, int y) {
@@ -79,6 +78,7 @@ int CentredX(int left, int right, char16_t ch) {
 TEST(PaintPattern, Ean8BarsAndDigitsWhereTheLayoutPutsThem) {
   Scene s(u"21000249", 434);
   PaintPattern(s.Job());
+  s.Paint();
   const gfx::Bitmap& b = s.bitmap;
   ExpectBar(b, 16, 21, 226);    // module 1, start guard
   ExpectBar(b, 28, 33, 226);    // module 3
@@ -108,6 +108,7 @@ TEST(PaintPattern, Ean13LeadingDigitStandsLeftOfTheSymbol) {
   Scene s(u"8901234567890", 644);
   ASSERT_EQ(s.settings.OriginX, 43);
   PaintPattern(s.Job());
+  s.Paint();
   const gfx::Bitmap& b = s.bitmap;
   ExpectBar(b, 43, 48, 226);
   ExpectBar(b, 319, 324, 226);
@@ -121,6 +122,7 @@ TEST(PaintPattern, Ean13LeadingDigitStandsLeftOfTheSymbol) {
 TEST(PaintPattern, PaddedPositionsLeaveTheirBoxesBlank) {
   Scene s(u"123", 434);
   PaintPattern(s.Job());
+  s.Paint();
   // Boxes of characters 4 to 8 hold spaces: below the guard bars nothing is drawn there.
   for (int y = 227; y < 252; ++y)
     for (int x = 160; x < 418; ++x) ASSERT_TRUE(White(s.bitmap, x, y)) << x << "," << y;
@@ -128,19 +130,20 @@ TEST(PaintPattern, PaddedPositionsLeaveTheirBoxesBlank) {
 
 TEST(PaintDigit, ACharacterWiderThanItsBoxStartsOnePixelLeftAndIsClipped) {
   Scene s(u"21000249", 434);
-  const int w = s.canvas.TextWidth(u"8");
+  const int w = gfx::TextWidth(s.context.DigitFont, u"8");
   const int left = 100;
   const int right = left + w - 4;  // right - left - w + 1 == -3
   PaintDigit(s.Job(), left, right, u'8');
+  s.Paint();
   ExpectCharacter(s.bitmap, {left, 210, right, 240}, u'8', left - 1);
   for (int y = 0; y < 252; ++y) EXPECT_TRUE(White(s.bitmap, right, y));
-  EXPECT_EQ(s.canvas.GetBrushStyle(), gfx::BrushStyle::Clear);
 }
 
 TEST(PaintPattern, AnUnexpectedPatternCharacterCountsAsLightAndTheWalkEnds) {
   Scene s(u"21000249", 434);
   s.context.Pattern.Assign("1x1");
   PaintPattern(s.Job());
+  s.Paint();
   ExpectBar(s.bitmap, 16, 21, 226);
   ExpectBar(s.bitmap, 28, 33, 226);
 }

@@ -1,6 +1,7 @@
 // The drawing layer: font metrics of the built-in face, polygon coverage, BMP files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +47,46 @@ TEST(Font, DrawsInkOnlyInsideTheClipBox) {
       ink = ink || b.Pixel(x, y) != kWhite;
     }
   EXPECT_TRUE(ink);
+}
+
+// The outline, scaled to the pixel size, covers what the rasterizer inks: the same glyph for a
+// vector output as for a bitmap.
+TEST(Font, OutlineBoundsMatchTheRenderedGlyph) {
+  Font f;
+  f.Pixels = 200;
+  for (char16_t c : {u'8', u'1', u'0'}) {
+    const GlyphOutline outline = OutlineOf(Typeface::Sans, c);
+    ASSERT_FALSE(outline.Path.empty());
+    EXPECT_EQ(outline.Path.front().kind, PathStep::MoveTo);
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const PathStep& step : outline.Path) {
+      const int n = step.kind == PathStep::CubicTo ? 3 : step.kind == PathStep::QuadTo ? 2 : 1;
+      // The end point of every step lies on the outline.
+      left = std::min(left, step.x[n - 1]);
+      right = std::max(right, step.x[n - 1]);
+      top = std::min(top, step.y[n - 1]);
+      bottom = std::max(bottom, step.y[n - 1]);
+    }
+    Bitmap b(300, 300);
+    const int x = 50, y = 20;
+    DrawText(b, f, x, y, std::u16string(1, c), {0, 0, 300, 300});
+    int inkLeft = 300, inkRight = -1, inkTop = 300, inkBottom = -1;
+    for (int py = 0; py < 300; ++py)
+      for (int px = 0; px < 300; ++px)
+        if (b.Pixel(px, py).r < 128) {
+          inkLeft = std::min(inkLeft, px);
+          inkRight = std::max(inkRight, px);
+          inkTop = std::min(inkTop, py);
+          inkBottom = std::max(inkBottom, py);
+        }
+    const double baseline = y + TextAscent(f);
+    SCOPED_TRACE(static_cast<char>(c));
+    EXPECT_NEAR(x + left * 200, inkLeft, 3);
+    EXPECT_NEAR(x + right * 200, inkRight + 1, 3);
+    EXPECT_NEAR(baseline + top * 200, inkTop, 3);
+    EXPECT_NEAR(baseline + bottom * 200, inkBottom + 1, 3);
+    EXPECT_NEAR(outline.Advance * 200, TextWidth(f, std::u16string(1, c)), 2);
+  }
 }
 
 TEST(Canvas, PolygonCoversBothCornersInclusive) {

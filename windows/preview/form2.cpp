@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,11 @@ void TForm2::SpinEdit1Change() {
 
 void TForm2::Redraw() {
   try {
-    codicebarre::RedrawBarcode(ProgramSettings, *this);
+    std::optional<codicebarre::RenderedPicture> rendered =
+        codicebarre::RedrawBarcode(ProgramSettings);
+    if (!rendered) return;  // settings that draw nothing keep the picture and caption shown
+    SetPicture(std::move(rendered->Picture));
+    SetSizeCaption(rendered->Caption);
   } catch (const codicebarre::ImageSizeError& e) {
     ShowSizeError(QString::fromUtf8(e.what()));
   } catch (const std::bad_alloc&) {

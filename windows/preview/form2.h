@@ -20,7 +20,7 @@ class TSpinEdit;
 // The program's render settings; CurrentCode is the code last handed to ShowBarcode.
 extern codicebarre::RenderSettings ProgramSettings;
 
-class TForm2 : public QDialog, public codicebarre::RenderTarget {
+class TForm2 : public QDialog {
  public:
   // mainWindow, when given, is the window the preview is modal towards and centred over.
   explicit TForm2(QWidget* mainWindow = nullptr);
@@ -34,8 +34,9 @@ class TForm2 : public QDialog, public codicebarre::RenderTarget {
   void BitBtn3Click();     // "Info"
   void BitBtn4Click();     // "Copia"
 
-  void SetPicture(codicebarre::gfx::Bitmap picture) override;
-  void SetSizeCaption(const std::u16string& caption) override;
+  // Shows a finished render: its picture in the image, its size caption in Label4.
+  void SetPicture(codicebarre::gfx::Bitmap picture);
+  void SetSizeCaption(const std::u16string& caption);
 
   const codicebarre::gfx::Bitmap& Picture() const { return picture_; }
 

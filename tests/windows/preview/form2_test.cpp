@@ -40,22 +40,13 @@ namespace {
 using codicebarre::gfx::Bitmap;
 namespace support = codicebarre::testing;
 
-struct Capture : codicebarre::RenderTarget {
-  Bitmap picture;
-  std::u16string caption;
-  void SetPicture(Bitmap b) override { picture = std::move(b); }
-  void SetSizeCaption(const std::u16string& c) override { caption = c; }
-};
-
 // What the engine draws on its own for the same input.
-Capture Draw(const QString& code, int height, int width) {
+codicebarre::RenderedPicture Draw(const QString& code, int height, int width) {
   codicebarre::RenderSettings settings;
   settings.BarHeight = height;
   settings.ModuleWidth = width;
   settings.CurrentCode = code.toStdU16String();
-  Capture capture;
-  codicebarre::RedrawBarcode(settings, capture);
-  return capture;
+  return codicebarre::RedrawBarcode(settings).value_or(codicebarre::RenderedPicture{});
 }
 
 QString RefusalMessage(const QString& code, int height, int width) {
@@ -117,12 +108,12 @@ class PreviewTest : public ::testing::Test {
 
   // The picture, the size caption and the pixels on screen are what the engine draws.
   static void ExpectShows(const QString& code, int height, int width) {
-    const Capture want = Draw(code, height, width);
-    ASSERT_FALSE(want.picture.Empty());
-    EXPECT_TRUE(Form2->Picture() == want.picture) << height << " x " << width;
-    EXPECT_EQ(Form2->Label4->text(), QString::fromStdU16String(want.caption));
+    const codicebarre::RenderedPicture want = Draw(code, height, width);
+    ASSERT_FALSE(want.Picture.Empty());
+    EXPECT_TRUE(Form2->Picture() == want.Picture) << height << " x " << width;
+    EXPECT_EQ(Form2->Label4->text(), QString::fromStdU16String(want.Caption));
     const QImage onScreen = Form2->Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    EXPECT_TRUE(onScreen == ToQImage(want.picture)) << height << " x " << width;
+    EXPECT_TRUE(onScreen == ToQImage(want.Picture)) << height << " x " << width;
   }
 
   std::unique_ptr<QWidget> main_;
@@ -296,7 +287,7 @@ TEST_F(PreviewTest, SizesAndPictureCarryOverToTheNextCode) {
   });
   // Closing only hid the window: what it showed is still there.
   EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 644x112");
-  EXPECT_TRUE(Form2->Picture() == Draw("4006381333931", 100, 6).picture);
+  EXPECT_TRUE(Form2->Picture() == Draw("4006381333931", 100, 6).Picture);
 }
 
 TEST_F(PreviewTest, TheCloseBoxEndsTheShowingAndEscapeDoesNot) {
@@ -393,7 +384,7 @@ TEST_F(SaveTest, SavesABmpThatReadersDecodeUnderTheForcedName) {
     Save(Path("codice"));
     const auto replaced = support::ReadImageWithStb(Path("codice.bmp").toStdString());
     ASSERT_TRUE(replaced.has_value());
-    EXPECT_TRUE(*replaced == Draw("4006381333931", 100, 6).picture);
+    EXPECT_TRUE(*replaced == Draw("4006381333931", 100, 6).Picture);
 
     // Cancelling writes nothing and forgets nothing.
     Save(QString());
