@@ -5,8 +5,10 @@ add_library(cb_fuzz_entries STATIC
   ${CMAKE_CURRENT_LIST_DIR}/entries.cpp ${CMAKE_CURRENT_LIST_DIR}/entries.h)
 target_include_directories(cb_fuzz_entries PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cb_fuzz_entries PUBLIC cb_engine cb_util)
-if(TARGET cb_richtext)
-  target_sources(cb_fuzz_entries PRIVATE ${CMAKE_CURRENT_LIST_DIR}/entries_richtext.cpp)
-  target_link_libraries(cb_fuzz_entries PUBLIC cb_richtext)
+# The rich-text reader and its lexer are built with the windows.
+if(CODICEBARRE_GUI)
+  target_sources(cb_fuzz_entries PRIVATE ${CMAKE_CURRENT_LIST_DIR}/entries_richtext.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/entries_rtf_lexer.cpp)
+  target_link_libraries(cb_fuzz_entries PUBLIC cb_richtext cb_rtf_lexer)
   target_compile_definitions(cb_fuzz_entries PUBLIC CODICEBARRE_FUZZ_RICHTEXT)
 endif()

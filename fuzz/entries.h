@@ -22,6 +22,10 @@ std::string FileNamesEntry(Input data);
 // The information document: the bytes loaded as a file the window would show, then laid out.
 // Needs a QGuiApplication.
 std::string RichTextEntry(Input data);
+
+// The rich-text lexer alone: every token lies in the input, in order, says what its bytes are,
+// and only what the lexer documents as skipped lies between tokens.
+std::string RtfLexerEntry(Input data);
 #endif
 
 }  // namespace codicebarre::fuzz

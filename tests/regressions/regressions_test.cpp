@@ -58,6 +58,10 @@ TEST(FuzzReplay, FileNames) {
 TEST(FuzzReplay, RichText) {
   ReplayAll("fuzz_richtext", RichTextEntry);
 }
+
+TEST(FuzzReplay, RtfLexer) {
+  ReplayAll("fuzz_rtf_lexer", RtfLexerEntry);
+}
 #endif
 
 }  // namespace

@@ -1,52 +1,233 @@
 #include "windows/richtext/rtf_reader.h"
 
 #include <QColor>
-#include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "windows/richtext/codepage.h"
+#include "windows/richtext/links_and_breaks.h"
+#include "windows/richtext/rtf_lexer.h"
 
 namespace codicebarre::richtext {
 
 namespace {
 
-constexpr int kMaxWordLetters = 32;
-constexpr int kMaxParamDigits = 10;
-constexpr long long kMaxParam = 1'000'000'000;
 constexpr int kMaxTableEntries = 4096;
 constexpr qsizetype kMaxFieldInstruction = 2048;
 constexpr qsizetype kMaxFontName = 256;
-const QColor kLinkColour(0, 0, 238);
 
-// Qt lays out a word with no break opportunity in time quadratic in its length (a 1 MB word
-// takes minutes), so an invisible zero-width space goes into every run this long before the text
-// reaches the document. unbroken carries the length of the current run from call to call.
-constexpr int kMaxUnbrokenRun = 256;
+// What a control word does. The words of one action differ only in the argument their table
+// entry carries (a character, a code page, an alignment), or not at all (\ul and \uld).
+enum class Action : std::uint8_t {
+  // Destinations: they change what the rest of the group means.
+  kFontTable,
+  kColourTable,
+  kField,
+  kFieldInstruction,
+  kFieldResult,
+  kSkipDestination,  // content that is never text, skipped whole with everything nested in it
+  // Font and colour tables.
+  kFontCharset,
+  kColourChannel,  // argument: 0 red, 1 green, 2 blue
+  // Document settings.
+  kCodePage,  // argument: the code page
+  kAnsiCodePage,
+  kDefaultFont,
+  kUnicodeSkip,
+  kUnicode,
+  // Characters. \f is also the font number inside the font table.
+  kPlain,
+  kFont,
+  kFontSize,
+  kBold,
+  kItalic,
+  kUnderline,
+  kUnderlineNone,
+  kStrike,
+  kForeground,
+  kBackground,
+  // Paragraphs.
+  kParagraphDefaults,
+  kParagraph,
+  kAlign,  // argument: a Qt::AlignmentFlag
+  kLeftIndent,
+  kRightIndent,
+  kFirstIndent,
+  kSpaceBefore,
+  kSpaceAfter,
+  // A character of its own: argument is the UTF-16 unit.
+  kCharacter,
+};
 
-QString WithBreakOpportunities(const QString& text, int& unbroken) {
-  QString out;
-  out.reserve(text.size() + text.size() / kMaxUnbrokenRun);
-  for (const QChar c : text) {
-    if (c.isSpace() || c == QChar(0x200B)) {
-      unbroken = 0;
-    } else if (++unbroken > kMaxUnbrokenRun && !c.isLowSurrogate()) {
-      out += QChar(0x200B);
-      unbroken = 1;
-    }
-    out += c;
-  }
-  return out;
+struct ControlWord {
+  std::string_view word;
+  Action action;
+  int argument = 0;
+};
+
+// clang-format off
+// Sorted by word (checked below), looked up by binary search. Words not here are ignored.
+constexpr ControlWord kControlWords[] = {
+    {"aftncn", Action::kSkipDestination},
+    {"aftnsep", Action::kSkipDestination},
+    {"aftnsepc", Action::kSkipDestination},
+    {"annotation", Action::kSkipDestination},
+    {"ansi", Action::kCodePage, kCodePageWindows1252},
+    {"ansicpg", Action::kAnsiCodePage},
+    {"atnauthor", Action::kSkipDestination},
+    {"atnid", Action::kSkipDestination},
+    {"author", Action::kSkipDestination},
+    {"b", Action::kBold},
+    {"bkmkend", Action::kSkipDestination},
+    {"bkmkstart", Action::kSkipDestination},
+    {"blue", Action::kColourChannel, 2},
+    {"bullet", Action::kCharacter, 0x2022},
+    {"buptim", Action::kSkipDestination},
+    {"category", Action::kSkipDestination},
+    {"cb", Action::kBackground},
+    {"cell", Action::kCharacter, '\t'},
+    {"cf", Action::kForeground},
+    {"chcbpat", Action::kBackground},
+    {"colorschememapping", Action::kSkipDestination},
+    {"colortbl", Action::kColourTable},
+    {"comment", Action::kSkipDestination},
+    {"company", Action::kSkipDestination},
+    {"creatim", Action::kSkipDestination},
+    {"datastore", Action::kSkipDestination},
+    {"deff", Action::kDefaultFont},
+    {"doccomm", Action::kSkipDestination},
+    {"docvar", Action::kSkipDestination},
+    {"emdash", Action::kCharacter, 0x2014},
+    {"emspace", Action::kCharacter, 0x2003},
+    {"endash", Action::kCharacter, 0x2013},
+    {"enspace", Action::kCharacter, 0x2002},
+    {"f", Action::kFont},
+    {"falt", Action::kSkipDestination},
+    {"fcharset", Action::kFontCharset},
+    {"fi", Action::kFirstIndent},
+    {"field", Action::kField},
+    {"filetbl", Action::kSkipDestination},
+    {"fldinst", Action::kFieldInstruction},
+    {"fldrslt", Action::kFieldResult},
+    {"fontemb", Action::kSkipDestination},
+    {"fontfile", Action::kSkipDestination},
+    {"fonttbl", Action::kFontTable},
+    {"footer", Action::kSkipDestination},
+    {"footerf", Action::kSkipDestination},
+    {"footerl", Action::kSkipDestination},
+    {"footerr", Action::kSkipDestination},
+    {"footnote", Action::kSkipDestination},
+    {"fs", Action::kFontSize},
+    {"ftncn", Action::kSkipDestination},
+    {"ftnsep", Action::kSkipDestination},
+    {"ftnsepc", Action::kSkipDestination},
+    {"generator", Action::kSkipDestination},
+    {"green", Action::kColourChannel, 1},
+    {"header", Action::kSkipDestination},
+    {"headerf", Action::kSkipDestination},
+    {"headerl", Action::kSkipDestination},
+    {"headerr", Action::kSkipDestination},
+    {"highlight", Action::kBackground},
+    {"hlinkbase", Action::kSkipDestination},
+    {"i", Action::kItalic},
+    {"info", Action::kSkipDestination},
+    {"keywords", Action::kSkipDestination},
+    {"latentstyles", Action::kSkipDestination},
+    {"ldblquote", Action::kCharacter, 0x201C},
+    {"li", Action::kLeftIndent},
+    {"line", Action::kCharacter, 0x2028},
+    {"listoverridetable", Action::kSkipDestination},
+    {"listtable", Action::kSkipDestination},
+    {"lquote", Action::kCharacter, 0x2018},
+    {"mac", Action::kCodePage, 10000},
+    {"manager", Action::kSkipDestination},
+    {"mmathPr", Action::kSkipDestination},
+    {"nonshppict", Action::kSkipDestination},
+    {"objdata", Action::kSkipDestination},
+    {"object", Action::kSkipDestination},
+    {"operator", Action::kSkipDestination},
+    {"page", Action::kParagraph},
+    {"panose", Action::kSkipDestination},
+    {"par", Action::kParagraph},
+    {"pard", Action::kParagraphDefaults},
+    {"pc", Action::kCodePage, 437},
+    {"pca", Action::kCodePage, 850},
+    {"pgdsctbl", Action::kSkipDestination},
+    {"picprop", Action::kSkipDestination},
+    {"pict", Action::kSkipDestination},
+    {"plain", Action::kPlain},
+    {"pn", Action::kSkipDestination},
+    {"printim", Action::kSkipDestination},
+    {"qc", Action::kAlign, Qt::AlignHCenter},
+    {"qj", Action::kAlign, Qt::AlignJustify},
+    {"ql", Action::kAlign, Qt::AlignLeft},
+    {"qr", Action::kAlign, Qt::AlignRight},
+    {"rdblquote", Action::kCharacter, 0x201D},
+    {"red", Action::kColourChannel, 0},
+    {"result", Action::kSkipDestination},
+    {"revtbl", Action::kSkipDestination},
+    {"revtim", Action::kSkipDestination},
+    {"ri", Action::kRightIndent},
+    {"row", Action::kParagraph},
+    {"rquote", Action::kCharacter, 0x2019},
+    {"rsidtbl", Action::kSkipDestination},
+    {"rxe", Action::kSkipDestination},
+    {"sa", Action::kSpaceAfter},
+    {"sb", Action::kSpaceBefore},
+    {"sect", Action::kParagraph},
+    {"shp", Action::kSkipDestination},
+    {"shpinst", Action::kSkipDestination},
+    {"shppict", Action::kSkipDestination},
+    {"sn", Action::kSkipDestination},
+    {"sp", Action::kSkipDestination},
+    {"strike", Action::kStrike},
+    {"striked", Action::kStrike},
+    {"stylesheet", Action::kSkipDestination},
+    {"subject", Action::kSkipDestination},
+    {"sv", Action::kSkipDestination},
+    {"tab", Action::kCharacter, '\t'},
+    {"tc", Action::kSkipDestination},
+    {"template", Action::kSkipDestination},
+    {"themedata", Action::kSkipDestination},
+    {"title", Action::kSkipDestination},
+    {"txe", Action::kSkipDestination},
+    {"u", Action::kUnicode},
+    {"uc", Action::kUnicodeSkip},
+    {"ul", Action::kUnderline},
+    {"uld", Action::kUnderline},
+    {"uldash", Action::kUnderline},
+    {"uldb", Action::kUnderline},
+    {"ulnone", Action::kUnderlineNone},
+    {"ulth", Action::kUnderline},
+    {"ulw", Action::kUnderline},
+    {"ulwave", Action::kUnderline},
+    {"userprops", Action::kSkipDestination},
+    {"xe", Action::kSkipDestination},
+    {"xmlnstbl", Action::kSkipDestination},
+};
+// clang-format on
+
+static_assert(std::ranges::adjacent_find(kControlWords, std::greater_equal<>{},
+                                         &ControlWord::word) == std::end(kControlWords),
+              "kControlWords must be sorted by word, each word once");
+
+const ControlWord* FindControlWord(std::string_view word) {
+  const auto* found = std::ranges::lower_bound(kControlWords, word, {}, &ControlWord::word);
+  return found != std::end(kControlWords) && found->word == word ? found : nullptr;
 }
 
-enum class Destination { kText, kSkip, kFontTable, kColorTable, kFieldInstruction };
+enum class Destination { kText, kSkip, kFontTable, kColourTable, kFieldInstruction };
 
 struct CharState {
   int font = -1;        // index in the font table; -1: the default font
@@ -80,87 +261,49 @@ struct Font {
   int charset = -1;
 };
 
-// Destinations whose content is never text: skipped whole with everything nested in them.
-bool IsSkippedDestination(std::string_view word) {
-  // clang-format off
-  static constexpr std::string_view kSkipped[] = {
-      "stylesheet", "info", "pict", "object", "objdata", "result", "shp", "shpinst", "shppict",
-      "nonshppict", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-      "footerf", "footnote", "annotation", "atnid", "atnauthor", "xe", "tc", "txe", "rxe",
-      "filetbl", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "themedata",
-      "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "template", "author",
-      "operator", "title", "subject", "keywords", "comment", "doccomm", "creatim", "revtim",
-      "printim", "buptim", "company", "category", "manager", "hlinkbase", "userprops",
-      "bkmkstart", "bkmkend", "pn", "fontemb", "fontfile", "falt", "panose", "ftnsep", "ftnsepc",
-      "ftncn", "aftnsep", "aftnsepc", "aftncn", "pgdsctbl", "mmathPr", "docvar", "sp", "sn", "sv",
-      "picprop",
-  };
-  // clang-format on
-  return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
-}
-
-// The target of a field instruction such as HYPERLINK "https://..." \o "tip", or empty when the
-// field is no hyperlink.
-QString HyperlinkTarget(const QString& instruction) {
-  QStringList tokens;
-  const QString text = instruction.trimmed();
-  for (qsizetype i = 0; i < text.size();) {
-    if (text[i].isSpace()) {
-      ++i;
-    } else if (text[i] == u'"') {
-      const qsizetype end = text.indexOf(u'"', i + 1);
-      tokens << text.mid(i + 1, end < 0 ? -1 : end - i - 1);
-      i = end < 0 ? text.size() : end + 1;
-    } else {
-      qsizetype end = i;
-      while (end < text.size() && !text[end].isSpace()) ++end;
-      tokens << text.mid(i, end - i);
-      i = end;
-    }
-  }
-  if (tokens.isEmpty() || tokens[0].compare(u"HYPERLINK", Qt::CaseInsensitive) != 0) return {};
-  QString target, fragment;
-  for (qsizetype i = 1; i < tokens.size(); ++i) {
-    const QString& token = tokens[i];
-    if (token.compare(u"\\l", Qt::CaseInsensitive) == 0 && i + 1 < tokens.size()) {
-      fragment = tokens[++i];
-    } else if (token.startsWith(u'\\')) {
-      // \o "tooltip", \t "frame", \m "coords" carry an argument; \n and \h do not.
-      if ((token == u"\\o" || token == u"\\t" || token == u"\\m") && i + 1 < tokens.size()) ++i;
-    } else if (target.isEmpty()) {
-      target = token;
-    }
-  }
-  if (!fragment.isEmpty()) target += u'#' + fragment;
-  return target;
-}
-
+// Reads the lexer's tokens into the document: groups carry the formatting state and the
+// destination, which decides whether bytes are text, a font name, a field instruction or nothing.
 class RtfReader {
  public:
   RtfReader(QByteArrayView data, QTextDocument& document)
-      : data_(data.first(std::min(data.size(), kMaxDocumentBytes))), cursor_(&document) {
+      : lexer_(std::string_view(
+            data.data(), static_cast<std::size_t>(std::min(data.size(), kMaxDocumentBytes)))),
+        cursor_(&document) {
     stack_.reserve(64);
     stack_.emplace_back();
   }
 
   void Run() {
     cursor_.beginEditBlock();
-    const qsizetype n = data_.size();
-    while (pos_ < n) {
-      const char c = data_[pos_];
-      if (c == '{') {
-        ++pos_;
-        OpenGroup();
-      } else if (c == '}') {
-        ++pos_;
-        CloseGroup();
-      } else if (c == '\\') {
-        ++pos_;
-        ControlSequence();
-      } else {
-        ++pos_;
-        if (c == '\r' || c == '\n') continue;
-        TextByte(c);
+    for (RtfToken token = lexer_.Next(); token.kind != RtfTokenKind::kEnd; token = lexer_.Next()) {
+      switch (token.kind) {
+        case RtfTokenKind::kGroupOpen:
+          OpenGroup();
+          break;
+        case RtfTokenKind::kGroupClose:
+          CloseGroup();
+          break;
+        case RtfTokenKind::kControlWord:
+          FlushBytes();
+          if (SkippingFallback()) break;
+          Word(token.text, token.has_param, token.param, std::exchange(pending_star_, false));
+          break;
+        case RtfTokenKind::kBinary:  // its bytes are never text or syntax
+          FlushBytes();
+          pending_star_ = false;
+          break;
+        case RtfTokenKind::kControlSymbol:
+          Symbol(static_cast<char>(token.byte));
+          break;
+        case RtfTokenKind::kHexByte:
+          if (!SkippingFallback()) AddByte(static_cast<char>(token.byte));
+          break;
+        case RtfTokenKind::kText:
+          for (const char c : token.text)
+            if (c != '\r' && c != '\n') TextByte(c);
+          break;
+        case RtfTokenKind::kEnd:
+          break;
       }
     }
     FlushBytes();
@@ -215,26 +358,7 @@ class RtfReader {
     }
   }
 
-  void ControlSequence() {
-    const qsizetype n = data_.size();
-    if (pos_ >= n) return;
-    const char c = data_[pos_];
-    if (IsLetter(c)) {
-      ControlWord();
-      return;
-    }
-    ++pos_;
-    if (c == '\'') {
-      int value = 0;
-      int digits = 0;
-      while (digits < 2 && pos_ < n && HexValue(data_[pos_]) >= 0) {
-        value = value * 16 + HexValue(data_[pos_++]);
-        ++digits;
-      }
-      if (digits == 0 || SkippingFallback()) return;
-      AddByte(static_cast<char>(value));
-      return;
-    }
+  void Symbol(char c) {
     FlushBytes();
     if (c == '*') {
       pending_star_ = true;
@@ -269,191 +393,166 @@ class RtfReader {
     }
   }
 
-  void ControlWord() {
-    const qsizetype n = data_.size();
-    const qsizetype start = pos_;
-    while (pos_ < n && IsLetter(data_[pos_])) ++pos_;
-    const auto word = std::string_view(
-        data_.data() + start,
-        static_cast<std::size_t>(std::min<qsizetype>(pos_ - start, kMaxWordLetters)));
-    bool has_param = false;
-    bool negative = false;
-    long long value = 0;
-    if (pos_ + 1 < n && data_[pos_] == '-' && IsDigit(data_[pos_ + 1])) {
-      negative = true;
-      ++pos_;
-    }
-    int digits = 0;
-    while (pos_ < n && IsDigit(data_[pos_])) {
-      if (digits++ < kMaxParamDigits) value = value * 10 + (data_[pos_] - '0');
-      ++pos_;
-      has_param = true;
-    }
-    if (pos_ < n && data_[pos_] == ' ') ++pos_;
-    value = std::min(value, kMaxParam);
-    const int param = static_cast<int>(negative ? -value : value);
-
-    FlushBytes();
-    if (word == "bin") {  // binary data: its bytes are never text or syntax
-      pos_ += std::min<qsizetype>(has_param ? std::max(param, 0) : 0, n - pos_);
-      pending_star_ = false;
-      return;
-    }
-    if (SkippingFallback()) return;
-    const bool starred = pending_star_;
-    pending_star_ = false;
-    Word(word, has_param, param, starred);
-  }
-
   void Word(std::string_view word, bool has_param, int param, bool starred) {
     Group& g = Top();
     if (g.destination == Destination::kSkip) return;
-    // Destinations first: they change what the rest of the group means.
-    if (word == "fonttbl") {
-      g.destination = Destination::kFontTable;
-      return;
-    }
-    if (word == "colortbl") {
-      g.destination = Destination::kColorTable;
-      colours_.clear();
-      colour_ = {};
-      colour_set_ = false;
-      return;
-    }
-    if (word == "field") {
-      g.field_level = static_cast<int>(stack_.size()) - 1;
-      g.instruction.clear();
-      return;
-    }
-    if (word == "fldinst") {
-      g.destination = Destination::kFieldInstruction;
-      return;
-    }
-    if (word == "fldrslt") {
-      g.destination = Destination::kText;
-      if (g.field_level >= 0 && g.field_level < static_cast<int>(stack_.size()))
-        g.href = HyperlinkTarget(stack_[g.field_level].instruction);
-      return;
-    }
-    if (starred || IsSkippedDestination(word)) {
+    const ControlWord* entry = FindControlWord(word);
+    if (entry && Destine(g, entry->action)) return;
+    if (starred || (entry && entry->action == Action::kSkipDestination)) {
       g.destination = Destination::kSkip;
       return;
     }
-
-    const int value = has_param ? param : 1;
+    if (!entry) return;
     switch (g.destination) {
       case Destination::kFontTable:
-        if (word == "f") {
-          CommitFont();
-          font_number_ = param;
-        } else if (word == "fcharset") {
-          font_charset_ = param;
-        }
+        FontTableWord(entry->action, param);
         return;
-      case Destination::kColorTable:
-        if (word == "red") colour_.setRed(std::clamp(param, 0, 255));
-        if (word == "green") colour_.setGreen(std::clamp(param, 0, 255));
-        if (word == "blue") colour_.setBlue(std::clamp(param, 0, 255));
-        if (word == "red" || word == "green" || word == "blue") colour_set_ = true;
+      case Destination::kColourTable:
+        if (entry->action == Action::kColourChannel) ColourTableWord(entry->argument, param);
         return;
       case Destination::kSkip:
         return;
       case Destination::kFieldInstruction:
       case Destination::kText:
-        break;
+        TextWord(g, *entry, has_param, param);
+        return;
     }
+  }
 
+  // A destination word sets what the rest of g means; false for any other word.
+  bool Destine(Group& g, Action action) {
+    switch (action) {
+      case Action::kFontTable:
+        g.destination = Destination::kFontTable;
+        return true;
+      case Action::kColourTable:
+        g.destination = Destination::kColourTable;
+        colours_.clear();
+        colour_ = {};
+        colour_set_ = false;
+        return true;
+      case Action::kField:
+        g.field_level = static_cast<int>(stack_.size()) - 1;
+        g.instruction.clear();
+        return true;
+      case Action::kFieldInstruction:
+        g.destination = Destination::kFieldInstruction;
+        return true;
+      case Action::kFieldResult:
+        g.destination = Destination::kText;
+        if (g.field_level >= 0 && g.field_level < static_cast<int>(stack_.size()))
+          g.href = HyperlinkTarget(stack_[g.field_level].instruction);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void FontTableWord(Action action, int param) {
+    if (action == Action::kFont) {
+      CommitFont();
+      font_number_ = param;
+    } else if (action == Action::kFontCharset) {
+      font_charset_ = param;
+    }
+  }
+
+  void ColourTableWord(int channel, int param) {
+    const int value = std::clamp(param, 0, 255);
+    if (channel == 0) colour_.setRed(value);
+    if (channel == 1) colour_.setGreen(value);
+    if (channel == 2) colour_.setBlue(value);
+    colour_set_ = true;
+  }
+
+  void TextWord(Group& g, const ControlWord& entry, bool has_param, int param) {
     CharState& ch = g.chars;
     ParState& par = g.par;
-    // Document settings
-    if (word == "ansicpg") {
-      code_page_ = param > 0 ? param : kCodePageWindows1252;
-    } else if (word == "ansi") {
-      code_page_ = kCodePageWindows1252;
-    } else if (word == "mac") {
-      code_page_ = 10000;
-    } else if (word == "pc") {
-      code_page_ = 437;
-    } else if (word == "pca") {
-      code_page_ = 850;
-    } else if (word == "deff") {
-      default_font_ = param;
-    } else if (word == "uc") {
-      g.unicode_skip = std::clamp(param, 0, 16);
-    } else if (word == "u") {
-      Emit(QString(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param))));
-      fallback_left_ = g.unicode_skip;
-    }
-    // Characters
-    else if (word == "plain") {
-      ch = CharState{};
-    } else if (word == "f") {
-      ch.font = param;
-    } else if (word == "fs") {
-      ch.half_points = std::clamp(has_param ? param : 24, 0, 3276);
-    } else if (word == "b") {
-      ch.bold = value != 0;
-    } else if (word == "i") {
-      ch.italic = value != 0;
-    } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" ||
-               word == "uldash" || word == "ulth" || word == "ulwave") {
-      ch.underline = value != 0;
-    } else if (word == "ulnone") {
-      ch.underline = false;
-    } else if (word == "strike" || word == "striked") {
-      ch.strike = value != 0;
-    } else if (word == "cf") {
-      ch.foreground = param;
-    } else if (word == "highlight" || word == "cb" || word == "chcbpat") {
-      ch.background = param;
-    }
-    // Paragraphs
-    else if (word == "pard") {
-      par = ParState{};
-    } else if (word == "par" || word == "page" || word == "sect" || word == "row") {
-      Paragraph();
-    } else if (word == "line") {
-      Emit(QString(QChar::LineSeparator));
-    } else if (word == "tab" || word == "cell") {
-      Emit(QStringLiteral("\t"));
-    } else if (word == "ql") {
-      par.alignment = Qt::AlignLeft;
-    } else if (word == "qc") {
-      par.alignment = Qt::AlignHCenter;
-    } else if (word == "qr") {
-      par.alignment = Qt::AlignRight;
-    } else if (word == "qj") {
-      par.alignment = Qt::AlignJustify;
-    } else if (word == "li") {
-      par.left = param;
-    } else if (word == "ri") {
-      par.right = param;
-    } else if (word == "fi") {
-      par.first = param;
-    } else if (word == "sb") {
-      par.before = param;
-    } else if (word == "sa") {
-      par.after = param;
-    }
-    // Named characters
-    else if (word == "emdash") {
-      Emit(QString(QChar(0x2014)));
-    } else if (word == "endash") {
-      Emit(QString(QChar(0x2013)));
-    } else if (word == "bullet") {
-      Emit(QString(QChar(0x2022)));
-    } else if (word == "lquote") {
-      Emit(QString(QChar(0x2018)));
-    } else if (word == "rquote") {
-      Emit(QString(QChar(0x2019)));
-    } else if (word == "ldblquote") {
-      Emit(QString(QChar(0x201C)));
-    } else if (word == "rdblquote") {
-      Emit(QString(QChar(0x201D)));
-    } else if (word == "emspace") {
-      Emit(QString(QChar(0x2003)));
-    } else if (word == "enspace") {
-      Emit(QString(QChar(0x2002)));
+    // A toggle such as \b stands for \b1; \b0 turns it off.
+    const bool on = (has_param ? param : 1) != 0;
+    switch (entry.action) {
+      case Action::kCodePage:
+        code_page_ = entry.argument;
+        break;
+      case Action::kAnsiCodePage:
+        code_page_ = param > 0 ? param : kCodePageWindows1252;
+        break;
+      case Action::kDefaultFont:
+        default_font_ = param;
+        break;
+      case Action::kUnicodeSkip:
+        g.unicode_skip = std::clamp(param, 0, 16);
+        break;
+      case Action::kUnicode:
+        Emit(QString(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param))));
+        fallback_left_ = g.unicode_skip;
+        break;
+      case Action::kPlain:
+        ch = CharState{};
+        break;
+      case Action::kFont:
+        ch.font = param;
+        break;
+      case Action::kFontSize:
+        ch.half_points = std::clamp(has_param ? param : 24, 0, 3276);
+        break;
+      case Action::kBold:
+        ch.bold = on;
+        break;
+      case Action::kItalic:
+        ch.italic = on;
+        break;
+      case Action::kUnderline:
+        ch.underline = on;
+        break;
+      case Action::kUnderlineNone:
+        ch.underline = false;
+        break;
+      case Action::kStrike:
+        ch.strike = on;
+        break;
+      case Action::kForeground:
+        ch.foreground = param;
+        break;
+      case Action::kBackground:
+        ch.background = param;
+        break;
+      case Action::kParagraphDefaults:
+        par = ParState{};
+        break;
+      case Action::kParagraph:
+        Paragraph();
+        break;
+      case Action::kAlign:
+        par.alignment = static_cast<Qt::AlignmentFlag>(entry.argument);
+        break;
+      case Action::kLeftIndent:
+        par.left = param;
+        break;
+      case Action::kRightIndent:
+        par.right = param;
+        break;
+      case Action::kFirstIndent:
+        par.first = param;
+        break;
+      case Action::kSpaceBefore:
+        par.before = param;
+        break;
+      case Action::kSpaceAfter:
+        par.after = param;
+        break;
+      case Action::kCharacter:
+        Emit(QString(QChar(static_cast<char16_t>(entry.argument))));
+        break;
+      case Action::kFontTable:
+      case Action::kColourTable:
+      case Action::kField:
+      case Action::kFieldInstruction:
+      case Action::kFieldResult:
+      case Action::kSkipDestination:
+      case Action::kFontCharset:
+      case Action::kColourChannel:
+        break;  // destinations and table words, handled before
     }
   }
 
@@ -466,7 +565,7 @@ class RtfReader {
       CommitFont();
       return;
     }
-    if (c == ';' && g.destination == Destination::kColorTable) {
+    if (c == ';' && g.destination == Destination::kColourTable) {
       if (static_cast<int>(colours_.size()) < kMaxTableEntries)
         colours_.push_back(colour_set_ ? colour_ : QColor());
       colour_ = {};
@@ -483,7 +582,7 @@ class RtfReader {
   }
 
   void AddByte(char c) {
-    if (Top().destination == Destination::kSkip || Top().destination == Destination::kColorTable)
+    if (Top().destination == Destination::kSkip || Top().destination == Destination::kColourTable)
       return;
     bytes_.append(c);
   }
@@ -514,7 +613,7 @@ class RtfReader {
         g.instruction = (g.instruction + text).left(kMaxFieldInstruction);
         return;
       case Destination::kSkip:
-      case Destination::kColorTable:
+      case Destination::kColourTable:
         return;
     }
     if (!run_.isEmpty() && (g.chars != run_chars_ || g.href != run_href_)) FlushRun();
@@ -592,18 +691,8 @@ class RtfReader {
     return format;
   }
 
-  static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-  static int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  QByteArrayView data_;
+  RtfLexer lexer_;
   QTextCursor cursor_;
-  qsizetype pos_ = 0;
   std::vector<Group> stack_;
   int overflow_ = 0;
   bool pending_star_ = false;
@@ -658,35 +747,6 @@ void LoadDocument(QByteArrayView data, QTextDocument& document) {
     document.setUndoRedoEnabled(undo);
   }
   MarkWebAddresses(document);
-}
-
-void MarkWebAddresses(QTextDocument& document) {
-  static const QRegularExpression kAddress(
-      QStringLiteral(R"((?:https?://|ftp://|mailto:|www\.)[^\s<>"]*[^\s<>".,;:!?)\]'»])"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-  QTextCursor cursor(&document);
-  cursor.beginEditBlock();
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    const QString text = block.text();
-    auto matches = kAddress.globalMatch(text);
-    while (matches.hasNext()) {
-      const QRegularExpressionMatch match = matches.next();
-      const int start = block.position() + static_cast<int>(match.capturedStart());
-      cursor.setPosition(start + 1);  // the format of the address's first character
-      if (cursor.charFormat().isAnchor()) continue;
-      QString href = match.captured();
-      if (href.startsWith(u"www.", Qt::CaseInsensitive)) href.prepend(u"http://");
-      QTextCharFormat link;
-      link.setAnchor(true);
-      link.setAnchorHref(href);
-      link.setFontUnderline(true);
-      link.setForeground(kLinkColour);
-      cursor.setPosition(start);
-      cursor.setPosition(start + static_cast<int>(match.capturedLength()), QTextCursor::KeepAnchor);
-      cursor.mergeCharFormat(link);
-    }
-  }
-  cursor.endEditBlock();
 }
 
 QVariant SealedTextDocument::loadResource(int, const QUrl&) {

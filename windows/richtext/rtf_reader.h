@@ -27,9 +27,6 @@ void ReadRtf(QByteArrayView rtf, QTextDocument& document);
 // otherwise) when not; then web addresses in the text become links.
 void LoadDocument(QByteArrayView data, QTextDocument& document);
 
-// Marks every web address (http://, https://, ftp://, mailto:, www.) that is not a link yet.
-void MarkWebAddresses(QTextDocument& document);
-
 // A document that never fetches a resource (image, style sheet) from a file, the network or its
 // parent widget: what it shows comes from the text it was given.
 class SealedTextDocument : public QTextDocument {
