@@ -14,7 +14,12 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
 #include "util/filenames.h"
+#include "util/system_reason.h"
 #include "windows/richtext/rtf_reader.h"
 
 namespace codicebarre {
@@ -47,6 +52,10 @@ QWidget* MainWindow() {
     if (widget->objectName() == u"Form1" && widget->isVisible()) return widget;
   }
   return nullptr;
+}
+
+QString Reason(int errnoValue) {
+  return QStringLiteral("Motivo: %1").arg(QString::fromStdString(SystemReasonFromErrno(errnoValue)));
 }
 
 void ShowReadError(QWidget* parent, const QString& path, const QString& reason) {
@@ -154,16 +163,24 @@ void TForm4::LoadDocumentFile(const QString& path) {
     too_big();
     return;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowReadError(this, path, QStringLiteral("Motivo: %1").arg(file.errorString()));
+  // Read through the C++ library rather than QFile, so that the system's reason comes from
+  // errno and reads in Italian.
+  errno = 0;
+  std::ifstream file(std::filesystem::path(path.toStdU16String()), std::ios::binary);
+  if (!file) {
+    ShowReadError(this, path, Reason(errno ? errno : ENOENT));
     return;
   }
-  const QByteArray data = file.read(richtext::kMaxDocumentBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    ShowReadError(this, path, QStringLiteral("Errore di lettura: %1").arg(file.errorString()));
+  QByteArray data(static_cast<qsizetype>(richtext::kMaxDocumentBytes + 1), Qt::Uninitialized);
+  errno = 0;
+  file.read(data.data(), data.size());
+  if (file.bad()) {
+    ShowReadError(this, path, QStringLiteral("Errore di lettura: %1")
+                                  .arg(QString::fromStdString(
+                                      SystemReasonFromErrno(errno ? errno : EIO))));
     return;
   }
+  data.truncate(static_cast<qsizetype>(file.gcount()));
   if (data.size() > richtext::kMaxDocumentBytes) {  // grew since it was measured
     too_big();
     return;

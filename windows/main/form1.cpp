@@ -91,7 +91,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 ImageBox* MakeImage(QWidget* parent, const QString& name, std::u16string_view picture,
-                    std::u16string_view hint) {
+                    const std::u16string& hint) {
   auto* image = new ImageBox(parent);
   image->setObjectName(name);
   image->setPicture(QPixmap(Text(picture)));
@@ -116,6 +116,11 @@ constexpr std::array<TileLayout, 5> kTileLayout = {{
 constexpr std::array<int, 5> kTileStacking = {3, 0, 2, 4, 1};
 
 void OpenAddress(std::u16string_view address) {
+  // No address configured: the information window tells about the program instead.
+  if (address.empty()) {
+    codicebarre::ShowInfo();
+    return;
+  }
   // Whether a browser came up is not reported, as with the shell's "open".
   QDesktopServices::openUrl(QUrl(Text(address)));
 }
@@ -153,9 +158,10 @@ void TForm1::BuildPanel1() {
   for (int index : kTileStacking) {
     const auto& tile = publisher::kTiles[index];
     const QString name = QStringLiteral("Image_Tile%1").arg(index + 1);
+    const std::u16string hint = publisher::TileHint(tile);
     Image_TileSmall[index] =
-        MakeImage(Panel1, name + QStringLiteral("Small"), publisher::kDownloadBadge, tile.hint);
-    Image_Tile[index] = MakeImage(Panel1, name, tile.picture, tile.hint);
+        MakeImage(Panel1, name + QStringLiteral("Small"), publisher::kDownloadBadge, hint);
+    Image_Tile[index] = MakeImage(Panel1, name, tile.picture, hint);
     anchors->Place(Image_TileSmall[index], kTileLayout[index].small, kLeft | kBottom);
     anchors->Place(Image_Tile[index], kTileLayout[index].large, kLeft | kBottom);
   }
@@ -182,7 +188,7 @@ void TForm1::BuildPanel1() {
 
   // The 256 x 256 logo shows its middle rows, centred in a control that widens with the window.
   Image1 =
-      MakeImage(Panel1, QStringLiteral("Image1"), publisher::kLogoPicture, publisher::kLogoHint);
+      MakeImage(Panel1, QStringLiteral("Image1"), publisher::kLogoPicture, publisher::LogoHint());
   anchors->Place(Image1, {136, 1, 384, 164}, kLeft | kTop | kRight);
   connect(Image1, &ImageBox::clicked, this, &TForm1::Image1Click);
 

@@ -1,12 +1,32 @@
 #include "windows/main/startup.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "windows/info/form4.h"
 #include "windows/main/form1.h"
 #include "windows/preview/form2.h"
+#include "windows/resources/publisher.h"
 
 namespace codicebarre {
+
+bool PrepareApplication(QApplication& app) {
+  const auto icon = publisher::kProgramIcon;
+  app.setWindowIcon(QIcon(QString::fromUtf16(icon.data(), static_cast<qsizetype>(icon.size()))));
+  // The program speaks Italian only, so Qt's texts follow it rather than the desktop's locale.
+  // "qt_it" gathers the catalogues of every Qt module installed (qtbase_it and the others).
+  // Qt's own folder first; a program shipped with its own Qt keeps them beside itself.
+  auto* translator = new QTranslator(&app);
+  for (const QString& folder : QStringList{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+    if (translator->load(QStringLiteral("qt_it"), folder))
+      return QCoreApplication::installTranslator(translator);
+  }
+  delete translator;
+  return false;
+}
 
 void CreateWindows() {
   Form1 = new TForm1();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/check_digit.h"
 #include "graphics/bmp.h"
 #include "util/filenames.h"
 #include "windows/controls/spin_edit.h"
@@ -92,8 +93,7 @@ TForm2::TForm2(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName("Form2");
-  setWindowTitle(Text(publisher::kName) + " - Tel. " + Text(publisher::kTelephone) + " - " +
-                 Text(publisher::kWebAddress));
+  setWindowTitle(QString::fromStdU16String(publisher::WindowCaption()));
   setFont(FontOf("MS Sans Serif", 11));
   setSizeGripEnabled(false);
 
@@ -130,6 +130,10 @@ TForm2::TForm2(QWidget* mainWindow)
   Label4->adjustSize();
   Label2 = label("Label2", "Altezza", 208, 4);
   Label3 = label("Label3", "Spessore", 288, 4);
+  // The hint sits above the buttons, in the row of the spin edits' captions, and moves with them.
+  Label5 = label("Label5", QString(), 398, 4);
+  Label5->setFixedWidth(kClientWidth - 10 - 398);
+  Label5->hide();
 
   auto spin = [this](const char* name, QRect geometry, std::int32_t value, std::int32_t step) {
     auto* s = new TSpinEdit(Panel1);
@@ -166,6 +170,10 @@ TForm2::TForm2(QWidget* mainWindow)
   connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TForm2::BitBtn3Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+  panel->AnchorRight(Label5);
+  // Nothing drawn yet: nothing to save or copy.
+  BitBtn2->setEnabled(false);
+  BitBtn4->setEnabled(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -189,11 +197,68 @@ void TForm2::ShowBarcode(const QString& code) {
   ProgramSettings.ModuleWidth = static_cast<double>(SpinEdit2->Value());
   ProgramSettings.CurrentCode = code.toStdU16String();
   Redraw();
-  Label1->setText(" Codice a Barre: " + code + " ");
-  Label1->adjustSize();
+  SetCodeCaption(code);
+  ShowCheckDigitHint(code);
+  // Arrows change the height at once.
+  SpinEdit1->setFocus();
   // Modal towards the main window only, so that the information window stays usable.
   setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   exec();
+}
+
+void TForm2::SetCodeCaption(const QString& code) {
+  // A long code would run over "Altezza": its middle gives way, the tooltip keeps it whole.
+  const QString prefix = QStringLiteral(" Codice a Barre: ");
+  const QString suffix = QStringLiteral(" ");
+  const QFontMetrics metrics(Label1->font());
+  const int room = kCaptionMaxWidth - metrics.horizontalAdvance(prefix + suffix);
+  const QString shown = metrics.elidedText(code, Qt::ElideMiddle, room);
+  Label1->setText(prefix + shown + suffix);
+  Label1->setToolTip(shown == code ? QString() : code);
+  Label1->adjustSize();
+}
+
+void TForm2::ShowCheckDigitHint(const QString& code) {
+  // Only a hint: the code is drawn as typed whatever it says.
+  using Status = codicebarre::CheckDigitVerdict::Status;
+  const codicebarre::CheckDigitVerdict verdict = codicebarre::CheckCode(code.toStdU16String());
+  const QString asTyped = QStringLiteral(
+      "Il codice \u00e8 disegnato cos\u00ec come \u00e8 stato scritto: controllatelo prima di "
+      "stampare.");
+  QString text;
+  QString tip;
+  switch (verdict.status) {
+    case Status::Valid:
+      break;
+    case Status::WrongDigit:
+      text = QStringLiteral("Cifra di controllo: attesa %1").arg(verdict.expected);
+      tip = QStringLiteral(
+                "L'ultima cifra di questo codice %1 \u00e8 %2, ma dalle cifre "
+                "precedenti risulta %3.\n")
+                .arg(QString::fromLatin1(codicebarre::EanKindName(verdict.kind)))
+                .arg(verdict.typed)
+                .arg(verdict.expected) +
+            asTyped;
+      break;
+    case Status::NotEan:
+      if (verdict.allDigits ||
+          (verdict.length != 8 && verdict.length != 12 && verdict.length != 13)) {
+        text = verdict.length == 1 ? QStringLiteral("Non \u00e8 un codice EAN valido: 1 carattere")
+                                   : QStringLiteral("Non \u00e8 un codice EAN valido: %1 caratteri")
+                                         .arg(static_cast<qulonglong>(verdict.length));
+      } else {
+        text = QStringLiteral("Non \u00e8 un codice EAN valido: non solo cifre");
+      }
+      tip = QStringLiteral(
+                "Un codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8, l'ultima "
+                "delle quali \u00e8 la cifra di controllo; ogni carattere che non "
+                "\u00e8 una cifra vale 0.\n") +
+            asTyped;
+      break;
+  }
+  Label5->setText(text);
+  Label5->setToolTip(tip);
+  Label5->setVisible(!text.isEmpty());
 }
 
 void TForm2::SpinEdit1Change() {
@@ -202,21 +267,49 @@ void TForm2::SpinEdit1Change() {
   Redraw();
 }
 
-void TForm2::Redraw() {
+bool TForm2::Redraw() {
+  bool drew = false;
+  bool refused = false;
   try {
     std::optional<codicebarre::RenderedPicture> rendered =
         codicebarre::RedrawBarcode(ProgramSettings);
-    if (!rendered) return;  // settings that draw nothing keep the picture and caption shown
-    SetPicture(std::move(rendered->Picture));
-    SetSizeCaption(rendered->Caption);
+    if (rendered) {
+      SetPicture(std::move(rendered->Picture));
+      SetSizeCaption(rendered->Caption);
+      drew = true;
+    }
   } catch (const codicebarre::ImageSizeError& e) {
+    refused = true;
     ShowSizeError(QString::fromUtf8(e.what()));
   } catch (const std::bad_alloc&) {
+    refused = true;
     ShowSizeError("Memoria insufficiente per un'immagine di queste dimensioni.");
   } catch (const std::exception& e) {
     // Nothing may leave a Qt event handler; the message is all that can be done here.
     ShowError(kErrorBox, QString::fromUtf8(e.what()));
   }
+  // The warning speaks of the sizes it was shown for; any other sizes make it stale.
+  if (!refused) HideSizeError();
+  if (drew) {
+    pictureCode_ = ProgramSettings.CurrentCode;
+    BitBtn2->setEnabled(true);
+    BitBtn4->setEnabled(true);
+  } else if (pictureCode_ != ProgramSettings.CurrentCode) {
+    // Sizes that cannot be drawn keep the same code's picture; another code's picture would
+    // show, save and copy the wrong barcode.
+    ClearPicture();
+  }
+  return drew;
+}
+
+void TForm2::ClearPicture() {
+  Image1->SetPicture(QImage());  // first: it shows the bitmap's own pixels
+  picture_ = {};
+  pictureCode_.reset();
+  Label4->setText(QStringLiteral("Dimensioni:"));
+  Label4->adjustSize();
+  BitBtn2->setEnabled(false);
+  BitBtn4->setEnabled(false);
 }
 
 void TForm2::SetPicture(codicebarre::gfx::Bitmap picture) {
@@ -311,10 +404,24 @@ void TForm2::ShowSizeError(const QString& text) {
   box->setText(text);
   box->setWindowModality(Qt::NonModal);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
+  sizeRefused_ = true;
   if (isVisible())
     box->show();
-  else  // not shown yet: the box follows the window up
-    QTimer::singleShot(0, box, [box] { box->show(); });
+  else  // not shown yet: the box follows the window up, unless the refusal is over by then
+    QTimer::singleShot(0, box, [this, box] {
+      if (sizeRefused_ && isVisible()) box->show();
+    });
+}
+
+void TForm2::HideSizeError() {
+  sizeRefused_ = false;
+  if (auto* box = findChild<QMessageBox*>(kSizeErrorBox, Qt::FindDirectChildrenOnly)) box->hide();
+}
+
+void TForm2::done(int result) {
+  // A separate window: hiding the preview would leave it floating over the main window.
+  HideSizeError();
+  QDialog::done(result);
 }
 
 void TForm2::ShowError(const char* name, const QString& text) {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "engine/render.h"
 #include "graphics/bitmap.h"
@@ -34,6 +36,9 @@ class TForm2 : public QDialog {
   void BitBtn3Click();     // "Info"
   void BitBtn4Click();     // "Copia"
 
+  // Ends a showing (Chiudi, the close box); a size warning goes with the window.
+  void done(int result) override;
+
   // Shows a finished render: its picture in the image, its size caption in Label4.
   void SetPicture(codicebarre::gfx::Bitmap picture);
   void SetSizeCaption(const std::u16string& caption);
@@ -55,6 +60,7 @@ class TForm2 : public QDialog {
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
+  QLabel* Label5;  // the check-digit hint; hidden for a valid code
   TSpinEdit* SpinEdit1;
   TSpinEdit* SpinEdit2;
   QPushButton* BitBtn1;
@@ -67,17 +73,28 @@ class TForm2 : public QDialog {
   static constexpr const char* kSaveErrorBox = "Form2SaveError";
   static constexpr const char* kErrorBox = "Form2Error";
 
+  // The widest the code's caption may grow before it is elided: it ends short of "Altezza".
+  static constexpr int kCaptionMaxWidth = 184;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Redraw();
+  // Draws CurrentCode at the current settings; whether a picture was drawn. A code that cannot
+  // be drawn never leaves another code's picture on show.
+  bool Redraw();
+  void ClearPicture();
+  void SetCodeCaption(const QString& code);
+  void ShowCheckDigitHint(const QString& code);
   // One box per kind of message, reused: a new message replaces the text of a shown box.
   QMessageBox* MessageBox(const char* name);
   void ShowSizeError(const QString& text);
+  void HideSizeError();
   void ShowError(const char* name, const QString& text);
 
   codicebarre::gfx::Bitmap picture_;
+  std::optional<std::u16string> pictureCode_;  // the code the picture shows, if any
+  bool sizeRefused_ = false;                   // the current sizes were refused
 };
 
 // The preview window, created hidden at start-up; nullptr before.

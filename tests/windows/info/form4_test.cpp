@@ -138,10 +138,13 @@ TEST_F(InfoWindow, ShowInfoShowsTheShippedDocumentFromItsStartCentredOverTheMain
   QTextCursor title(document->firstBlock());
   title.movePosition(QTextCursor::NextCharacter);
   EXPECT_EQ(title.charFormat().fontWeight(), QFont::Bold);
-  QTextCursor link = document->find("https://www.example.com/");
-  ASSERT_FALSE(link.isNull());
-  link.setPosition(link.selectionStart() + 1);
-  EXPECT_EQ(link.charFormat().anchorHref(), "https://www.example.com/");
+  // The project is its own publisher: no placeholder, no dead link.
+  EXPECT_TRUE(text.contains(u"codicebarre-cli"_qs));
+  for (const QString& unfinished : {u"segnaposto"_qs, u"example.com"_qs, u"Editore"_qs})
+    EXPECT_FALSE(text.contains(unfinished)) << unfinished.toStdString();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      EXPECT_TRUE(it.fragment().charFormat().anchorHref().isEmpty()) << block.text().toStdString();
 
   EXPECT_EQ(Form4->NuovoRichEdit->textCursor().position(), 0);
   EXPECT_EQ(Form4->NuovoRichEdit->verticalScrollBar()->value(), 0);

@@ -222,37 +222,59 @@ TEST_F(MainWindowTest, EnterInTheEntryBoxDrawsNothing) {
   }
 }
 
+// A configured address opens in the browser; without one the information window opens instead
+// of a dead link. The check follows the build's configuration (none by default).
+class ClickOutcome {
+ public:
+  explicit ClickOutcome(const UrlCatcher& catcher) : catcher_(catcher) {}
+  void Expect(std::u16string_view address, const std::function<void()>& click) {
+    if (Form4) Form4->hide();
+    const std::size_t before = catcher_.opened.size();
+    click();
+    if (address.empty()) {
+      EXPECT_EQ(catcher_.opened.size(), before);
+      ASSERT_NE(Form4, nullptr);
+      EXPECT_TRUE(Form4->isVisible());
+      EXPECT_FALSE(Form4->NuovoRichEdit->toPlainText().isEmpty());
+    } else {
+      ASSERT_EQ(catcher_.opened.size(), before + 1);
+      EXPECT_EQ(catcher_.opened.back(), QUrl(Text(address)));
+      EXPECT_TRUE(!Form4 || !Form4->isVisible());
+    }
+  }
+
+ private:
+  const UrlCatcher& catcher_;
+};
+
 TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
   UrlCatcher catcher;
+  ClickOutcome outcome(catcher);
   // The logo: a real click where it is topmost.
   auto [logo_at, logo_hit] = TopmostAt(Form1->Image1, {192, 82});
   ASSERT_EQ(logo_hit, Form1->Image1);
-  QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, {192, 82});
-  ASSERT_EQ(catcher.opened.size(), 1u);
-  EXPECT_EQ(catcher.opened.back(), QUrl(Text(publisher::kWebAddress)));
-  EXPECT_EQ(Form1->Image1->toolTip(), Text(publisher::kLogoHint));
+  outcome.Expect(publisher::kWebAddress,
+                 [] { QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, {192, 82}); });
+  EXPECT_EQ(Form1->Image1->toolTip(), QString::fromStdU16String(publisher::LogoHint()));
+  EXPECT_TRUE(Form1->Image1->toolTip().contains(Text(publisher::kName)));
   EXPECT_EQ(Form1->Image1->cursor().shape(), Qt::PointingHandCursor);
 
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i + 1);
-    const QUrl expected(Text(publisher::kTiles[i].url));
-    const QString hint = Text(publisher::kTiles[i].hint);
+    const auto& tile = publisher::kTiles[i];
+    const QString hint = QString::fromStdU16String(publisher::TileHint(tile));
     ImageBox* large = Form1->Image_Tile[i];
     ImageBox* small = Form1->Image_TileSmall[i];
     EXPECT_EQ(large->toolTip(), hint);
     EXPECT_EQ(small->toolTip(), hint);
-    EXPECT_TRUE(hint.contains(QStringLiteral(" - ")));
+    EXPECT_EQ(hint, Text(tile.name) + QStringLiteral(" - ") + Text(tile.description));
 
     // Where the two overlap the large picture lies on top; below that the small one shows.
     EXPECT_EQ(TopmostAt(small, {44, 5}).second, large);
     EXPECT_EQ(TopmostAt(small, {44, 22}).second, small);
 
-    catcher.opened.clear();
-    QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40});
-    QTest::mouseClick(small, Qt::LeftButton, {}, {44, 22});
-    ASSERT_EQ(catcher.opened.size(), 2u);
-    EXPECT_EQ(catcher.opened[0], expected);
-    EXPECT_EQ(catcher.opened[1], expected);
+    outcome.Expect(tile.url, [&] { QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40}); });
+    outcome.Expect(tile.url, [&] { QTest::mouseClick(small, Qt::LeftButton, {}, {44, 22}); });
   }
 
   // A press that ends outside the picture is no click.

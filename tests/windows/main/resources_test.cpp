@@ -54,18 +54,51 @@ TEST(BuiltInPictures, EveryNamedPictureLoadsAtItsSizeWithTransparency) {
 TEST(BuiltInPictures, TilesArePairwiseDistinctAndHintsFollowTheNameDashDescriptionForm) {
   for (size_t i = 0; i < publisher::kTiles.size(); ++i) {
     const auto& tile = publisher::kTiles[i];
-    const QString hint = Text(tile.hint);
-    const qsizetype dash = hint.indexOf(QStringLiteral(" - "));
-    EXPECT_GT(dash, 0) << hint.toStdString();
-    EXPECT_GT(hint.size(), dash + 3) << hint.toStdString();
-    const QUrl url(Text(tile.url));
-    EXPECT_TRUE(url.isValid() && !url.isRelative() && url.scheme() == QStringLiteral("https"));
+    const QString hint = QString::fromStdU16String(publisher::TileHint(tile));
+    EXPECT_FALSE(tile.name.empty());
+    EXPECT_FALSE(tile.description.empty());
+    EXPECT_EQ(hint, Text(tile.name) + QStringLiteral(" - ") + Text(tile.description));
+    if (!tile.url.empty()) {  // none by default: the tile opens the information window
+      const QUrl url(Text(tile.url));
+      EXPECT_TRUE(url.isValid() && !url.isRelative()) << hint.toStdString();
+    }
     for (size_t j = i + 1; j < publisher::kTiles.size(); ++j) {
       EXPECT_NE(QImage(Text(tile.picture)), QImage(Text(publisher::kTiles[j].picture)));
-      EXPECT_NE(tile.url, publisher::kTiles[j].url);
+      EXPECT_NE(tile.name, publisher::kTiles[j].name);
     }
   }
-  EXPECT_TRUE(QUrl(Text(publisher::kWebAddress)).isValid());
+  if (!publisher::kWebAddress.empty()) {
+    EXPECT_FALSE(QUrl(Text(publisher::kWebAddress)).isRelative());
+  }
+}
+
+// The publisher's texts as the windows show them: the configured parts only, and nothing that
+// reads as unfinished.
+TEST(Publisher, CaptionAndHintsShowWhatIsConfigured) {
+  const QString caption = QString::fromStdU16String(publisher::WindowCaption());
+  EXPECT_TRUE(caption.startsWith(Text(publisher::kName)));
+  EXPECT_FALSE(publisher::kName.empty());
+  EXPECT_EQ(caption.contains(QStringLiteral("Tel.")), !publisher::kTelephone.empty());
+  if (!publisher::kTagLine.empty()) {
+    EXPECT_TRUE(caption.contains(Text(publisher::kTagLine)));
+  }
+  if (!publisher::kWebAddress.empty()) {
+    EXPECT_TRUE(caption.endsWith(Text(publisher::kWebAddress)));
+  }
+  EXPECT_FALSE(caption.endsWith(QStringLiteral(" - ")));
+  EXPECT_FALSE(caption.contains(QStringLiteral(" -  - ")));
+  const QString logo = QString::fromStdU16String(publisher::LogoHint());
+  EXPECT_TRUE(logo.endsWith(Text(publisher::kName)));
+  EXPECT_EQ(logo.startsWith(QStringLiteral("Visita il sito")), !publisher::kWebAddress.empty());
+
+  QStringList shown = {caption, logo};
+  for (const auto& tile : publisher::kTiles) {
+    shown << QString::fromStdU16String(publisher::TileHint(tile)) << Text(tile.url);
+  }
+  for (const QString& text : shown) {
+    EXPECT_FALSE(text.contains(QStringLiteral("segnaposto"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("example.com"))) << text.toStdString();
+  }
 }
 
 }  // namespace

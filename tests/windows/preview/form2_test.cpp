@@ -29,6 +29,7 @@
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
 #include "windows/preview/image.h"
+#include "windows/resources/publisher.h"
 
 // Readable failure messages.
 void PrintTo(const QString& s, std::ostream* os) {
@@ -39,6 +40,7 @@ namespace {
 
 using codicebarre::gfx::Bitmap;
 namespace support = codicebarre::testing;
+namespace publisher = codicebarre::publisher;
 
 // What the engine draws on its own for the same input.
 codicebarre::RenderedPicture Draw(const QString& code, int height, int width) {
@@ -116,6 +118,18 @@ class PreviewTest : public ::testing::Test {
     EXPECT_TRUE(onScreen == ToQImage(want.Picture)) << height << " x " << width;
   }
 
+  // The picture of no code: an empty white area, no size, nothing to save or copy.
+  static void ExpectCleared() {
+    EXPECT_TRUE(Form2->Picture().Empty());
+    EXPECT_TRUE(Form2->Image1->Picture().isNull());
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni:");
+    EXPECT_FALSE(Form2->BitBtn2->isEnabled());
+    EXPECT_FALSE(Form2->BitBtn4->isEnabled());
+    const QImage area = Form2->ScrollBox1->viewport()->grab().toImage();
+    EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), QColor(Qt::white));
+    EXPECT_EQ(area.pixelColor(2, 2), QColor(Qt::white));
+  }
+
   std::unique_ptr<QWidget> main_;
 };
 
@@ -139,9 +153,7 @@ TEST_F(PreviewTest, FirstPreviewDrawsAtTheDesignSizesAndMatchesTheEngine) {
 
 TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
   WhileShown("21000249", [&] {
-    EXPECT_TRUE(Form2->windowTitle().contains("Editore (segnaposto)"));
-    EXPECT_TRUE(Form2->windowTitle().contains("+39 000 000 0000"));
-    EXPECT_TRUE(Form2->windowTitle().contains("https://www.example.com/"));
+    EXPECT_EQ(Form2->windowTitle(), QString::fromStdU16String(publisher::WindowCaption()));
     EXPECT_EQ(Form2->size(), QSize(711, 499));
     EXPECT_EQ(Form2->Panel1->geometry(), QRect(0, 439, 711, 60));
     EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 439));
@@ -534,10 +546,157 @@ TEST_F(PreviewTest, ARefusedSizeAtShowingIsReportedOnceTheWindowIsUp) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), RefusalMessage("4006381333931", 100, 99999));
-    ExpectShows("21000249", 100, 6);  // the picture of the last drawable settings
+    ExpectCleared();  // the new code cannot be drawn: 21000249 is not shown under its caption
     EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: 4006381333931 ");
     box->button(QMessageBox::Ok)->click();
   });
+}
+
+// Set "Altezza" to 20, close, show another code: the picture of the code before must not stay
+// under the new caption, nor be saved or copied.
+TEST_F(PreviewTest, ANewCodeThatCannotBeDrawnClearsTheOldPicture) {
+  WhileShown("21000249", [&] {
+    ExpectShows("21000249", 240, 6);
+    EXPECT_TRUE(Form2->BitBtn2->isEnabled());
+    EXPECT_TRUE(Form2->BitBtn4->isEnabled());
+    Form2->SpinEdit1->SetValue(20);
+    // Only the size changed: the same code's picture stays, and can be saved and copied.
+    ExpectShows("21000249", 240, 6);
+    EXPECT_TRUE(Form2->BitBtn2->isEnabled());
+    EXPECT_TRUE(Form2->BitBtn4->isEnabled());
+  });
+  // The same code again: still its own picture.
+  WhileShown("21000249", [&] {
+    ExpectShows("21000249", 240, 6);
+    EXPECT_TRUE(Form2->BitBtn2->isEnabled());
+  });
+  QApplication::clipboard()->setText("prima");
+  WhileShown("5901234123457", [&] {
+    EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: 5901234123457 ");
+    ExpectCleared();
+    // Disabled buttons take no click, and a size that still cannot be drawn changes nothing.
+    QTest::mouseClick(Form2->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "prima");
+    Form2->SpinEdit1->SetValue(25);
+    ExpectCleared();
+    Form2->SpinEdit1->SetValue(100);
+    ExpectShows("5901234123457", 100, 6);
+    EXPECT_TRUE(Form2->BitBtn2->isEnabled());
+    EXPECT_TRUE(Form2->BitBtn4->isEnabled());
+    // From now on the size-only rule holds for this code.
+    Form2->SpinEdit2->SetValue(0);
+    ExpectShows("5901234123457", 100, 6);
+    EXPECT_TRUE(Form2->BitBtn4->isEnabled());
+  });
+}
+
+TEST_F(PreviewTest, TheSizeWarningLastsOnlyAsLongAsTheRefusedSizes) {
+  auto box = [] { return Form2->findChild<QMessageBox*>(TForm2::kSizeErrorBox); };
+  auto warned = [&] { return box() && box()->isVisible(); };
+  WhileShown("21000249", [&] {
+    Form2->SpinEdit1->SetValue(40000);
+    EXPECT_TRUE(warned());
+    Form2->SpinEdit1->SetValue(400);  // draws: the warning goes at once
+    EXPECT_FALSE(warned());
+    Form2->SpinEdit2->SetValue(99999);
+    EXPECT_TRUE(warned());
+    Form2->SpinEdit2->SetValue(0);  // draws nothing, but is no longer the refused size
+    EXPECT_FALSE(warned());
+    Form2->SpinEdit2->SetValue(99999);
+    EXPECT_TRUE(warned());
+  });
+  // Closing the preview takes the warning with it.
+  EXPECT_FALSE(warned());
+  // Showing again with the same refused sizes warns again, once the window is up.
+  WhileShown("21000249", [&] {
+    QApplication::processEvents();
+    EXPECT_TRUE(warned());
+    Form2->SpinEdit2->SetValue(6);
+    EXPECT_FALSE(warned());
+  });
+  // Refused while hidden, then corrected before the window is up: no warning appears.
+  Form2->SpinEdit1->SetValue(40000);
+  Form2->SpinEdit1->SetValue(240);
+  WhileShown("21000249", [&] {
+    QApplication::processEvents();
+    EXPECT_FALSE(warned());
+  });
+}
+
+// The hint changes nothing: the picture is the engine's drawing of the text as typed.
+TEST_F(PreviewTest, TheCheckDigitHintNamesTheExpectedDigitOrWhatIsWrong) {
+  const struct {
+    const char16_t* code;
+    QString hint;  // empty: no hint
+  } cases[] = {
+      {u"21000249", {}},
+      {u"5901234123457", {}},
+      {u"036000291452", {}},  // UPC-A
+      {u"5901234123458", u"Cifra di controllo: attesa 7"_qs},
+      {u"036000291453", u"Cifra di controllo: attesa 2"_qs},
+      {u"21000248", u"Cifra di controllo: attesa 9"_qs},
+      {u"123456789", u"Non \u00e8 un codice EAN valido: 9 caratteri"_qs},
+      {u"  4006381333931 ", u"Non \u00e8 un codice EAN valido: 16 caratteri"_qs},
+      {u"2100024A", u"Non \u00e8 un codice EAN valido: non solo cifre"_qs},
+      {u"7", u"Non \u00e8 un codice EAN valido: 1 carattere"_qs},
+      {u"", u"Non \u00e8 un codice EAN valido: 0 caratteri"_qs},
+      // Characters as a person counts them: one emoji is one character, not two.
+      {u"12\U0001F600", u"Non \u00e8 un codice EAN valido: 3 caratteri"_qs},
+  };
+  for (const auto& c : cases) {
+    const QString code = QString::fromUtf16(c.code);
+    SCOPED_TRACE(code.toStdString());
+    WhileShown(code, [&] {
+      EXPECT_EQ(Form2->Label5->isVisible(), !c.hint.isEmpty());
+      if (!c.hint.isEmpty()) {
+        EXPECT_EQ(Form2->Label5->text(), c.hint);
+        EXPECT_TRUE(Form2->Label5->toolTip().contains(u"cos\u00ec come \u00e8 stato scritto"_qs));
+        // One line in the panel's own colours, clear of every other control.
+        EXPECT_EQ(Form2->Label5->palette().color(QPalette::WindowText),
+                  Form2->Panel1->palette().color(QPalette::WindowText));
+        EXPECT_LE(Form2->Label5->fontMetrics().horizontalAdvance(c.hint), Form2->Label5->width());
+        for (QWidget* other : Form2->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+          if (other != Form2->Label5 && other->isVisible())
+            EXPECT_FALSE(other->geometry().intersects(Form2->Label5->geometry()))
+                << other->objectName().toStdString();
+        }
+      }
+      ExpectShows(code, 240, 6);
+    });
+  }
+}
+
+TEST_F(PreviewTest, ALongCodeIsElidedInTheMiddleWithTheWholeCodeInTheTooltip) {
+  const QString code = "4006381333931" + QString(40, '7') + "ABCDE";
+  WhileShown(code, [&] {
+    const QString caption = Form2->Label1->text();
+    EXPECT_TRUE(caption.startsWith(" Codice a Barre: 4006")) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith("BCDE ")) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(QChar(0x2026))) << caption.toStdString();
+    EXPECT_EQ(Form2->Label1->toolTip(), code);
+    EXPECT_LT(Form2->Label1->geometry().right(), Form2->Label2->x());
+    EXPECT_LT(Form2->Label1->geometry().right(), Form2->SpinEdit1->x());
+    ExpectShows(code, 240, 6);  // the picture is the whole code
+  });
+  // A short code stays whole, without a tooltip.
+  WhileShown("21000249", [&] {
+    EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: 21000249 ");
+    EXPECT_TRUE(Form2->Label1->toolTip().isEmpty());
+  });
+}
+
+TEST_F(PreviewTest, EveryNewPreviewStartsWithTheFocusOnAltezza) {
+  auto focusOnHeight = [] {
+    const QWidget* now = QApplication::focusWidget();
+    return now == Form2->SpinEdit1 || Form2->SpinEdit1->isAncestorOf(now);
+  };
+  WhileShown("21000249", [&] {
+    EXPECT_TRUE(focusOnHeight());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(Form2->SpinEdit1->Value(), 250);
+    Form2->BitBtn2->setFocus();
+  });
+  WhileShown("4006381333931", [&] { EXPECT_TRUE(focusOnHeight()); });
 }
 
 }  // namespace
