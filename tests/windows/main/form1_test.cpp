@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -10,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,6 +338,39 @@ TEST_F(MainWindowTest, InfoOpensTheInformationWindowBesideTheMainWindow) {
   EXPECT_TRUE(Form4->isVisible());
   EXPECT_EQ(Form4->windowModality(), Qt::NonModal);
   EXPECT_TRUE(Form1->isVisible());
+}
+
+// Qt's own texts (the save dialog, context menus, standard buttons) are Italian whatever the
+// desktop's language; the test runs under any locale.
+TEST(QtTexts, AreItalianOnceTheApplicationIsPrepared) {
+  ASSERT_TRUE(codicebarre::PrepareApplication(*qApp));
+  auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+
+  QFileDialog dialog(nullptr, QStringLiteral("Nome file su cui salvare"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.show();
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QStringList texts;
+  for (QAbstractButton* button : buttons->buttons()) texts << plain(button->text());
+  EXPECT_TRUE(texts.contains(QStringLiteral("Salva"))) << texts.join(',').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Annulla"))) << texts.join(',').toStdString();
+  auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+  ASSERT_NE(lookIn, nullptr);
+  EXPECT_NE(plain(lookIn->text()), QStringLiteral("Look in:"));
+  dialog.reject();
+
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList actions;
+  for (QAction* action : menu->actions()) actions << plain(action->text()).section('\t', 0, 0);
+  EXPECT_TRUE(actions.contains(QStringLiteral("Copia"))) << actions.join(',').toStdString();
+  EXPECT_TRUE(actions.contains(QStringLiteral("Incolla"))) << actions.join(',').toStdString();
+
+  QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(plain(box.button(QMessageBox::Yes)->text()), QStringLiteral("S\u00ec"));
+  EXPECT_EQ(plain(box.button(QMessageBox::No)->text()), QStringLiteral("No"));
 }
 
 // Notes that the watched window was hidden.

@@ -656,9 +656,10 @@ TEST_F(PreviewTest, TheCheckDigitHintNamesTheExpectedDigitOrWhatIsWrong) {
                   Form2->Panel1->palette().color(QPalette::WindowText));
         EXPECT_LE(Form2->Label5->fontMetrics().horizontalAdvance(c.hint), Form2->Label5->width());
         for (QWidget* other : Form2->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-          if (other != Form2->Label5 && other->isVisible())
+          if (other != Form2->Label5 && other->isVisible()) {
             EXPECT_FALSE(other->geometry().intersects(Form2->Label5->geometry()))
                 << other->objectName().toStdString();
+          }
         }
       }
       ExpectShows(code, 240, 6);
@@ -687,6 +688,7 @@ TEST_F(PreviewTest, ALongCodeIsElidedInTheMiddleWithTheWholeCodeInTheTooltip) {
 
 TEST_F(PreviewTest, EveryNewPreviewStartsWithTheFocusOnAltezza) {
   auto focusOnHeight = [] {
+    if (!QTest::qWaitForWindowActive(Form2)) return false;
     const QWidget* now = QApplication::focusWidget();
     return now == Form2->SpinEdit1 || Form2->SpinEdit1->isAncestorOf(now);
   };
