@@ -83,9 +83,9 @@ convert -size 128x128 xc:none \
 
 # --- Publisher's logo, 256 x 256 -----------------------------------------------------------
 # The main window shows only its middle 164 rows, so everything sits between rows 46 and 209.
-# The wordmark is a placeholder like the rest of the publisher's data.
-wordmark=${LOGO_WORDMARK:-EDITORE}
-tagline=${LOGO_TAGLINE:-software per l’ufficio}
+# The project is its own publisher; a distributor redraws it with their own words.
+wordmark=${LOGO_WORDMARK:-codicebarre}
+tagline=${LOGO_TAGLINE:-codici a barre EAN}
 convert -size 1024x1024 xc:none \
   -fill '#00000022' -draw "roundrectangle 332,220 708,532 40,40" \
   -fill "$blue" -draw "roundrectangle 320,204 704,516 40,40" \

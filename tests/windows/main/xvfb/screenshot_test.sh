@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Starts codicebarre on a virtual X screen, presses "Crea Codice" with real pointer events,
-# photographs the screen and checks that a barcode reader finds 21000249 on it. Then opens the
-# information window from the preview, closes the preview and the main window, and expects the
-# program to end. Screenshots of the three windows stay in the output folder.
-# usage: screenshot_test.sh <codicebarre> <decode_screenshot> <output folder>
+# Starts codicebarre on a virtual X screen under the openbox window manager, presses "Crea Codice"
+# with real pointer events, photographs the screen and checks that a barcode reader finds
+# 21000249 on it. Opens the save dialog and checks by its widgets that it speaks Italian, opens
+# the information window from the preview, then draws a code with a wrong check digit and a long
+# code at a height that cannot be drawn, and finally closes the preview and the main window and
+# expects the program to end. Screenshots stay in the output folder.
+# usage: screenshot_test.sh <codicebarre_probe> <decode_screenshot> <output folder>
+# The probe is the program with a watcher that writes the open file dialog's widgets to a file.
 set -euo pipefail
 app=$1 decoder=$2 out=$3
 mkdir -p "$out"
@@ -11,8 +14,10 @@ rm -f "$out"/*.png
 
 work=$(mktemp -d)
 xvfb_pid="" app_pid=""
+wm_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -37,7 +42,18 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 echo "Xvfb su $DISPLAY"
 
-"$app" >"$work/app.log" 2>&1 &
+# A real window manager: frames, placement and focus as on a desktop. It runs the start-up
+# command once it manages the screen.
+openbox --sm-disable --startup "touch $work/wm_ready" >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  [ -e "$work/wm_ready" ] && break
+  sleep 0.1
+done
+[ -e "$work/wm_ready" ] || fail "openbox non parte: $(cat "$work/openbox.log")"
+
+# Qt's own texts must be Italian whatever the desktop's language.
+LANG=en_US.UTF-8 LANGUAGE=en "$app" "$work/dialog.txt" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # wait_window <seconds> <ids to skip...>: prints the first visible window not among them.
@@ -65,10 +81,19 @@ window_gone() {
   return 1
 }
 
+# geometry <window>: sets X, Y (on the screen), WIDTH and HEIGHT of the window's client area.
+# xwininfo, because xdotool counts a reparenting window manager's frame offset twice.
+geometry() {
+  eval "$(xwininfo -id "$1" | sed -n \
+    -e 's/^ *Absolute upper-left X: *\(-*[0-9]*\)$/X=\1/p' \
+    -e 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)$/Y=\1/p' \
+    -e 's/^ *Width: *\([0-9]*\)$/WIDTH=\1/p' -e 's/^ *Height: *\([0-9]*\)$/HEIGHT=\1/p')"
+}
+
 # click <window> <x> <y>: a left click at client coordinates of the window.
 click() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local X Y WIDTH HEIGHT
+  geometry "$1"
   xdotool mousemove $((X + $2)) $((Y + $3))
   sleep 0.3
   xdotool click 1
@@ -90,16 +115,40 @@ import -silent -window root "$out/screen_preview.png"
 # The reader gets the preview's area of the screen shot: the picture's own margin is narrower
 # than a reader's quiet zone at this module width, so the desktop around the window (and the
 # scroll box frame between) would be taken for part of the symbol.
-eval "$(xdotool getwindowgeometry --shell "$preview")"
+geometry "$preview"
 convert "$out/screen_preview.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
   "$out/screen_preview_area.png"
 decoded=$("$decoder" "$out/screen_preview_area.png") || fail "nessun codice leggibile sullo schermo"
 [ "$decoded" = "21000249" ] || fail "letto $decoded invece di 21000249"
 echo "Letto dallo schermo: $decoded"
 
+geometry "$preview"
+strip=$((HEIGHT - 60 + 33))  # the middle row of the buttons in the preview's bottom strip
+
+# "Salva" (474,21) opens Qt's own save dialog (no desktop here offers a native one). Its widgets,
+# as the probe reports them, must read "Salva" and "Annulla".
+click "$preview" 511 $strip
+dialog=$(wait_window 20 "$main" "$preview") || fail "la finestra per salvare non si apre"
+for _ in $(seq 50); do
+  [ -s "$work/dialog.txt" ] && break
+  sleep 0.2
+done
+[ -s "$work/dialog.txt" ] || fail "nessuna descrizione della finestra per salvare"
+cp "$work/dialog.txt" "$out/save_dialog.txt"
+sleep 0.5
+import -silent -window "$dialog" "$out/save_dialog.png"
+grep -qx 'title=Nome file su cui salvare' "$work/dialog.txt" || fail "titolo: $(cat "$work/dialog.txt")"
+grep -qx 'button=Salva' "$work/dialog.txt" || fail "manca Salva: $(cat "$work/dialog.txt")"
+grep -qx 'button=Annulla' "$work/dialog.txt" || fail "manca Annulla: $(cat "$work/dialog.txt")"
+if grep -qiE '^(label|button)=(Look in|File name|Save|Cancel)' "$work/dialog.txt"; then
+  fail "testi inglesi: $(cat "$work/dialog.txt")"
+fi
+echo "Finestra per salvare: $(grep '^button=' "$work/dialog.txt" | tr '\n' ' ')"
+xdotool key --window "$dialog" Escape
+window_gone "$dialog" || fail "la finestra per salvare non si chiude"
+
 # The preview's "Info" (550,21 75x25 in its 60-row bottom strip) opens the information window.
-eval "$(xdotool getwindowgeometry --shell "$preview" | grep -E '^(WIDTH|HEIGHT)=')"
-click "$preview" 587 $((HEIGHT - 60 + 33))
+click "$preview" 587 $strip
 info=$(wait_window 20 "$main" "$preview") || fail "la finestra informazioni non si apre"
 sleep 1
 import -silent -window "$info" "$out/info.png"
@@ -108,10 +157,49 @@ import -silent -window root "$out/screen_all.png"
 # The information window opens over the preview's buttons: drag it aside to the top-left corner.
 xdotool windowmove "$info" 0 0
 sleep 0.5
-# The preview's "Chiudi" (626,21), then the main window's "Chiudi" (566,20) with the
-# information window still open: the program must end.
-click "$preview" 663 $((HEIGHT - 60 + 33))
+# The preview's "Chiudi" (626,21).
+click "$preview" 663 $strip
 window_gone "$preview" || fail "l'anteprima non si chiude"
+
+# new_code <text>: types the code into the main window's entry (20,18 285x30) and presses
+# "Crea Codice"; prints the preview's window.
+new_code() {
+  click "$main" 160 $((361 + 33)) >&2
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "$1"
+  click "$main" 360 393 >&2
+  wait_window 20 "$main" "$info"
+}
+
+# A wrong check digit: drawn as typed, with the hint above the buttons.
+preview=$(new_code 5901234123458) || fail "l'anteprima non si apre per 5901234123458"
+sleep 1
+import -silent -window "$preview" "$out/preview_hint.png"
+# Focus starts on "Altezza": the up arrow makes it 250 and the picture taller (434 -> 252+10).
+xdotool key Up
+sleep 0.5
+import -silent -window "$preview" "$out/preview_hint_up.png"
+[ "$(compare -metric AE "$out/preview_hint.png" "$out/preview_hint_up.png" null: 2>&1 || true)" != 0 ] ||
+  fail "la freccia su non cambia nulla: il fuoco non è su Altezza"
+
+# "Altezza" 20 draws nothing; a new code must not show the old picture under its caption.
+click "$preview" 245 $((HEIGHT - 60 + 34))
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 20
+click "$preview" 663 $strip
+window_gone "$preview" || fail "l'anteprima non si chiude"
+preview=$(new_code 40063813339314006381333931) || fail "l'anteprima non si apre per il codice lungo"
+sleep 1
+import -silent -window "$preview" "$out/preview_cleared.png"
+# The picture area (inside the scroll box's frame, above the 60-row strip) is all white.
+lightest=$(convert "$out/preview_cleared.png" -crop "$((WIDTH - 8))x$((HEIGHT - 60 - 8))+4+4" \
+  +repage -format '%[fx:minima]' info:)
+[ "$lightest" = 1 ] || fail "l'area del disegno non è bianca (minimo $lightest)"
+click "$preview" 663 $strip
+window_gone "$preview" || fail "l'anteprima non si chiude"
+
+# The main window's "Chiudi" (566,20) with the information window still open: the program must
+# end.
 click "$main" 603 393
 for _ in $(seq 100); do
   kill -0 "$app_pid" 2>/dev/null || break
