@@ -55,7 +55,8 @@ QWidget* MainWindow() {
 }
 
 QString Reason(int errnoValue) {
-  return QStringLiteral("Motivo: %1").arg(QString::fromStdString(SystemReasonFromErrno(errnoValue)));
+  return QStringLiteral("Motivo: %1")
+      .arg(QString::fromStdString(SystemReasonFromErrno(errnoValue)));
 }
 
 void ShowReadError(QWidget* parent, const QString& path, const QString& reason) {
@@ -175,9 +176,9 @@ void TForm4::LoadDocumentFile(const QString& path) {
   errno = 0;
   file.read(data.data(), data.size());
   if (file.bad()) {
-    ShowReadError(this, path, QStringLiteral("Errore di lettura: %1")
-                                  .arg(QString::fromStdString(
-                                      SystemReasonFromErrno(errno ? errno : EIO))));
+    ShowReadError(this, path,
+                  QStringLiteral("Errore di lettura: %1")
+                      .arg(QString::fromStdString(SystemReasonFromErrno(errno ? errno : EIO))));
     return;
   }
   data.truncate(static_cast<qsizetype>(file.gcount()));

@@ -19,8 +19,9 @@ bool PrepareApplication(QApplication& app) {
   // "qt_it" gathers the catalogues of every Qt module installed (qtbase_it and the others).
   // Qt's own folder first; a program shipped with its own Qt keeps them beside itself.
   auto* translator = new QTranslator(&app);
-  for (const QString& folder : QStringList{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                                QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+  for (const QString& folder :
+       QStringList{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                   QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
     if (translator->load(QStringLiteral("qt_it"), folder))
       return QCoreApplication::installTranslator(translator);
   }

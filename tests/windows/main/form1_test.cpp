@@ -5,10 +5,10 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -259,8 +259,9 @@ TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
   // The logo: a real click where it is topmost.
   auto [logo_at, logo_hit] = TopmostAt(Form1->Image1, {192, 82});
   ASSERT_EQ(logo_hit, Form1->Image1);
-  outcome.Expect(publisher::kWebAddress,
-                 [] { QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, {192, 82}); });
+  outcome.Expect(publisher::kWebAddress, [] {
+    QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, {192, 82});
+  });
   EXPECT_EQ(Form1->Image1->toolTip(), QString::fromStdU16String(publisher::LogoHint()));
   EXPECT_TRUE(Form1->Image1->toolTip().contains(Text(publisher::kName)));
   EXPECT_EQ(Form1->Image1->cursor().shape(), Qt::PointingHandCursor);

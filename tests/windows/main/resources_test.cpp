@@ -96,7 +96,8 @@ TEST(Publisher, CaptionAndHintsShowWhatIsConfigured) {
     shown << QString::fromStdU16String(publisher::TileHint(tile)) << Text(tile.url);
   }
   for (const QString& text : shown) {
-    EXPECT_FALSE(text.contains(QStringLiteral("segnaposto"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("segnaposto"), Qt::CaseInsensitive))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("example.com"))) << text.toStdString();
   }
 }

@@ -23,7 +23,8 @@ QByteArray Describe(const QFileDialog& dialog) {
   }
   for (const QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
     for (const QAbstractButton* button : box->buttons()) {
-      if (button->isVisible()) out += "button=" + QString(button->text()).remove('&').toUtf8() + '\n';
+      if (button->isVisible())
+        out += "button=" + QString(button->text()).remove('&').toUtf8() + '\n';
     }
   }
   return out;

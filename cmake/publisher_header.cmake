@@ -1,0 +1,25 @@
+# Writes the publisher's texts (the CODICEBARRE_PUBLISHER_* and CODICEBARRE_TILEn_* variables)
+# into a C++ header as string literals. Used by the build and, in script mode, by its test.
+set(CODICEBARRE_PUBLISHER_HEADER_TEMPLATE
+    ${CMAKE_CURRENT_LIST_DIR}/../windows/resources/publisher_config.h.in)
+
+function(codicebarre_cxx_literal out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\r" "" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+function(codicebarre_write_publisher_header header)
+  codicebarre_cxx_literal(CB_NAME "${CODICEBARRE_PUBLISHER_NAME}")
+  codicebarre_cxx_literal(CB_TAGLINE "${CODICEBARRE_PUBLISHER_TAGLINE}")
+  codicebarre_cxx_literal(CB_URL "${CODICEBARRE_PUBLISHER_URL}")
+  codicebarre_cxx_literal(CB_PHONE "${CODICEBARRE_PUBLISHER_PHONE}")
+  foreach(n 1 2 3 4 5)
+    foreach(field NAME HINT URL)
+      codicebarre_cxx_literal(CB_TILE${n}_${field} "${CODICEBARRE_TILE${n}_${field}}")
+    endforeach()
+  endforeach()
+  configure_file(${CODICEBARRE_PUBLISHER_HEADER_TEMPLATE} ${header} @ONLY)
+endfunction()
