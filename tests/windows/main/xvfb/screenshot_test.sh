@@ -195,8 +195,18 @@ import -silent -window "$preview" "$out/preview_cleared.png"
 lightest=$(convert "$out/preview_cleared.png" -crop "$((WIDTH - 8))x$((HEIGHT - 60 - 8))+4+4" \
   +repage -format '%[fx:minima]' info:)
 [ "$lightest" = 1 ] || fail "l'area del disegno non è bianca (minimo $lightest)"
+
+# A height too large for a picture warns beside the preview; the warning closes with it.
+click "$preview" 245 $((HEIGHT - 60 + 34))
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 40000
+warning=$(wait_window 10 "$main" "$info" "$preview") || fail "nessun avviso per l'altezza 40000"
+sleep 0.5
+import -silent -window root "$out/screen_warning.png"
 click "$preview" 663 $strip
 window_gone "$preview" || fail "l'anteprima non si chiude"
+window_gone "$warning" || fail "l'avviso resta aperto dopo la chiusura dell'anteprima"
+import -silent -window root "$out/screen_after_close.png"
 
 # The main window's "Chiudi" (566,20) with the information window still open: the program must
 # end.
