@@ -9,3 +9,4 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # The whole suite again under AddressSanitizer and UBSan, then each fuzz target for 60 s.
 "$root/scripts/sanitize.sh"
 "$root/scripts/fuzz.sh" 60
+"$root/tests/package/package_test.sh"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the program's built-in pictures (logo, product tiles, download badge, button glyphs,
-# program icon) into windows/resources/. Needs ImageMagick's convert and the Liberation Sans
-# fonts; the output is committed, so this runs only when a picture changes.
+# program icon) into windows/resources/, and the desktop icons into packaging/icons/. Needs
+# ImageMagick's convert and the Liberation Sans fonts; the output is committed, so this runs only
+# when a picture changes.
 # Small pictures are drawn at four times their size and scaled down, which gives clean
 # anti-aliased edges without hand-tuned pixels.
 set -euo pipefail
@@ -80,6 +81,47 @@ convert -size 128x128 xc:none \
   -fill "$red" -draw "rectangle 22,58 105,62" \
   -filter Box -resize 32x32 -colors 16 -channel A -threshold 50% +channel \
   "${png_opts[@]}" "PNG32:$out/icon.png"
+
+# --- Desktop icons: hicolor PNGs at the launcher sizes and a scalable SVG ----------------------
+# The same drawing as the program icon, on a 128-unit grid, in full colour with soft edges. One
+# list of shapes feeds both ImageMagick and the SVG, so the sizes cannot drift apart. The files
+# carry the generic name; the build installs them under the application id.
+icons=${ICONS_DIR:-$root/packaging/icons}
+# x y width height radius colour
+icon_shapes=(
+  "4 4 120 120 22 $blue"
+  "20 24 88 80 6 $paper"
+  "28 32 8 56 0 $ink" "40 32 4 56 0 $ink" "48 32 12 56 0 $ink" "64 32 4 56 0 $ink"
+  "72 32 8 56 0 $ink" "84 32 4 56 0 $ink" "92 32 8 56 0 $ink"
+  "22 58 84 5 0 $red"
+)
+mkdir -p "$icons/scalable"
+{
+  echo '<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">'
+  for shape in "${icon_shapes[@]}"; do
+    read -r x y w h r colour <<<"$shape"
+    radius=""
+    ((r)) && radius=" rx=\"$r\""
+    echo "  <rect x=\"$x\" y=\"$y\" width=\"$w\" height=\"$h\"$radius fill=\"$colour\"/>"
+  done
+  echo '</svg>'
+} >"$icons/scalable/codicebarre.svg"
+# Drawn once at 1024 pixels (8 per unit; ImageMagick's rectangle includes both end pixels).
+icon_draw=()
+for shape in "${icon_shapes[@]}"; do
+  read -r x y w h r colour <<<"$shape"
+  box="$((x * 8)),$((y * 8)) $(((x + w) * 8 - 1)),$(((y + h) * 8 - 1))"
+  if ((r)); then
+    icon_draw+=(-fill "$colour" -draw "roundrectangle $box $((r * 8)),$((r * 8))")
+  else
+    icon_draw+=(-fill "$colour" -draw "rectangle $box")
+  fi
+done
+for size in 32 48 64 128 256; do
+  mkdir -p "$icons/${size}x${size}"
+  convert -size 1024x1024 xc:none "${icon_draw[@]}" -filter Box -resize "${size}x${size}" \
+    "${png_opts[@]}" "PNG32:$icons/${size}x${size}/codicebarre.png"
+done
 
 # --- Publisher's logo, 256 x 256 -----------------------------------------------------------
 # The main window shows only its middle 164 rows, so everything sits between rows 46 and 209.

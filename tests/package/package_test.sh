@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by scripts/package.sh, installed with apt-get,
+# used, checked by the desktop, AppStream and Debian validators, and purged without a trace.
+# Installs on this machine: run as root (CI does). The package is purged on any exit.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+app_id=io.github.codicebarre.Codicebarre
+apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
+
+fail() {
+  echo "FALLITO: $*" >&2
+  exit 1
+}
+[ "$(id -u)" -eq 0 ] || fail "serve root: il test installa il pacchetto"
+
+tools=(lintian desktop-file-utils appstream zxing-cpp-tools xvfb xdotool man-db)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt update
+  apt install --no-install-recommends "${missing[@]}"
+fi
+
+started=$SECONDS
+deb=$("$root/scripts/package.sh" | tail -n 1)
+echo "Pacchetto: $deb ($((SECONDS - started)) s)"
+[ -f "$deb" ] || fail "scripts/package.sh non ha scritto il pacchetto"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(basename "$deb")" = "codicebarre_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "nome del pacchetto inatteso: $(basename "$deb")"
+cmake_version=$(sed -n 's/^project(codicebarre VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ "$version" = "$cmake_version" ] || fail "versione $version, CMake dice $cmake_version"
+
+# Depends: libraries from dpkg-shlibdeps (versioned), Qt's run-time packages unversioned.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libfreetype6 (>= ' 'libpng16-16 (>= ' \
+  'qt6-qpa-plugins' 'qt6-translations-l10n'; do
+  grep -qF "$needed" <<<"$depends" || fail "Depends senza \"$needed\""
+done
+grep -Eq 'qt6-(qpa-plugins|translations-l10n) \(' <<<"$depends" &&
+  fail "qt6-qpa-plugins e qt6-translations-l10n vanno senza versione"
+
+work=$(mktemp -d)
+xvfb_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if dpkg-query -W -f='${Status}' codicebarre 2>/dev/null | grep -q "installed"; then
+    apt purge codicebarre >/dev/null || echo "ATTENZIONE: apt-get purge codicebarre non riuscito" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A package left by an earlier, interrupted run would hide what this one installs.
+if dpkg-query -W -f='${Status}' codicebarre 2>/dev/null | grep -q "installed"; then
+  apt purge codicebarre >/dev/null
+fi
+# apt's download user reads the file from a folder of its own.
+cp "$deb" "$work/" && chmod 755 "$work" && chmod 644 "$work/$(basename "$deb")"
+apt install "$work/$(basename "$deb")" >/dev/null
+dpkg-query -W -f='${Status}' codicebarre | grep -q "install ok installed" ||
+  fail "il pacchetto non risulta installato"
+
+# Layout: programs and document side by side, bin/ holds links to them.
+for program in codicebarre codicebarre-cli; do
+  [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program non è in /usr/bin"
+  [ -L "/usr/bin/$program" ] || fail "/usr/bin/$program non è un collegamento"
+  [ "$(readlink -f "/usr/bin/$program")" = "/usr/lib/codicebarre/$program" ] ||
+    fail "/usr/bin/$program porta a $(readlink -f "/usr/bin/$program")"
+  man -w "$program" >/dev/null || fail "manca la pagina di manuale di $program"
+done
+cmp -s /usr/lib/codicebarre/InfoKV.rtf "$root/data/InfoKV.rtf" ||
+  fail "InfoKV.rtf manca accanto al programma"
+for doc in copyright changelog.gz LICENSE-LiberationSans.txt; do
+  [ -f "/usr/share/doc/codicebarre/$doc" ] || fail "manca /usr/share/doc/codicebarre/$doc"
+done
+for size in 32x32 48x48 64x64 128x128 256x256; do
+  file="/usr/share/icons/hicolor/$size/apps/$app_id.png"
+  [ "$(identify -format '%wx%h' "$file" 2>/dev/null)" = "$size" ] || fail "icona $size: $file"
+done
+[ -f "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "manca l'icona scalabile"
+
+# The installed command-line tool: its version, and codes that zxing-cpp reads back.
+[ "$(codicebarre-cli --version)" = "codicebarre-cli $version" ] ||
+  fail "codicebarre-cli --version dice \"$(codicebarre-cli --version)\""
+for case in "5901234123457 EAN-13" "96385074 EAN-8"; do
+  read -r code format <<<"$case"
+  (cd "$work" && codicebarre-cli --quiet --output "$code.png" "$code") ||
+    fail "codicebarre-cli non disegna $code"
+  read_back=$(ZXingReader -1 "$work/$code.png" || true)
+  [ "$read_back" = "$work/$code.png $format \"$code\"" ] ||
+    fail "zxing-cpp legge \"$read_back\" in $code.png"
+done
+echo "codicebarre-cli $version: 5901234123457 e 96385074 letti da zxing-cpp"
+
+# The installed window program, started through its link as the menu does, on a virtual screen.
+desktop=/usr/share/applications/$app_id.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
+(cd "$work" && DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb \
+  exec $exec_line) >"$work/app.log" 2>&1 &
+app_pid=$!
+window=""
+for _ in $(seq 150); do
+  window=$(DISPLAY=":$(head -n1 "$work/display")" \
+    xdotool search --onlyvisible --classname "$wm_class" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "codicebarre termina subito: $(cat "$work/app.log")"
+  sleep 0.2
+done
+[ -n "$window" ] ||
+  fail "nessuna finestra di classe $wm_class (StartupWMClass): $(cat "$work/app.log")"
+title=$(DISPLAY=":$(head -n1 "$work/display")" xdotool getwindowname "$window")
+echo "Finestra principale: \"$title\""
+[ "$title" = "Creazione Codice a Barre" ] || fail "titolo inatteso: \"$title\""
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
+# The validators, on the installed files and on the package.
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+echo "desktop-file-validate: nessun messaggio"
+appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "appstreamcli validate"
+# Tags of every level are printed for the record; errors and warnings fail the test.
+lintian --display-info --pedantic --fail-on error,warning "$deb" || fail "lintian"
+
+# Purge, and nothing of ours may stay behind.
+apt purge codicebarre >/dev/null
+dpkg-query -W -f='${Status}' codicebarre 2>/dev/null | grep -q "installed" &&
+  fail "il pacchetto risulta ancora installato"
+left=()
+while read -r path; do
+  path=${path#.}
+  [ -e "$path" ] || [ -L "$path" ] || continue
+  [ -d "$path" ] && [ ! -L "$path" ] && [[ "$path" != *codicebarre* ]] && continue
+  left+=("$path")
+done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's#/$##')
+((${#left[@]} == 0)) || fail "rimasti dopo apt-get purge: ${left[*]}"
+echo "Pacchetto installato, provato e rimosso senza residui"
