@@ -55,6 +55,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Other distributions' packagers get the same tree, byte for byte, from cmake --install.
+build=${PACKAGE_BUILD_DIR:-$root/build-package}
+DESTDIR="$work/tree" cmake --install "$build" --prefix /usr --strip >/dev/null
+dpkg-deb -e "$deb" "$work/control"
+(cd "$work/tree" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | xargs md5sum) >"$work/tree.md5"
+LC_ALL=C sort -k2 "$work/control/md5sums" | diff -u - "$work/tree.md5" >&2 ||
+  fail "cmake --install e il pacchetto danno file diversi"
+links() { LC_ALL=C sort | sed -n 's#^\./##p'; }
+diff -u <(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '$1 ~ /^l/ {print $6, $8}' | links) \
+  <(cd "$work/tree" && find . -type l -printf '%p %l\n' | links) >&2 ||
+  fail "cmake --install e il pacchetto danno collegamenti diversi"
+
+# A publisher's addresses, where configured, go into the metadata, which stays valid.
+cmake -S "$root" -B "$work/configured" -DCODICEBARRE_TESTS=OFF \
+  -DCODICEBARRE_PUBLISHER_URL='https://codicebarre.example.org/?a=1&b=2' \
+  -DCODICEBARRE_SCREENSHOT_URL=https://codicebarre.example.org/anteprima.png >/dev/null
+configured=$work/configured/packaging/generated/$app_id.metainfo.xml
+grep -qF '<url type="homepage">https://codicebarre.example.org/?a=1&amp;b=2</url>' "$configured" ||
+  fail "l'indirizzo dell'editore manca nei metadati"
+grep -qF '<image>https://codicebarre.example.org/anteprima.png</image>' "$configured" ||
+  fail "l'immagine dello schermo manca nei metadati"
+appstreamcli validate --no-net "$configured" || fail "appstreamcli validate, indirizzi configurati"
+
 # A package left by an earlier, interrupted run would hide what this one installs.
 if dpkg-query -W -f='${Status}' codicebarre 2>/dev/null | grep -q "installed"; then
   apt purge codicebarre >/dev/null
@@ -130,7 +153,7 @@ app_pid=""
 
 # The validators, on the installed files and on the package.
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-echo "desktop-file-validate: nessun messaggio"
+echo "desktop-file-validate: valido"
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "appstreamcli validate"
 # Tags of every level are printed for the record; errors and warnings fail the test.
