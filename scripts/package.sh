@@ -35,7 +35,10 @@ rm -rf "$build/cpack"
 (cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
 shopt -s nullglob
 packages=("$build"/cpack/*.deb)
-[ ${#packages[@]} -eq 1 ] || { echo "cpack: attesi un pacchetto, trovati ${#packages[@]}" >&2; exit 1; }
+if [ ${#packages[@]} -ne 1 ]; then
+  echo "cpack: atteso un pacchetto, trovati ${#packages[@]}" >&2
+  exit 1
+fi
 mkdir -p "$dist"
 deb=$dist/$(basename "${packages[0]}")
 mv -f "${packages[0]}" "$deb"

@@ -18,10 +18,11 @@ missing=()
 for p in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
+# Qt's run-time packages come from the archive when the package is installed.
+if ((${#missing[@]})) || ! apt-cache show qt6-translations-l10n >/dev/null 2>&1; then
   apt update
-  apt install --no-install-recommends "${missing[@]}"
 fi
+((${#missing[@]} == 0)) || apt install --no-install-recommends "${missing[@]}"
 
 started=$SECONDS
 deb=$("$root/scripts/package.sh" | tail -n 1)
@@ -49,7 +50,7 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   if dpkg-query -W -f='${Status}' codicebarre 2>/dev/null | grep -q "installed"; then
-    apt purge codicebarre >/dev/null || echo "ATTENZIONE: apt-get purge codicebarre non riuscito" >&2
+    apt purge codicebarre >/dev/null || echo "ATTENZIONE: apt-get purge non riuscito" >&2
   fi
   rm -rf "$work"
 }
@@ -59,7 +60,8 @@ trap cleanup EXIT
 build=${PACKAGE_BUILD_DIR:-$root/build-package}
 DESTDIR="$work/tree" cmake --install "$build" --prefix /usr --strip >/dev/null
 dpkg-deb -e "$deb" "$work/control"
-(cd "$work/tree" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | xargs md5sum) >"$work/tree.md5"
+(cd "$work/tree" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | xargs md5sum) \
+  >"$work/tree.md5"
 LC_ALL=C sort -k2 "$work/control/md5sums" | diff -u - "$work/tree.md5" >&2 ||
   fail "cmake --install e il pacchetto danno file diversi"
 links() { LC_ALL=C sort | sed -n 's#^\./##p'; }
@@ -88,18 +90,24 @@ apt install "$work/$(basename "$deb")" >/dev/null
 dpkg-query -W -f='${Status}' codicebarre | grep -q "install ok installed" ||
   fail "il pacchetto non risulta installato"
 
-# Layout: programs and document side by side, bin/ holds links to them.
+# Layout: programs and document side by side, bin/ holds links to them. Minimal images tell
+# dpkg to drop manual pages and documentation; the package holds them all the same (see above).
+docs_excluded=$(grep -rls 'path-exclude.*/usr/share/\(man\|doc\)' /etc/dpkg/dpkg.cfg.d/ || true)
+[ -z "$docs_excluded" ] || echo "dpkg esclude manuali e documentazione ($docs_excluded)"
 for program in codicebarre codicebarre-cli; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program non è in /usr/bin"
   [ -L "/usr/bin/$program" ] || fail "/usr/bin/$program non è un collegamento"
   [ "$(readlink -f "/usr/bin/$program")" = "/usr/lib/codicebarre/$program" ] ||
     fail "/usr/bin/$program porta a $(readlink -f "/usr/bin/$program")"
-  man -w "$program" >/dev/null || fail "manca la pagina di manuale di $program"
+  if [ -z "$docs_excluded" ]; then
+    man -w "$program" >/dev/null || fail "manca la pagina di manuale di $program"
+  fi
 done
 cmp -s /usr/lib/codicebarre/InfoKV.rtf "$root/data/InfoKV.rtf" ||
   fail "InfoKV.rtf manca accanto al programma"
 for doc in copyright changelog.gz LICENSE-LiberationSans.txt; do
-  [ -f "/usr/share/doc/codicebarre/$doc" ] || fail "manca /usr/share/doc/codicebarre/$doc"
+  [ -n "$docs_excluded" ] || [ -f "/usr/share/doc/codicebarre/$doc" ] ||
+    fail "manca /usr/share/doc/codicebarre/$doc"
 done
 for size in 32x32 48x48 64x64 128x128 256x256; do
   file="/usr/share/icons/hicolor/$size/apps/$app_id.png"
@@ -157,7 +165,7 @@ echo "desktop-file-validate: valido"
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "appstreamcli validate"
 # Tags of every level are printed for the record; errors and warnings fail the test.
-lintian --display-info --pedantic --fail-on error,warning "$deb" || fail "lintian"
+lintian --display-info --display-experimental --pedantic --fail-on error,warning "$deb" || fail "lintian"
 
 # Purge, and nothing of ours may stay behind.
 apt purge codicebarre >/dev/null
