@@ -18,6 +18,11 @@ std::string RenderEntry(Input data);
 // JoinToFolder, ForceExtension, TrimBlanks and HasText on texts cut from the bytes.
 std::string FileNamesEntry(Input data);
 
+// The list of a batch as a spreadsheet writes it: the bytes read under a layout the first byte
+// picks, whole and in pieces (same records either way), or a table the bytes describe written
+// as CSV and read back cell for cell.
+std::string ListCsvEntry(Input data);
+
 #ifdef CODICEBARRE_FUZZ_RICHTEXT
 // The information document: the bytes loaded as a file the window would show, then laid out.
 // Needs a QGuiApplication.

@@ -11,7 +11,7 @@ shift || true
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(fuzz_render fuzz_filenames fuzz_richtext fuzz_rtf_lexer)
+  targets=(fuzz_render fuzz_filenames fuzz_list fuzz_richtext fuzz_rtf_lexer)
 fi
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \

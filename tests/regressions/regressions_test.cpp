@@ -54,6 +54,10 @@ TEST(FuzzReplay, FileNames) {
   ReplayAll("fuzz_filenames", FileNamesEntry);
 }
 
+TEST(FuzzReplay, ListCsv) {
+  ReplayAll("fuzz_list", ListCsvEntry);
+}
+
 #ifdef CODICEBARRE_FUZZ_RICHTEXT
 TEST(FuzzReplay, RichText) {
   ReplayAll("fuzz_richtext", RichTextEntry);

@@ -1,0 +1,433 @@
+#include "cli/csv.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace codicebarre::cli {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+char SeparatorChar(ListSeparator separator) {
+  switch (separator) {
+    case ListSeparator::kSemicolon:
+      return ';';
+    case ListSeparator::kTab:
+      return '\t';
+    case ListSeparator::kComma:
+      return ',';
+    case ListSeparator::kDetect:
+      break;
+  }
+  return 0;
+}
+
+bool IsSeparatorCandidate(char c) {
+  return c == ';' || c == '\t' || c == ',';
+}
+
+// Blanks around a value: spaces, tabs and the no-break space that text copied from a web page
+// or a formatted cell brings along.
+std::string_view Trim(std::string_view s) {
+  for (;;) {
+    if (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+      s.remove_prefix(1);
+    } else if (s.starts_with(kNoBreakSpace)) {
+      s.remove_prefix(kNoBreakSpace.size());
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+      s.remove_suffix(1);
+    } else if (s.ends_with(kNoBreakSpace)) {
+      s.remove_suffix(kNoBreakSpace.size());
+    } else {
+      break;
+    }
+  }
+  return s;
+}
+
+std::string AsciiLower(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool UsesTitles(const ListLayout& layout) {
+  return layout.code.number == 0 || (layout.name && layout.name->number == 0);
+}
+
+bool HasDigit(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first of ';', tab, ',' outside quotes, in that order of preference; 0 for none. A quote
+// opens only where a field may begin, so 'Schermo 24"' does not hide what follows it.
+char DetectSeparator(std::string_view line) {
+  bool seen[3] = {false, false, false};
+  bool fieldStart = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (IsSeparatorCandidate(c)) {
+      seen[c == ';' ? 0 : c == '\t' ? 1 : 2] = true;
+      fieldStart = true;
+    } else if (c == '"' && fieldStart) {
+      // Skips the quoted text; a doubled quote inside it closes and reopens, which is the same.
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+      fieldStart = false;
+    } else if (c != ' ') {
+      fieldStart = false;
+    }
+  }
+  return seen[0] ? ';' : seen[1] ? '\t' : seen[2] ? ',' : 0;
+}
+
+enum class Parsed { kComplete, kOpen, kMalformed };
+
+// Splits a record (its lines joined by LF) into fields; separator 0: one field.
+// outerBlanks[i] tells whether a quoted field had blanks outside its quotes.
+Parsed SplitFields(std::string_view s, char separator, std::vector<std::string>* fields,
+                   std::vector<bool>* outerBlanks) {
+  fields->clear();
+  outerBlanks->clear();
+  const auto blank = [separator](char c) { return (c == ' ' || c == '\t') && c != separator; };
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = i;
+    while (j < s.size() && blank(s[j])) ++j;
+    if (j < s.size() && s[j] == '"') {
+      std::string value;
+      std::size_t k = j + 1;
+      for (;;) {
+        const std::size_t quote = s.find('"', k);
+        if (quote == std::string_view::npos) return Parsed::kOpen;
+        value.append(s.substr(k, quote - k));
+        if (quote + 1 < s.size() && s[quote + 1] == '"') {
+          value.push_back('"');
+          k = quote + 2;
+          continue;
+        }
+        k = quote + 1;
+        break;
+      }
+      std::size_t m = k;
+      while (m < s.size() && blank(s[m])) ++m;
+      fields->push_back(std::move(value));
+      outerBlanks->push_back(j > i || m > k);
+      if (m == s.size()) return Parsed::kComplete;
+      if (separator == 0 || s[m] != separator) return Parsed::kMalformed;
+      i = m + 1;
+      continue;
+    }
+    const std::size_t end = separator ? s.find(separator, i) : std::string_view::npos;
+    fields->emplace_back(s.substr(i, end == std::string_view::npos ? s.size() - i : end - i));
+    outerBlanks->push_back(false);
+    if (end == std::string_view::npos) return Parsed::kComplete;
+    i = end + 1;
+  }
+}
+
+}  // namespace
+
+Error ParseListSeparator(std::string_view text, ListSeparator* separator) {
+  const std::string lower = AsciiLower(text);
+  if (lower == ";") {
+    *separator = ListSeparator::kSemicolon;
+  } else if (lower == ",") {
+    *separator = ListSeparator::kComma;
+  } else if (lower == "tab" || lower == "\t") {
+    *separator = ListSeparator::kTab;
+  } else {
+    return Error("--separator vuole \";\", \",\" o tab, non \"" + std::string(text) + "\"");
+  }
+  return {};
+}
+
+Error ParseListHeader(std::string_view text, ListHeader* header) {
+  const std::string lower = AsciiLower(text);
+  if (lower == "yes" || lower == "si" || lower == "s\xC3\xAC" || lower == "s\xC3\x8C") {
+    *header = ListHeader::kYes;
+  } else if (lower == "no") {
+    *header = ListHeader::kNo;
+  } else {
+    return Error("--header vuole yes o no, non \"" + std::string(text) + "\"");
+  }
+  return {};
+}
+
+Error ParseListColumns(std::string_view text, ListLayout* layout) {
+  std::vector<ListColumn> columns;
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view part = Trim(rest.substr(0, comma));
+    ListColumn column;
+    if (part.empty()) return Error("--columns: colonna vuota in \"" + std::string(text) + "\"");
+    if (std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), column.number);
+      // A record of kMaxListRecord bytes has at most one field more than that.
+      if (ec != std::errc() || column.number < 1 || column.number > kMaxListRecord + 1)
+        return Error("--columns: colonna " + std::string(part) + " fuori misura (da 1 a " +
+                     std::to_string(kMaxListRecord + 1) + ")");
+    } else {
+      column.title = std::string(part);
+    }
+    columns.push_back(std::move(column));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (columns.size() > 2)
+    return Error("--columns vuole la colonna del codice e, se serve, quella del nome, non \"" +
+                 std::string(text) + "\"");
+  if (columns.size() == 2 && columns[0].number == columns[1].number &&
+      AsciiLower(columns[0].title) == AsciiLower(columns[1].title))
+    return Error("--columns: il codice e il nome non possono stare nella stessa colonna");
+  layout->code = columns[0];
+  layout->name.reset();
+  if (columns.size() == 2) layout->name = columns[1];
+  return {};
+}
+
+Error CheckListLayout(const ListLayout& layout) {
+  if (UsesTitles(layout) && layout.header == ListHeader::kNo)
+    return Error("--columns con i titoli delle colonne vuole l'intestazione, non --header no");
+  return {};
+}
+
+void CsvListParser::Feed(std::string_view text) {
+  if (finished_) return;
+  if (inputPos_ == input_.size()) {
+    input_.clear();
+  } else {
+    input_.erase(0, inputPos_);
+  }
+  inputPos_ = 0;
+  input_.append(text);
+}
+
+void CsvListParser::Finish() {
+  finished_ = true;
+}
+
+std::size_t CsvListParser::HeldBytes() const {
+  std::size_t bytes = input_.size() - inputPos_ + line_.size();
+  for (const Line& line : todo_) bytes += line.text.size();
+  for (const Line& line : held_) bytes += line.text.size();
+  for (const ListRecord& record : ready_)
+    bytes += record.code.size() + record.name.size() + record.header.size();
+  return bytes;
+}
+
+bool CsvListParser::Next(ListRecord* record) {
+  for (;;) {
+    if (!ready_.empty()) {
+      *record = std::move(ready_.front());
+      ready_.pop_front();
+      return true;
+    }
+    if (!failure_.empty()) return false;
+    if (!todo_.empty()) {
+      Step();
+    } else if (TakeLine()) {
+      continue;
+    } else if (finished_ && !held_.empty()) {
+      Settle(true);
+    } else {
+      return false;
+    }
+  }
+}
+
+bool CsvListParser::TakeLine() {
+  if (inputPos_ < input_.size()) {
+    const std::size_t newline = input_.find('\n', inputPos_);
+    const std::size_t until = newline == std::string::npos ? input_.size() : newline;
+    const std::size_t room = kMaxListRecord + 1 - std::min(line_.size(), kMaxListRecord + 1);
+    const std::size_t take = std::min(until - inputPos_, room);
+    line_.append(input_, inputPos_, take);
+    if (until - inputPos_ > take) lineTooLong_ = true;
+    if (newline == std::string::npos) {
+      inputPos_ = input_.size();
+      return TakeLine();
+    }
+    inputPos_ = newline + 1;
+    EndLine();
+    return true;
+  }
+  if (finished_ && (!line_.empty() || lineTooLong_)) {
+    EndLine();
+    return true;
+  }
+  return false;
+}
+
+void CsvListParser::EndLine() {
+  ++lineNumber_;
+  Line line{lineNumber_, std::move(line_), lineTooLong_};
+  line_.clear();
+  lineTooLong_ = false;
+  if (!line.tooLong && line.text.ends_with('\r')) line.text.pop_back();
+  // An editor's byte-order mark is not part of the first code.
+  if (line.number == 1 && line.text.starts_with(kByteOrderMark))
+    line.text.erase(0, kByteOrderMark.size());
+  if (line.text.size() > kMaxListRecord) line.tooLong = true;
+  todo_.push_back(std::move(line));
+}
+
+void CsvListParser::Step() {
+  Line line = std::move(todo_.front());
+  todo_.pop_front();
+  if (held_.empty()) {
+    if (line.tooLong) {
+      Refuse(line.number,
+             "riga troppo lunga (oltre " + std::to_string(kMaxListRecord) + " caratteri)");
+      return;
+    }
+    if (Trim(line.text).empty()) return;
+  }
+  held_.push_back(std::move(line));
+  Settle(false);
+}
+
+void CsvListParser::Settle(bool atEnd) {
+  if (held_.empty()) return;
+  std::size_t size = held_.size() - 1;  // the line breaks between them
+  bool tooLong = false;
+  for (const Line& line : held_) {
+    size += line.text.size();
+    tooLong = tooLong || line.tooLong;
+  }
+  if (tooLong || size > kMaxListRecord) {
+    Fail("virgolette aperte e non chiuse entro " + std::to_string(kMaxListRecord) + " caratteri");
+    return;
+  }
+  std::string text = held_[0].text;
+  for (std::size_t i = 1; i < held_.size(); ++i) {
+    text.push_back('\n');
+    text += held_[i].text;
+  }
+  // Until a record has shown the separator, each one is looked at whole: a quoted cell may
+  // break the line before the separator comes.
+  char separator = separator_;
+  if (separator == 0)
+    separator = layout_.separator == ListSeparator::kDetect ? DetectSeparator(text)
+                                                            : SeparatorChar(layout_.separator);
+  std::vector<std::string> fields;
+  std::vector<bool> outerBlanks;
+  switch (SplitFields(text, separator, &fields, &outerBlanks)) {
+    case Parsed::kComplete: {
+      const std::size_t number = held_[0].number;
+      held_.clear();
+      separator_ = separator;
+      Emit(number, std::move(text), fields, outerBlanks);
+      return;
+    }
+    case Parsed::kOpen:
+      if (atEnd) Fail("virgolette aperte e non chiuse");
+      return;
+    case Parsed::kMalformed:
+      // Over several lines the quote that opened the record is the likelier fault.
+      Fail(held_.size() > 1
+               ? "virgolette aperte e non chiuse"
+               : "virgolette fuori posto (dentro un campo tra virgolette \" si scrive \"\")");
+      return;
+  }
+}
+
+void CsvListParser::Fail(std::string why) {
+  const std::size_t number = held_[0].number;
+  // The lines after the first go back in front of the queue, in their order, to be read again.
+  for (std::size_t i = held_.size(); i-- > 1;) todo_.push_front(std::move(held_[i]));
+  held_.clear();
+  Refuse(number, std::move(why));
+}
+
+void CsvListParser::Refuse(std::size_t number, std::string why) {
+  if (firstRecord_) {
+    firstRecord_ = false;
+    if (UsesTitles(layout_)) {
+      failure_ = "intestazione illeggibile alla riga " + std::to_string(number) + ": " + why;
+      return;
+    }
+  }
+  ListRecord record;
+  record.number = number;
+  record.error = std::move(why);
+  ready_.push_back(std::move(record));
+}
+
+void CsvListParser::Emit(std::size_t number, std::string text,
+                         const std::vector<std::string>& fields,
+                         const std::vector<bool>& outerBlanks) {
+  if (std::all_of(fields.begin(), fields.end(),
+                  [](const std::string& field) { return Trim(field).empty(); }))
+    return;
+  if (firstRecord_) {
+    firstRecord_ = false;
+    const bool titles = UsesTitles(layout_);
+    bool header = layout_.header == ListHeader::kYes || titles;
+    if (layout_.header == ListHeader::kDetect && !titles) {
+      const std::size_t column = layout_.code.number - 1;
+      header = column >= fields.size() || !HasDigit(fields[column]);
+    }
+    if (header) {
+      if (titles) ResolveTitles(fields);
+      if (!failure_.empty()) return;
+      ListRecord record;
+      record.number = number;
+      record.header = std::move(text);
+      ready_.push_back(std::move(record));
+      return;
+    }
+  }
+
+  ListRecord record;
+  record.number = number;
+  const std::size_t codeColumn = layout_.code.number - 1;
+  if (codeColumn >= fields.size()) {
+    record.error = "manca la colonna " + std::to_string(layout_.code.number) + " del codice";
+    ready_.push_back(std::move(record));
+    return;
+  }
+  const std::string_view code = Trim(fields[codeColumn]);
+  if (code.size() != fields[codeColumn].size() || outerBlanks[codeColumn])
+    record.warnings.push_back("spazi tolti intorno al codice");
+  record.code = std::string(code);
+  if (layout_.name && layout_.name->number - 1 < fields.size())
+    record.name = std::string(Trim(fields[layout_.name->number - 1]));
+  ready_.push_back(std::move(record));
+}
+
+void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
+  const auto find = [&fields](ListColumn* column) -> bool {
+    if (column->number != 0) return true;
+    const std::string wanted = AsciiLower(Trim(column->title));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (AsciiLower(Trim(fields[i])) == wanted) {
+        column->number = i + 1;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (ListColumn* column : {&layout_.code, layout_.name ? &*layout_.name : nullptr}) {
+    if (column && !find(column)) {
+      std::string titles;
+      for (const std::string& field : fields) {
+        if (!titles.empty()) titles += ", ";
+        titles += "\"" + std::string(Trim(field)) + "\"";
+      }
+      failure_ = "la colonna \"" + column->title + "\" non è nell'intestazione (" + titles + ")";
+      return;
+    }
+  }
+}
+
+}  // namespace codicebarre::cli

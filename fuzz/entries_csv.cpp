@@ -1,0 +1,219 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/csv.h"
+#include "fuzz/entries.h"
+
+namespace codicebarre::fuzz {
+namespace {
+
+using cli::CsvListParser;
+using cli::ListRecord;
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool SameRecords(const std::vector<ListRecord>& a, const std::vector<ListRecord>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].number != b[i].number || a[i].code != b[i].code || a[i].name != b[i].name ||
+        a[i].error != b[i].error || a[i].header != b[i].header || a[i].warnings != b[i].warnings)
+      return false;
+  }
+  return true;
+}
+
+// Feeds the text whole (chunk 0) or in pieces of the given size, taking records as they come.
+std::string ReadAll(const cli::ListLayout& layout, std::string_view text, std::size_t chunk,
+                    std::vector<ListRecord>* records, std::string* failure) {
+  CsvListParser parser(layout);
+  ListRecord record;
+  const std::size_t step = chunk == 0 ? std::max<std::size_t>(text.size(), 1) : chunk;
+  for (std::size_t at = 0;; at += step) {
+    if (at < text.size()) {
+      parser.Feed(text.substr(at, step));
+    } else {
+      parser.Finish();
+    }
+    while (parser.Next(&record)) records->push_back(record);
+    // What is held is the piece just fed and one record, whatever the list looks like.
+    if (parser.HeldBytes() > step + 2 * cli::kMaxListRecord + 2)
+      return "parser holds more than a piece and a record";
+    if (at >= text.size()) break;
+  }
+  *failure = parser.Failure();
+  const char separator = parser.Separator();
+  if (separator != 0 && separator != ';' && separator != '\t' && separator != ',')
+    return "separator outside ; tab ,";
+  return {};
+}
+
+std::string CheckRecords(std::string_view text, const std::vector<ListRecord>& records) {
+  std::size_t lines = 1;
+  for (const char c : text) lines += c == '\n';
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ListRecord& r = records[i];
+    if (r.number <= last || r.number > lines) return "record numbers out of order or range";
+    last = r.number;
+    if (!r.header.empty() && (i != 0 || !r.code.empty() || !r.name.empty() || !r.error.empty()))
+      return "header not alone or not first";
+    if (!r.error.empty() && (!r.code.empty() || !r.name.empty()))
+      return "refused record still carries a code or name";
+    if (r.code.size() > cli::kMaxListRecord || r.name.size() > cli::kMaxListRecord)
+      return "field longer than a record may be";
+    if (!r.code.empty() && (IsBlankByte(r.code.front()) || IsBlankByte(r.code.back())))
+      return "code keeps blanks around it";
+  }
+  return {};
+}
+
+// The alphabet of the written cells: separators, quotes, blanks, line breaks, digits, letters,
+// a no-break space and an accented letter, each whole.
+constexpr std::string_view kPieces[] = {"0", "5",  "9",  "a",        "Z",        " ", "\t", ";",
+                                        ",", "\"", "\n", "\xC2\xA0", "\xC3\xA8", "-", ".",  "/"};
+
+std::string_view Trim(std::string_view s) {
+  for (;;) {
+    if (!s.empty() && IsBlankByte(s.front())) {
+      s.remove_prefix(1);
+    } else if (s.starts_with("\xC2\xA0")) {
+      s.remove_prefix(2);
+    } else if (!s.empty() && IsBlankByte(s.back())) {
+      s.remove_suffix(1);
+    } else if (s.ends_with("\xC2\xA0")) {
+      s.remove_suffix(2);
+    } else {
+      return s;
+    }
+  }
+}
+
+// A table made from the bytes is written as a spreadsheet would write it and read back: every
+// cell must come back as it was (trimmed, for the code and name).
+std::string RoundTrip(Input data, std::uint8_t mode) {
+  const char separators[] = {';', '\t', ','};
+  const char separator = separators[mode % 3];
+  const bool swapped = (mode & 4) != 0;  // --columns 2,1
+  const bool detect = (mode & 8) != 0;
+  std::vector<std::vector<std::string>> rows;
+  std::size_t pos = 0;
+  while (pos < data.size() && rows.size() < 64) {
+    const std::size_t fields = 1 + data[pos++] % 6;
+    std::vector<std::string> row;
+    for (std::size_t f = 0; f < fields; ++f) {
+      std::string cell;
+      const std::size_t length = pos < data.size() ? data[pos++] % 12 : 0;
+      for (std::size_t k = 0; k < length && pos < data.size(); ++k)
+        cell += kPieces[data[pos++] % std::size(kPieces)];
+      row.push_back(std::move(cell));
+    }
+    rows.push_back(std::move(row));
+  }
+
+  std::string text;
+  for (const auto& row : rows) {
+    for (std::size_t f = 0; f < row.size(); ++f) {
+      const std::string& cell = row[f];
+      if (f > 0) text += separator;
+      // Quoted as spreadsheets do, and also wherever another separator could be taken for it.
+      const bool quote = cell.find_first_of(";,\t\"\n") != std::string::npos ||
+                         (!cell.empty() && (IsBlankByte(cell.front()) || IsBlankByte(cell.back())));
+      if (!quote) {
+        text += cell;
+        continue;
+      }
+      text += '"';
+      for (const char c : cell) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+      text += '"';
+    }
+    text += (mode & 16) ? "\r\n" : "\n";
+  }
+
+  cli::ListLayout layout;
+  layout.header = cli::ListHeader::kNo;
+  if (!detect) {
+    layout.separator = separator == ';'    ? cli::ListSeparator::kSemicolon
+                       : separator == '\t' ? cli::ListSeparator::kTab
+                                           : cli::ListSeparator::kComma;
+  }
+  if (swapped) {
+    layout.code = {2, {}};
+    layout.name = cli::ListColumn{1, {}};
+  }
+  std::vector<ListRecord> records;
+  std::string failure;
+  if (std::string broken = ReadAll(layout, text, 0, &records, &failure); !broken.empty())
+    return broken;
+  if (!failure.empty()) return "round trip failed: " + failure;
+
+  std::size_t next = 0;
+  for (const auto& row : rows) {
+    bool blank = true;
+    for (const std::string& cell : row) blank = blank && Trim(cell).empty();
+    if (blank) continue;
+    if (next >= records.size()) return "round trip lost a row";
+    const ListRecord& r = records[next++];
+    const std::size_t codeAt = swapped ? 1 : 0, nameAt = swapped ? 0 : 1;
+    if (codeAt >= row.size()) {
+      if (r.error.empty()) return "row without the code column not refused";
+      continue;
+    }
+    if (!r.error.empty()) return "round trip refused a row: " + r.error;
+    if (r.code != Trim(row[codeAt])) return "round trip changed a code";
+    const std::string name = nameAt < row.size() ? std::string(Trim(row[nameAt])) : "";
+    if (r.name != name) return "round trip changed a name";
+    if (r.warnings.empty() != (Trim(row[codeAt]) == row[codeAt]))
+      return "trim warning without trimming, or trimming without one";
+  }
+  if (next != records.size()) return "round trip gave rows that were not written";
+  return {};
+}
+
+}  // namespace
+
+std::string ListCsvEntry(Input data) {
+  if (data.size() < 2) return {};
+  const std::uint8_t mode = data[0];
+  const std::size_t chunk = 1 + data[1] % 64;
+  data = data.subspan(2);
+  if (mode & 0x80) return RoundTrip(data, mode);
+
+  cli::ListLayout layout;
+  layout.separator = static_cast<cli::ListSeparator>(mode & 3);
+  layout.header = static_cast<cli::ListHeader>((mode >> 2) % 3);
+  switch ((mode >> 4) & 3) {
+    case 1:
+      layout.code = {2, {}};
+      layout.name = cli::ListColumn{1, {}};
+      break;
+    case 2:
+      layout.code = {3, {}};
+      layout.name.reset();
+      break;
+    case 3:
+      // Titles, as a user types them: only a header holding them lets the list be read.
+      layout.code = {0, "codice"};
+      layout.name = cli::ListColumn{0, "Nome"};
+      if (layout.header == cli::ListHeader::kNo) layout.header = cli::ListHeader::kYes;
+      break;
+    default:
+      break;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+
+  std::vector<ListRecord> whole, pieces;
+  std::string failureWhole, failurePieces;
+  if (std::string broken = ReadAll(layout, text, 0, &whole, &failureWhole); !broken.empty())
+    return broken;
+  if (std::string broken = CheckRecords(text, whole); !broken.empty()) return broken;
+  if (std::string broken = ReadAll(layout, text, chunk, &pieces, &failurePieces); !broken.empty())
+    return broken;
+  if (!SameRecords(whole, pieces) || failureWhole != failurePieces)
+    return "records depend on how the text was cut";
+  return {};
+}
+
+}  // namespace codicebarre::fuzz
