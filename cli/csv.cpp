@@ -202,7 +202,7 @@ Error CheckListLayout(const ListLayout& layout) {
 }
 
 void CsvListParser::Feed(std::string_view text) {
-  if (finished_) return;
+  if (finished_ || !failure_.empty()) return;
   if (inputPos_ == input_.size()) {
     input_.clear();
   } else {
@@ -246,6 +246,7 @@ bool CsvListParser::Next(ListRecord* record) {
 }
 
 bool CsvListParser::TakeLine() {
+  if (!failure_.empty()) return false;
   if (inputPos_ < input_.size()) {
     const std::size_t newline = input_.find('\n', inputPos_);
     const std::size_t until = newline == std::string::npos ? input_.size() : newline;
@@ -253,6 +254,16 @@ bool CsvListParser::TakeLine() {
     const std::size_t take = std::min(until - inputPos_, room);
     line_.append(input_, inputPos_, take);
     if (until - inputPos_ > take) lineTooLong_ = true;
+    lineScanned_ += until - inputPos_;
+    if (lineScanned_ > kMaxListLineScan) {
+      failure_ = "riga " + std::to_string(lineNumber_ + 1) + " oltre " +
+                 std::to_string(kMaxListLineScan >> 20) +
+                 " MiB senza un a capo: non sembra un elenco di codici, lettura interrotta";
+      input_.clear();
+      inputPos_ = 0;
+      line_.clear();
+      return false;
+    }
     if (newline == std::string::npos) {
       inputPos_ = input_.size();
       return TakeLine();
@@ -273,6 +284,7 @@ void CsvListParser::EndLine() {
   Line line{lineNumber_, std::move(line_), lineTooLong_};
   line_.clear();
   lineTooLong_ = false;
+  lineScanned_ = 0;
   if (!line.tooLong && line.text.ends_with('\r')) line.text.pop_back();
   // An editor's byte-order mark is not part of the first code.
   if (line.number == 1 && line.text.starts_with(kByteOrderMark))

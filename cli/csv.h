@@ -35,6 +35,8 @@ namespace codicebarre::cli {
 
 // Longer records are refused rather than held; no code or file name comes near it.
 inline constexpr std::size_t kMaxListRecord = 4096;
+// A "line" this long is no list at all (a binary file, /dev/zero): reading stops there.
+inline constexpr std::size_t kMaxListLineScan = std::size_t{1} << 20;
 
 enum class ListSeparator { kDetect, kSemicolon, kTab, kComma };
 enum class ListHeader { kDetect, kYes, kNo };
@@ -87,8 +89,8 @@ class CsvListParser {
 
   // The separator in use: ';', '\t' or ','; 0 while no line has shown one.
   char Separator() const { return separator_; }
-  // Set when the list cannot be read as asked (a column title that the header lacks): no
-  // record follows then.
+  // Set when reading stopped: a column title that the header lacks, or a line without end
+  // (kMaxListLineScan). No record follows then.
   const std::string& Failure() const { return failure_; }
   // Bytes held between calls, for the bound on memory: a record at most, plus what Next() has
   // not taken.
@@ -121,6 +123,7 @@ class CsvListParser {
   bool finished_ = false;
   std::string line_;  // the physical line being read, at most kMaxListRecord + 1 bytes
   bool lineTooLong_ = false;
+  std::size_t lineScanned_ = 0;  // bytes of it seen, kept or not
   std::size_t lineNumber_ = 0;
   std::deque<Line> todo_;   // lines waiting to be parsed
   std::vector<Line> held_;  // the lines of a record whose quote is still open

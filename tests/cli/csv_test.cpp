@@ -291,6 +291,19 @@ TEST(CsvList, OverlongRecordsRefusedWithoutHoldingThem) {
                    {3, "", "", "riga troppo lunga"},
                    {4, "3", ""}});
 
+  // Endless input without a line break (/dev/zero) stops the reading, after what came before.
+  CsvListParser endless;
+  endless.Feed("21000249\n");
+  const std::string zeros(64 * 1024, '\0');
+  std::vector<ListRecord> got;
+  for (int i = 0; i < 100 && endless.Failure().empty(); ++i) {
+    endless.Feed(zeros);
+    while (endless.Next(&record)) got.push_back(record);
+    EXPECT_LE(endless.HeldBytes(), zeros.size() + kMaxListRecord + 1);
+  }
+  Expect(got, {{1, "21000249", ""}});
+  EXPECT_NE(endless.Failure().find("riga 2 oltre 1 MiB"), std::string::npos) << endless.Failure();
+
   // A record of many short lines inside one quote is refused past the limit too, and the lines
   // after its first are read again.
   std::string lines = "21000249;\"";
