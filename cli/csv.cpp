@@ -77,8 +77,10 @@ char DetectSeparator(std::string_view line) {
       seen[c == ';' ? 0 : c == '\t' ? 1 : 2] = true;
       fieldStart = true;
     } else if (c == '"' && fieldStart) {
-      // Skips the quoted text; a doubled quote inside it closes and reopens, which is the same.
-      const std::size_t close = line.find('"', i + 1);
+      // Skips the quoted text, doubled quotes included.
+      std::size_t close = line.find('"', i + 1);
+      while (close != std::string_view::npos && close + 1 < line.size() && line[close + 1] == '"')
+        close = line.find('"', close + 2);
       if (close == std::string_view::npos) break;
       i = close;
       fieldStart = false;

@@ -150,6 +150,13 @@ TEST(CsvList, SeparatorHeaderAndColumnsAsAsked) {
        nullptr,
        "2,1",
        {{1, "21000249", "a;b"}}},
+      // A doubled quote does not end the quoted text that hides a ';'.
+      {"doubled quote inside",
+       "\"a\"\";b\",21000249\n",
+       nullptr,
+       nullptr,
+       "2,1",
+       {{1, "21000249", "a\";b"}}},
       {"forced comma",
        "5901234123457;Pasta,bis\n",
        ",",
