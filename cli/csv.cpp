@@ -411,6 +411,12 @@ void CsvListParser::Emit(std::size_t number, std::string text,
     return;
   }
   const std::string_view code = Trim(fields[codeColumn]);
+  // The window draws an empty code as typed; in a list it is a cell left empty by mistake.
+  if (code.empty()) {
+    record.error = "codice vuoto";
+    ready_.push_back(std::move(record));
+    return;
+  }
   if (code.size() != fields[codeColumn].size() || outerBlanks[codeColumn])
     record.warnings.push_back("spazi tolti intorno al codice");
   record.code = std::string(code);

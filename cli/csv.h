@@ -19,6 +19,8 @@
 // - Lines end with LF or CRLF; a UTF-8 byte-order mark at the start is dropped. Lines holding
 //   nothing but blanks, and records whose fields are all empty (a spreadsheet's empty row,
 //   ";;;"), are skipped.
+// - A record whose code field is empty is refused ("codice vuoto"): in a list it is a cell left
+//   empty by mistake, not a code to draw.
 // - The header is the first record when its code field holds no digit at all, or when asked for;
 //   it is given back once (ListRecord::header) so that the report can show what was skipped.
 #include <cstddef>

@@ -157,8 +157,8 @@ std::string RoundTrip(Input data, std::uint8_t mode) {
     if (next >= records.size()) return "round trip lost a row";
     const ListRecord& r = records[next++];
     const std::size_t codeAt = swapped ? 1 : 0, nameAt = swapped ? 0 : 1;
-    if (codeAt >= row.size()) {
-      if (r.error.empty()) return "row without the code column not refused";
+    if (codeAt >= row.size() || Trim(row[codeAt]).empty()) {
+      if (r.error.empty()) return "row without a code not refused";
       continue;
     }
     if (!r.error.empty()) return "round trip refused a row: " + r.error;

@@ -96,8 +96,8 @@ TEST(CsvList, SpreadsheetExportsReadAsWritten) {
        {{1, "", "", "", "Articolo\tFile\tDescrizione"},
         {2, "5901234123457", "pasta"},
         // The description's line break (line 3) belongs to line 2's record.
-        {4, "", "21000249"},
-        {5, "96385074", "olio\tbuono"}}},
+        {4, "", "", "codice vuoto"},
+        {5, "96385074", "olio, buono"}}},
       {"plain.txt",
        ';',
        {{1, "4006381333931", ""},
