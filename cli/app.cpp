@@ -1,8 +1,10 @@
 #include "cli/app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "cli/progress.h"
 #include "cli/text.h"
 #include "cli/verify.h"
+#include "engine/check_digit.h"
 #include "engine/render.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
@@ -36,15 +39,52 @@ std::string Pattern(const std::string& code) {
   return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
 }
 
+// The code to draw under the check mode, or nothing with *why set when it is refused.
+std::optional<std::string> Checked(const std::string& code, CheckMode mode, std::string* why) {
+  if (mode == CheckMode::None) return code;
+  const std::u16string text = FromUtf8(code);
+  if (mode == CheckMode::Add) {
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
+      return c >= u'0' && c <= u'9';
+    });
+    if (digits && (text.size() == 7 || text.size() == 11 || text.size() == 12))
+      return code + static_cast<char>('0' + CheckDigitFor(text));
+    if (!digits || (text.size() != 8 && text.size() != 13)) {
+      *why =
+          "con --check add servono 12, 11 o 7 cifre, oppure 13 o 8 con la cifra di controllo "
+          "(sono " +
+          std::to_string(CountCodePoints(text)) + " caratteri" +
+          (digits || text.empty() ? "" : ", non tutti cifre") + ")";
+      return std::nullopt;
+    }
+  }
+  if (std::string v = VerifyCode(text); !v.empty()) {
+    *why = "verifica: " + v;
+    return std::nullopt;
+  }
+  return code;
+}
+
+// Whether the sizes draw anything at all.
+bool Drawable(const RenderOptions& r) {
+  if (r.layout == SymbolLayout::Gs1) return r.module >= 1 && (!r.height || *r.height > 0);
+  return r.height.value_or(240) > 30 && r.module > 0;
+}
+
 // "riga 7 (\"123\")", the place a message is about.
 std::string Where(const BatchItem& item) {
   return item.label.empty() ? "\"" + item.code + "\"" : item.label + " (\"" + item.code + "\")";
 }
 
-// One code on the command line: what the first version of the tool did, plus --verify and PNG.
-int RunOne(const Options& o) {
-  const std::string& code = o.codes.front();
-  const std::string verify = o.verify ? VerifyCode(FromUtf8(code)) : std::string();
+// One code on the command line: what the first version of the tool did, plus checks and PNG.
+int RunOne(const Options& o, const RenderOptions& render) {
+  std::string why;
+  const std::optional<std::string> checked = Checked(o.codes.front(), o.check, &why);
+  if (!checked) {
+    Error("\"" + o.codes.front() + "\": " + why + (o.pattern ? "" : ": nessun file scritto"));
+    return 1;
+  }
+  const std::string& code = *checked;
   if (o.pattern) std::printf("%s\n", Pattern(code).c_str());
 
   BatchItem item;
@@ -62,19 +102,13 @@ int RunOne(const Options& o) {
     }
     item.shownPath = PathToUtf8(item.path);
   }
-  const BatchResult result = ProcessItem(item, RenderOptions{o.height, o.module});
-  int status = 0;
+  const BatchResult result = ProcessItem(item, render);
   if (!result.ok) {
     Error(result.error);
-    status = 1;
-  } else if (!o.quiet) {
-    std::printf("%s\n", result.caption.c_str());
+    return 1;
   }
-  if (!verify.empty()) {
-    Error("verifica di \"" + code + "\": " + verify);
-    status = 1;
-  }
-  return status;
+  if (!o.quiet) std::printf("%s\n", result.caption.c_str());
+  return 0;
 }
 
 // Where the codes of a batch come from: the command line or a list.
@@ -128,7 +162,7 @@ class Source {
   std::size_t next_ = 0;
 };
 
-int RunMany(const Options& o) {
+int RunMany(const Options& o, const RenderOptions& render) {
   Source source(o);
   if (const std::string why = source.Open(); !why.empty()) {
     Error("impossibile leggere l'elenco " + *o.batch + ": " + why);
@@ -145,12 +179,12 @@ int RunMany(const Options& o) {
         status = 1;
         continue;
       }
-      std::printf("%s\n", Pattern(line.code).c_str());
-      if (o.verify) {
-        if (const std::string v = VerifyCode(FromUtf8(line.code)); !v.empty()) {
-          Error(source.Label(line) + " (\"" + line.code + "\"): verifica: " + v);
-          status = 1;
-        }
+      std::string why;
+      if (const auto checked = Checked(line.code, o.check, &why)) {
+        std::printf("%s\n", Pattern(*checked).c_str());
+      } else {
+        Error(source.Label(line) + " (\"" + line.code + "\"): " + why);
+        status = 1;
       }
     }
     if (const std::string why = source.ReadError(); !why.empty()) {
@@ -183,7 +217,7 @@ int RunMany(const Options& o) {
   std::size_t written = 0, failed = 0, invalid = 0, done = 0;
   auto report = [&](const BatchItem& item, const BatchResult& result) {
     ++done;
-    const bool message = !result.ok || !item.verify.empty();
+    const bool message = !result.ok;
     if (message) progress.Clear();
     if (result.ok) {
       ++written;
@@ -192,25 +226,26 @@ int RunMany(const Options& o) {
       ++failed;
       Error(Where(item) + ": " + result.error);
     }
-    if (!item.verify.empty()) {
-      ++invalid;
-      Error(Where(item) + ": verifica: " + item.verify);
-    }
     // Standard input is counted as it comes; a long one still earns the display.
     if (total >= kProgressFrom || done >= kProgressFrom) progress.Update(done);
   };
 
   FileNamer namer(o.format);
   {
-    BatchRunner runner(RenderOptions{o.height, o.module}, jobs, report);
+    BatchRunner runner(render, jobs, report);
     ListLine line;
     while (source.Next(&line)) {
       BatchItem item;
       item.label = source.Label(line);
       item.code = std::move(line.code);
+      std::string why;
       if (!line.error.empty()) {
         item.refused = line.error;
+      } else if (const auto checked = Checked(item.code, o.check, &why); !checked) {
+        ++invalid;
+        item.refused = why;
       } else {
+        item.code = *checked;
         std::string refusal;
         if (const auto choice = namer.Next(item.code, line.name, &refusal)) {
           item.format = choice->format;
@@ -219,7 +254,6 @@ int RunMany(const Options& o) {
         } else {
           item.refused = "nome di file \"" + line.name + "\" rifiutato: " + refusal;
         }
-        if (o.verify) item.verify = VerifyCode(FromUtf8(item.code));
       }
       runner.Add(std::move(item));
     }
@@ -235,7 +269,8 @@ int RunMany(const Options& o) {
   if (!o.quiet || status != 0) {
     std::string summary =
         std::to_string(written) + " file scritti, " + std::to_string(failed) + " non riusciti";
-    if (o.verify) summary += ", " + std::to_string(invalid) + " codici non validi";
+    if (o.check != CheckMode::None)
+      summary += ", " + std::to_string(invalid) + " codici non validi";
     std::fprintf(stderr, "%s\n", summary.c_str());
   }
   return status;
@@ -259,14 +294,17 @@ int Main(int argc, const char* const* argv) {
     std::printf("%s %s\n", kProgram, CODICEBARRE_VERSION);
     return 0;
   }
-  RenderSettings sizes;
-  sizes.BarHeight = o.height;
-  sizes.ModuleWidth = o.module;
-  if (!o.pattern && !SettingsDrawable(sizes)) {
-    Error("niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)");
-    return 1;
+  const ResolvedSizes sizes = ResolveSizes(o);
+  if (!o.pattern) {
+    if (!Drawable(sizes.render)) {
+      Error("niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)");
+      return 1;
+    }
+    if (sizes.physical && !o.quiet) std::printf("%s\n", sizes.achieved.c_str());
+    if (!sizes.warning.empty()) Error(sizes.warning);
   }
-  const int status = o.batch || o.codes.size() > 1 ? RunMany(o) : RunOne(o);
+  const int status =
+      o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
   std::fflush(stdout);
   return status;
 }

@@ -5,30 +5,45 @@
 
 #include "cli/png.h"
 #include "cli/text.h"
+#include "engine/raster.h"
 #include "engine/render.h"
+#include "engine/symbol.h"
 #include "graphics/bmp.h"
 #include "platform/atomic_file.h"
 
 namespace codicebarre::cli {
+namespace {
+
+gfx::FileFormat FileFormatOf(ImageFormat format, const RenderOptions& options) {
+  // PNG's own choice (depth 0) is 8-bit grey, or colour for a coloured picture.
+  const int depth = options.depth != 0 ? options.depth : format == ImageFormat::Bmp ? 24 : 0;
+  return {depth, options.dpi};
+}
+
+}  // namespace
+
 bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
                    std::string* caption, std::string* error) {
-  RenderSettings settings;
-  settings.BarHeight = options.height;
-  settings.ModuleWidth = options.module;
-  settings.CurrentCode = code;
-  std::optional<RenderedPicture> rendered;
+  SymbolSettings settings;
+  settings.Layout = options.layout;
+  settings.Dpi = options.dpi;
+  settings.ModuleDots = options.module;
+  settings.HeightDots = options.height;
+  settings.ReductionMm = options.reductionMm;
+  settings.Marks = options.marks;
+  std::optional<Drawing> drawing;
   try {
-    rendered = RedrawBarcode(settings);
+    drawing = DrawSymbol(settings, code);
   } catch (const ImageSizeError& e) {
     *error = e.what();
     return false;
   }
-  if (!rendered) {
+  if (!drawing) {
     *error = "niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)";
     return false;
   }
-  if (caption) *caption = ToUtf8(rendered->Caption);
-  *picture = std::move(rendered->Picture);
+  *picture = RasterizeDrawing(*drawing);
+  if (caption) *caption = ToUtf8(SizeCaption({picture->Width(), picture->Height()}));
   return true;
 }
 
@@ -36,8 +51,9 @@ bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageF
                 std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
   gfx::Bitmap picture;
   if (!RenderPicture(code, options, &picture, caption, error)) return false;
-  if (format == ImageFormat::Png) return EncodePng(picture, file, error);
-  *file = gfx::EncodeBmp(picture);
+  if (format == ImageFormat::Png)
+    return EncodePng(picture, file, error, FileFormatOf(format, options));
+  *file = gfx::EncodeBmp(picture, FileFormatOf(format, options));
   return true;
 }
 
@@ -53,12 +69,14 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
     if (!RenderPicture(FromUtf8(item.code), options, &picture, &result.caption, &result.error))
       return result;
     // A BMP file goes out row by row from the picture; a PNG file is compressed first.
+    const gfx::FileFormat fileFormat = FileFormatOf(item.format, options);
     std::vector<std::uint8_t> png;
-    if (item.format == ImageFormat::Png && !EncodePng(picture, &png, &result.error)) return result;
+    if (item.format == ImageFormat::Png && !EncodePng(picture, &png, &result.error, fileFormat))
+      return result;
     const platform::FileFiller fill = [&](std::FILE* f) {
       if (item.format == ImageFormat::Png)
         return std::fwrite(png.data(), 1, png.size(), f) == png.size();
-      return gfx::WriteBmp(picture, f);
+      return gfx::WriteBmp(picture, f, fileFormat);
     };
     if (!item.path.empty()) {
       std::string reason;

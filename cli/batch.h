@@ -10,19 +10,28 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/naming.h"
+#include "engine/symbol.h"
 #include "graphics/bitmap.h"
 #include "platform/atomic_file.h"
 
 namespace codicebarre::cli {
 
 struct RenderOptions {
-  std::int32_t height = 240;  // bar height, pixels
-  std::int32_t module = 6;    // module width, pixels
+  // Bar height in dots: the screen layout's (from the bars' top to the digits' bottom), or the
+  // gs1 layout's ordinary bars; nothing: 240 on the screen, the nominal height in gs1.
+  std::optional<std::int32_t> height = 240;
+  std::int32_t module = 6;  // module width, dots
+  SymbolLayout layout = SymbolLayout::Screen;
+  double dpi = 96;         // written into the files
+  double reductionMm = 0;  // every bar this much narrower
+  bool marks = false;      // gs1 light-margin indicators
+  int depth = 0;           // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
 };
 
 struct BatchItem {
@@ -32,7 +41,6 @@ struct BatchItem {
   std::string shownPath;       // the same path for messages, UTF-8
   ImageFormat format = ImageFormat::Bmp;
   std::string refused;  // set: nothing is drawn, for this reason
-  std::string verify;   // set when the check-digit verification found a fault
 };
 
 struct BatchResult {
@@ -41,8 +49,9 @@ struct BatchResult {
   std::string caption;  // "Dimensioni: WxH" of the picture, UTF-8
 };
 
-// The picture exactly as the preview shows it for the code and sizes. False with *error set
-// when the engine refuses the size or the settings draw nothing.
+// The picture of the code in the layout and sizes of the options (the screen layout's is exactly
+// the preview's). False with *error set when the engine refuses the size or the settings draw
+// nothing.
 bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
                    std::string* caption, std::string* error);
 

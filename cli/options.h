@@ -5,20 +5,37 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/naming.h"
+#include "engine/symbol.h"
 
 namespace codicebarre::cli {
 
+// What --check does with the check digit.
+enum class CheckMode {
+  None,    // draw what is typed
+  Verify,  // refuse a code whose check digit is wrong or that is not 8, 12 or 13 digits
+  Add,     // append it to 7, 11 or 12 digits; verify 8 and 13
+};
+
 struct Options {
-  std::int32_t height = 240;
-  std::int32_t module = 6;
+  std::optional<std::int32_t> height;   // --height, pixels
+  std::optional<std::int32_t> module;   // --module, pixels
+  std::optional<double> heightMm;       // --height-mm
+  std::optional<double> xMm;            // --x: module width in millimetres
+  std::optional<double> magnification;  // --magnification, percent of 0.330 mm
+  std::optional<double> dpi;            // --dpi
+  std::optional<double> reductionMm;    // --reduction
+  SymbolLayout layout = SymbolLayout::Screen;
+  int depth = 0;  // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
+  bool marks = false;
+  CheckMode check = CheckMode::None;
   std::optional<std::string> output;  // --output FILE: the one code's file
   std::optional<std::string> outDir;  // --out-dir DIR: folder for many
   std::optional<ImageFormat> format;  // --format; otherwise from each file's name
   std::optional<std::string> batch;   // --batch LIST ("-": standard input)
   unsigned jobs = 0;                  // 0: one per core
   bool pattern = false;
-  bool verify = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -29,6 +46,16 @@ extern const char* const kUsage;
 
 // Empty on success, otherwise the reason (Italian, one line) for exit status 2. "--" ends the
 // options, so a code may begin with "-" or be empty; "--name=value" is accepted too.
+// Contradictory sizes and sizes no picture can have are refused here too.
 std::string ParseOptions(int argc, const char* const* argv, Options* options);
+
+// The sizes in whole dots at the resolution, from the options as given.
+struct ResolvedSizes {
+  RenderOptions render;
+  bool physical = false;  // a physical size or the gs1 layout was asked for: report what came out
+  std::string achieved;   // "X = 0,339 mm (103 %) a 300 dpi, 4 punti"
+  std::string warning;    // set when the magnification lies outside 80-200 %
+};
+ResolvedSizes ResolveSizes(const Options& options);
 
 }  // namespace codicebarre::cli

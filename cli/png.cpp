@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -50,14 +51,15 @@ bool AllGray(const gfx::Bitmap& bitmap) {
 
 // Everything that lives across setjmp is set up by the caller, so longjmp skips no destructor
 // of this frame.
-bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, bool gray,
-                std::vector<std::uint8_t>& row) {
+bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, int depth,
+                std::uint32_t ppm, std::vector<std::uint8_t>& row) {
   if (setjmp(png_jmpbuf(png))) return false;
   const auto w = static_cast<png_uint_32>(bitmap.Width());
   const auto h = static_cast<png_uint_32>(bitmap.Height());
-  png_set_IHDR(png, info, w, h, 8, gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);  // 96 dpi, as the BMP says
+  png_set_IHDR(png, info, w, h, depth == 1 ? 1 : 8,
+               depth == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   // The "up" filter turns every row that repeats the one above (most of a barcode) into zeros.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_compression_level(png, 1);
@@ -68,15 +70,25 @@ bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, bool
   const std::uint8_t* previous = nullptr;
   for (png_uint_32 y = 0; y < h; ++y) {
     const std::uint8_t* src = bitmap.Row(static_cast<int>(y));
-    if (gray) {
-      // Most rows repeat the one above, whose gray values row still holds.
-      if (!previous || std::memcmp(src, previous, std::size_t{w} * 3) != 0)
-        for (png_uint_32 x = 0; x < w; ++x) row[x] = src[3 * x];
-      previous = src;
-      png_write_row(png, row.data());
-    } else {
+    if (depth == 24) {
       png_write_row(png, src);
+      continue;
     }
+    // Most rows repeat the one above, whose converted values row still holds.
+    if (!previous || std::memcmp(src, previous, std::size_t{w} * 3) != 0) {
+      if (depth == 8) {
+        for (png_uint_32 x = 0; x < w; ++x)
+          row[x] = gfx::Luma(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+      } else {
+        // Most significant bit first; a set bit is white.
+        std::fill(row.begin(), row.end(), 0);
+        for (png_uint_32 x = 0; x < w; ++x)
+          if (!gfx::IsInk(src[3 * x], src[3 * x + 1], src[3 * x + 2]))
+            row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+      }
+    }
+    previous = src;
+    png_write_row(png, row.data());
   }
   png_write_end(png, info);
   return true;
@@ -84,7 +96,8 @@ bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, bool
 
 }  // namespace
 
-bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error) {
+bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error,
+               const gfx::FileFormat& format) {
   out->clear();
   if (bitmap.Empty()) {
     if (error) *error = "immagine vuota";
@@ -99,10 +112,11 @@ bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::s
     return false;
   }
   png_set_write_fn(png, &sink, Write, Flush);
-  const bool gray = AllGray(bitmap);
-  out->reserve(bitmap.Pixels().size() / 16);
+  int depth = format.Depth;
+  if (depth != 1 && depth != 8 && depth != 24) depth = AllGray(bitmap) ? 8 : 24;
+  out->reserve(bitmap.Pixels().size() / (depth == 1 ? 128 : 16));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.Width()));
-  const bool ok = EncodeInto(png, info, bitmap, gray, row);
+  const bool ok = EncodeInto(png, info, bitmap, depth, gfx::PixelsPerMetre(format.Dpi), row);
   png_destroy_write_struct(&png, &info);
   if (!ok) {
     out->clear();

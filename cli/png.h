@@ -1,7 +1,8 @@
 #pragma once
-// PNG files through libpng: 8-bit grayscale when every pixel is gray (the barcode always is),
-// 8-bit RGB otherwise, so the file always holds the exact pixels; fast compression, since the
-// pictures are mostly identical rows.
+// PNG files through libpng: by default 8-bit grayscale when every pixel is gray (the barcode
+// always is), 8-bit RGB otherwise, so the file always holds the exact pixels; or the depth asked
+// for (1: black and white, 8: grey, 24: colour). Fast compression, since the pictures are mostly
+// identical rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace codicebarre::cli {
 
 // The whole file in memory; false and *error set when libpng fails.
-bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error);
+// format.Depth 0 chooses as above.
+bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error,
+               const gfx::FileFormat& format = {0, 96});
 
 }  // namespace codicebarre::cli

@@ -27,18 +27,18 @@ struct GuardRanges {
 constexpr GuardRanges kEan13Guards{1, 3, 46, 50, 93, 95};
 constexpr GuardRanges kEan8Guards{1, 3, 32, 36, 65, 67};
 
-bool InGuard(bool ean13, int m) {
-  const GuardRanges& g = ean13 ? kEan13Guards : kEan8Guards;
-  return (m >= g.start_from && m <= g.start_to) || (m >= g.centre_from && m <= g.centre_to) ||
-         (m >= g.end_from && m <= g.end_to);
-}
-
 char16_t CharacterAt(const TRenderContext& context, int position) {
   const auto i = static_cast<std::size_t>(position - 1);
   return i < context.Code.size() ? context.Code[i] : u' ';
 }
 
 }  // namespace
+
+bool InGuard(bool ean13, int m) {
+  const GuardRanges& g = ean13 ? kEan13Guards : kEan8Guards;
+  return (m >= g.start_from && m <= g.start_to) || (m >= g.centre_from && m <= g.centre_to) ||
+         (m >= g.end_from && m <= g.end_to);
+}
 
 void PaintPattern(const PaintJob& job) {
   const ModulePattern& pattern = job.Context.Pattern;

@@ -13,6 +13,9 @@ struct PaintJob {
   Drawing& Out;
 };
 
+// Whether module m (counted from 1) belongs to a guard of the symbol kind.
+bool InGuard(bool ean13, int m);
+
 void PaintPattern(const PaintJob& job);
 // Draws the character whose trigger module is index (counted from 1), if any.
 void PaintDigitAt(const PaintJob& job, int index);

@@ -57,6 +57,10 @@ ImageSize ImageSizeFor(const RenderSettings& s, std::size_t codeLength) {
   const long double w =
       std::nearbyintl((modules * static_cast<long double>(s.ModuleWidth) + margins) * s.ScaleX);
   const long double h = std::nearbyintl(static_cast<long double>(s.BarHeight) * s.ScaleY + 12.0L);
+  return CheckImageSize(w, h);
+}
+
+ImageSize CheckImageSize(long double w, long double h) {
   if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
   const std::string dims = WholeNumber(w) + " x " + WholeNumber(h) + " pixel";
   if (w > kMaxImageSide || h > kMaxImageSide)

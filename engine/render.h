@@ -54,6 +54,10 @@ struct ImageSize {
 bool SettingsDrawable(const RenderSettings& settings);
 // Picture size for a code of that length; throws ImageSizeError for a size we refuse.
 ImageSize ImageSizeFor(const RenderSettings& settings, std::size_t codeLength);
+// The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise.
+ImageSize CheckImageSize(long double width, long double height);
+// The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise.
+ImageSize CheckImageSize(long double width, long double height);
 // "Dimensioni: 434x252"
 std::u16string SizeCaption(ImageSize size);
 

@@ -1,6 +1,7 @@
 #include "graphics/bitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace codicebarre::gfx {
@@ -10,6 +11,12 @@ Bitmap::Bitmap(int width, int height)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3, 0xFF) {
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+}
+
+std::uint32_t PixelsPerMetre(double dpi) {
+  const double ppm = std::nearbyint(dpi / 0.0254);
+  if (!(ppm >= 1)) return 1;
+  return ppm >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(ppm);
 }
 
 Color Bitmap::Pixel(int x, int y) const {

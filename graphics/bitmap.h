@@ -16,6 +16,26 @@ struct Color {
 inline constexpr Color kBlack{0, 0, 0};
 inline constexpr Color kWhite{255, 255, 255};
 
+// The grey value of a colour (ITU-R BT.601 weights); a grey stays what it is.
+inline constexpr std::uint8_t Luma(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<std::uint8_t>((r * 299u + g * 587u + b * 114u + 500u) / 1000u);
+}
+// Whether a pixel is ink in a two-colour picture: thresholded at half, never dithered, so an
+// anti-aliased edge goes to whichever side holds more of its coverage.
+inline constexpr bool IsInk(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return Luma(r, g, b) < 128;
+}
+
+// How a picture is stored in a file: bits per pixel (1: black and white, 8: grey, 24: colour)
+// and the resolution the file states.
+struct FileFormat {
+  int Depth = 24;
+  double Dpi = 96;
+};
+
+// Dots per inch as the pixels per metre that BMP and PNG files hold, rounded.
+std::uint32_t PixelsPerMetre(double dpi);
+
 class Bitmap {
  public:
   Bitmap() = default;

@@ -1,6 +1,5 @@
 #include "graphics/bmp.h"
 
-#include <array>
 #include <cstring>
 
 #include "platform/atomic_file.h"
@@ -19,51 +18,88 @@ void Put32(std::uint8_t*& p, std::uint32_t v) {
   Put16(p, v >> 16);
 }
 
-std::size_t Stride(const Bitmap& bitmap) {
-  return (static_cast<std::size_t>(bitmap.Width()) * 3 + 3) & ~std::size_t{3};
+int DepthOf(const FileFormat& format) {
+  return format.Depth == 1 || format.Depth == 8 ? format.Depth : 24;
 }
 
-std::array<std::uint8_t, kHeaders> Headers(const Bitmap& bitmap) {
-  const std::size_t image = Stride(bitmap) * static_cast<std::size_t>(bitmap.Height());
-  std::array<std::uint8_t, kHeaders> out{};
+std::size_t PaletteEntries(int depth) {
+  return depth == 1 ? 2 : depth == 8 ? 256 : 0;
+}
+
+std::size_t Stride(const Bitmap& bitmap, int depth) {
+  const std::size_t bits =
+      static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(depth);
+  return ((bits + 7) / 8 + 3) & ~std::size_t{3};
+}
+
+// File header, information header and palette.
+std::vector<std::uint8_t> Headers(const Bitmap& bitmap, const FileFormat& format) {
+  const int depth = DepthOf(format);
+  const std::size_t palette = PaletteEntries(depth);
+  const std::size_t offset = kHeaders + 4 * palette;
+  const std::size_t image = Stride(bitmap, depth) * static_cast<std::size_t>(bitmap.Height());
+  const std::uint32_t ppm = PixelsPerMetre(format.Dpi);
+  std::vector<std::uint8_t> out(offset);
   std::uint8_t* p = out.data();
   *p++ = 'B';
   *p++ = 'M';
-  Put32(p, static_cast<std::uint32_t>(kHeaders + image));
+  Put32(p, static_cast<std::uint32_t>(offset + image));
   Put32(p, 0);  // reserved
-  Put32(p, kHeaders);
+  Put32(p, static_cast<std::uint32_t>(offset));
   Put32(p, 40);
   Put32(p, static_cast<std::uint32_t>(bitmap.Width()));
   Put32(p, static_cast<std::uint32_t>(bitmap.Height()));  // positive: rows bottom-up
   Put16(p, 1);                                            // planes
-  Put16(p, 24);                                           // bits per pixel
+  Put16(p, static_cast<std::uint32_t>(depth));            // bits per pixel
   Put32(p, 0);                                            // BI_RGB
   Put32(p, static_cast<std::uint32_t>(image));
-  Put32(p, 3780);  // 96 dpi in pixels per metre
-  Put32(p, 3780);
+  Put32(p, ppm);
+  Put32(p, ppm);
+  Put32(p, static_cast<std::uint32_t>(palette));  // colours used
   Put32(p, 0);
-  Put32(p, 0);
+  // Entries are blue, green, red, zero; index 0 is black, the last one white.
+  for (std::size_t i = 0; i < palette; ++i) {
+    const auto v = static_cast<std::uint8_t>(palette == 2 ? i * 255 : i);
+    *p++ = v;
+    *p++ = v;
+    *p++ = v;
+    *p++ = 0;
+  }
   return out;
+}
+
+// One row of the picture in the file's layout, padding included.
+void ConvertRow(const std::uint8_t* src, std::size_t w, int depth, std::size_t stride,
+                std::uint8_t* out) {
+  std::memset(out, 0, stride);
+  if (depth == 24) {
+    for (std::size_t x = 0; x < w; ++x) {
+      out[3 * x] = src[3 * x + 2];
+      out[3 * x + 1] = src[3 * x + 1];
+      out[3 * x + 2] = src[3 * x];
+    }
+  } else if (depth == 8) {
+    for (std::size_t x = 0; x < w; ++x) out[x] = Luma(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+  } else {
+    // Most significant bit first; a set bit is palette entry 1, white.
+    for (std::size_t x = 0; x < w; ++x)
+      if (!IsInk(src[3 * x], src[3 * x + 1], src[3 * x + 2]))
+        out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+  }
 }
 
 // Calls emit(row in file order, converted bytes incl. padding) for every row, bottom-up. A
 // barcode is mostly rows equal to the row above; those reuse the row already converted.
 template <typename Emit>
-bool ForEachFileRow(const Bitmap& bitmap, std::uint8_t* scratch, Emit emit) {
+bool ForEachFileRow(const Bitmap& bitmap, int depth, std::uint8_t* scratch, Emit emit) {
   const std::size_t w = static_cast<std::size_t>(bitmap.Width());
   const std::size_t h = static_cast<std::size_t>(bitmap.Height());
-  const std::size_t stride = Stride(bitmap);
+  const std::size_t stride = Stride(bitmap, depth);
   const std::uint8_t* previous = nullptr;
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint8_t* src = bitmap.Row(static_cast<int>(h - 1 - y));
-    if (!previous || std::memcmp(src, previous, w * 3) != 0) {
-      for (std::size_t x = 0; x < w; ++x) {
-        scratch[3 * x] = src[3 * x + 2];
-        scratch[3 * x + 1] = src[3 * x + 1];
-        scratch[3 * x + 2] = src[3 * x];
-      }
-      std::memset(scratch + w * 3, 0, stride - w * 3);
-    }
+    if (!previous || std::memcmp(src, previous, w * 3) != 0)
+      ConvertRow(src, w, depth, stride, scratch);
     previous = src;
     if (!emit(y, scratch, stride)) return false;
   }
@@ -72,25 +108,27 @@ bool ForEachFileRow(const Bitmap& bitmap, std::uint8_t* scratch, Emit emit) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
-  const std::size_t stride = Stride(bitmap);
-  std::vector<std::uint8_t> out(kHeaders + stride * static_cast<std::size_t>(bitmap.Height()));
-  const auto headers = Headers(bitmap);
-  std::copy(headers.begin(), headers.end(), out.begin());
+std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap, const FileFormat& format) {
+  const int depth = DepthOf(format);
+  const std::size_t stride = Stride(bitmap, depth);
+  std::vector<std::uint8_t> out = Headers(bitmap, format);
+  const std::size_t offset = out.size();
+  out.resize(offset + stride * static_cast<std::size_t>(bitmap.Height()));
   std::vector<std::uint8_t> scratch(stride);
-  ForEachFileRow(bitmap, scratch.data(),
+  ForEachFileRow(bitmap, depth, scratch.data(),
                  [&](std::size_t y, const std::uint8_t* row, std::size_t n) {
-                   std::memcpy(out.data() + kHeaders + y * stride, row, n);
+                   std::memcpy(out.data() + offset + y * stride, row, n);
                    return true;
                  });
   return out;
 }
 
-bool WriteBmp(const Bitmap& bitmap, std::FILE* file) {
-  const auto headers = Headers(bitmap);
+bool WriteBmp(const Bitmap& bitmap, std::FILE* file, const FileFormat& format) {
+  const int depth = DepthOf(format);
+  const std::vector<std::uint8_t> headers = Headers(bitmap, format);
   if (std::fwrite(headers.data(), 1, headers.size(), file) != headers.size()) return false;
-  std::vector<std::uint8_t> scratch(Stride(bitmap));
-  return ForEachFileRow(bitmap, scratch.data(),
+  std::vector<std::uint8_t> scratch(Stride(bitmap, depth));
+  return ForEachFileRow(bitmap, depth, scratch.data(),
                         [&](std::size_t, const std::uint8_t* row, std::size_t n) {
                           return std::fwrite(row, 1, n, file) == n;
                         });

@@ -14,6 +14,8 @@
 
 extern const unsigned char kLiberationSansRegular[];
 extern const std::size_t kLiberationSansRegular_size;
+extern const unsigned char kOcrB[];
+extern const std::size_t kOcrB_size;
 
 namespace codicebarre::gfx {
 namespace {
@@ -30,14 +32,13 @@ struct Glyph {
   std::vector<std::uint8_t> coverage;
 };
 
-// One FreeType instance per thread: FreeType faces are not thread-safe, and renders of the
-// batch tool run on several threads at once.
+// One FreeType instance per face and thread: FreeType faces are not thread-safe, and renders of
+// the batch tool run on several threads at once.
 class FaceCache {
  public:
-  FaceCache() {
+  FaceCache(const unsigned char* data, std::size_t size) {
     if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType non disponibile");
-    if (FT_New_Memory_Face(library_, kLiberationSansRegular,
-                           static_cast<FT_Long>(kLiberationSansRegular_size), 0, &face_) != 0) {
+    if (FT_New_Memory_Face(library_, data, static_cast<FT_Long>(size), 0, &face_) != 0) {
       FT_Done_FreeType(library_);
       throw std::runtime_error("Carattere incorporato non leggibile");
     }
@@ -108,9 +109,14 @@ class FaceCache {
 };
 
 FaceCache& Face(const Font& font) {
-  thread_local FaceCache cache;
-  cache.Select(font.PixelSize());
-  return cache;
+  if (font.Face == Typeface::OcrB) {
+    thread_local FaceCache ocrb(kOcrB, kOcrB_size);
+    ocrb.Select(font.PixelSize());
+    return ocrb;
+  }
+  thread_local FaceCache sans(kLiberationSansRegular, kLiberationSansRegular_size);
+  sans.Select(font.PixelSize());
+  return sans;
 }
 
 // Decodes UTF-16; an unpaired surrogate stands for itself and so draws the missing-glyph box.

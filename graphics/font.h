@@ -1,7 +1,7 @@
 #pragma once
-// Fonts for the barcode's human-readable digits. Every face name resolves to the one face that is
-// built into the program (Liberation Sans, metrically identical to Arial), so every machine draws
-// the same pixels whatever fonts it has installed.
+// Fonts for the barcode's human-readable digits. The faces are built into the program (Liberation
+// Sans, metrically identical to Arial, for every face name; OCR-B by its typeface), so every
+// machine draws the same pixels whatever fonts it has installed.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +21,7 @@ struct Rect {
 // The faces built into the program.
 enum class Typeface {
   Sans,  // Liberation Sans, metrically identical to Arial: the preview's digits
+  OcrB,  // OCR-B (public domain, Matthew Skala's): the digits of print-layout symbols
 };
 
 struct Font {
