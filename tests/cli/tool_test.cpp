@@ -285,7 +285,7 @@ TEST_F(Cli, RefusedSizesFailOnlyTheirLines) {
   EXPECT_EQ(FilesIn(dir_ / "out"), (std::set<std::string>{"96385074.bmp", "21000249.bmp"}));
 }
 
-TEST_F(Cli, VerifyReportsWrongNumbersAndStillDraws) {
+TEST_F(Cli, CheckVerifyRefusesWrongNumbersAndWritesNothingForThem) {
   const fs::path list = WriteList("4006381333931\n4006381333932\n96385079\n123\n036000291452\n");
   auto r = RunCli(
       {"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--verify", "--quiet"});
@@ -298,16 +298,57 @@ TEST_F(Cli, VerifyReportsWrongNumbersAndStillDraws) {
                 "errata: dovrebbe essere 4, non 9",
                 "codicebarre-cli: riga 4 (\"123\"): verifica: non è un EAN-13, UPC-A o EAN-8: "
                 "servono 13, 12 o 8 cifre (sono 3 caratteri)",
-                "5 file scritti, 0 non riusciti, 3 codici non validi"}));
-  EXPECT_EQ(FilesIn(dir_ / "out").size(), 5u);
-  EXPECT_EQ(Slurp(dir_ / "out" / "4006381333932.bmp"), EngineBmp("4006381333932"));
+                "2 file scritti, 3 non riusciti, 3 codici non validi"}));
+  EXPECT_EQ(FilesIn(dir_ / "out"),
+            (std::set<std::string>{"4006381333931.bmp", "036000291452.bmp"}));
 
-  r = RunCli({"--verify", "--pattern", "4006381333931"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  r = RunCli({"--verify", "036000291450"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Dimensioni: 644x252\n");
-  EXPECT_NE(r.err.find("dovrebbe essere 2, non 0"), std::string::npos) << r.err;
+  // --verify is the old spelling of --check verify.
+  for (const char* spelling : {"--verify", "--check=verify"}) {
+    r = RunCli({spelling, "--pattern", "4006381333931"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = RunCli({spelling, "--output", (dir_ / "bad.bmp").string(), "036000291450"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("dovrebbe essere 2, non 0"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "bad.bmp"));
+  }
+}
+
+TEST_F(Cli, CheckAddAppendsTheDigitAndVerifiesCompleteNumbers) {
+  struct Case {
+    const char* typed;
+    const char* drawn;  // nullptr: refused
+  } cases[] = {
+      {"400638133393", "4006381333931"},   // 12 digits under add: EAN-13 without its digit
+      {"03600029145", "036000291452"},     // 11: UPC-A
+      {"9638507", "96385074"},             // 7: EAN-8
+      {"4006381333931", "4006381333931"},  // complete numbers are verified
+      {"96385074", "96385074"},
+      {"4006381333932", nullptr},
+      {"96385079", nullptr},
+      {"12345", nullptr},
+      {"40063813339a", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const fs::path out = dir_ / (std::string(c.typed) + ".bmp");
+    const auto r = RunCli({"--check", "add", "--output", out.string(), c.typed});
+    if (!c.drawn) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Slurp(out), EngineBmp(c.drawn));
+    const auto picture = testing::ReadImageWithStb(out);
+    ASSERT_TRUE(picture);
+    const auto decoded = testing::DecodeWithZxing(*picture);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(testing::SameNumber(*decoded, c.drawn)) << *decoded;
+  }
+  auto r = RunCli({"--check", "add", "--pattern", "400638133393"});
+  EXPECT_EQ(r.out.substr(0, 95), RunCli({"--pattern", "4006381333931"}).out.substr(0, 95));
 }
 
 TEST_F(Cli, TwoThousandCodesOnTwoThreadsGiveTheSameFilesAsOnOne) {

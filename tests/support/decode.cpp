@@ -2,6 +2,7 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -12,29 +13,69 @@
 
 namespace codicebarre::testing {
 
-std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture) {
+std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool downscale) {
   if (picture.Empty()) return std::nullopt;
   ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
                    ZXing::BarcodeFormat::UPCA);
   hints.setTryHarder(true);
+  hints.setTryDownscale(downscale);
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
   if (!result.isValid()) return std::nullopt;
   return result.text();
 }
 
-std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file) {
-  const std::string command =
-      std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw '" + file.string() + "' 2>/dev/null";
+namespace {
+
+// Everything the command prints on its standard output.
+std::optional<std::string> Output(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return std::nullopt;
   std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, pipe.get())) out += buf;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  if (out.empty()) return std::nullopt;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
   return out;
+}
+
+std::string Quoted(const std::filesystem::path& file) {
+  return "'" + file.string() + "'";
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file) {
+  std::optional<std::string> out =
+      Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw " + Quoted(file) + " 2>/dev/null");
+  if (!out) return std::nullopt;
+  while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+  if (out->empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file) {
+  const std::optional<std::string> ppm =
+      Output("convert " + Quoted(file) + " -depth 8 ppm:- 2>/dev/null");
+  if (!ppm) return std::nullopt;
+  // "P6 <width> <height> 255" and one whitespace character before the pixels.
+  int w = 0, h = 0, max = 0, used = 0;
+  if (std::sscanf(ppm->c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255)
+    return std::nullopt;
+  const std::size_t start = static_cast<std::size_t>(used) + 1;
+  const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
+  if (w <= 0 || h <= 0 || ppm->size() < start + bytes) return std::nullopt;
+  gfx::Bitmap bitmap(w, h);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(ppm->data() + start + static_cast<std::size_t>(y) * w * 3,
+                static_cast<std::size_t>(w) * 3, bitmap.Row(y));
+  return bitmap;
+}
+
+std::optional<std::string> Identify(const std::filesystem::path& file, const std::string& format,
+                                    const std::string& options) {
+  return Output("identify " + options + " -format '" + format + "' " + Quoted(file) +
+                " 2>/dev/null");
 }
 
 std::optional<gfx::Bitmap> ReadImageWithStb(const std::filesystem::path& file) {

@@ -8,14 +8,24 @@
 
 namespace codicebarre::testing {
 
-// The EAN-13, UPC-A or EAN-8 number zxing-cpp reads in the picture, or nothing.
-std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture);
+// The EAN-13, UPC-A or EAN-8 number zxing-cpp reads in the picture, or nothing. zxing-cpp 1.4
+// trips an internal assertion in its downscaled pass on some large pictures; downscale false
+// turns that pass off.
+std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool downscale = true);
 
 // The number zbarimg reads from an image file, or nothing. Runs a command: POSIX tests only.
 std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file);
 
 // Reads a BMP file with stb_image (a reader we did not write).
 std::optional<gfx::Bitmap> ReadImageWithStb(const std::filesystem::path& file);
+
+// Reads any picture file with ImageMagick, 1-bit BMP included, which stb_image does not read.
+// Runs a command: POSIX tests only.
+std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file);
+
+// What ImageMagick's identify says of a file for a -format string ("%x", "%k"), or nothing.
+std::optional<std::string> Identify(const std::filesystem::path& file, const std::string& format,
+                                    const std::string& options = "");
 
 // Whether a reported number is the typed one; readers may give a UPC-A in 12 or 13 digits.
 bool SameNumber(const std::string& decoded, const std::string& typed);
