@@ -1,10 +1,18 @@
 #include "fuzz/entries.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "cli/options.h"
+#include "cli/png.h"
+#include "cli/text.h"
+#include "engine/raster.h"
 #include "engine/render.h"
+#include "engine/symbol.h"
+#include "graphics/bmp.h"
 #include "util/filenames.h"
 
 namespace codicebarre::fuzz {
@@ -47,12 +55,91 @@ bool IsBlank(char16_t c) {
   return c <= 0x20;
 }
 
+// A number for a command-line option: mostly an everyday decimal, sometimes any double at all,
+// written as a person could type it.
+std::string OptionNumber(Reader& in, bool raw) {
+  char buf[512];
+  if (raw) {
+    std::snprintf(buf, sizeof buf, "%.6f", in.Raw<double>());
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2f", in.Raw<std::uint16_t>() / 100.0);
+  }
+  return buf;
+}
+
+// The command line's physical options through its own parser and resolution, then both layouts:
+// sizes within the engine's bounds, the picture as large as the drawing says, files of the depth
+// asked for.
+std::string SymbolEntry(Reader& in, std::uint8_t mode) {
+  const bool raw = mode & 16;
+  const std::uint8_t which = in.Byte();
+  std::vector<std::string> args = {"codicebarre-cli", "--layout", (mode & 8) ? "gs1" : "screen"};
+  auto add = [&](int bit, const char* name, auto value) {
+    if (which & (1 << bit)) args.insert(args.end(), {name, value()});
+  };
+  add(0, "--dpi", [&] { return OptionNumber(in, raw); });
+  add(1, "--x", [&] { return OptionNumber(in, raw); });
+  add(2, "--magnification", [&] { return OptionNumber(in, raw); });
+  add(3, "--module", [&] { return std::to_string(raw ? in.Raw<std::int32_t>() : in.Byte() % 40); });
+  add(4, "--height-mm", [&] { return OptionNumber(in, raw); });
+  add(5, "--height", [&] { return std::to_string(in.Raw<std::int16_t>()); });
+  add(6, "--reduction", [&] { return OptionNumber(in, raw); });
+  if (which & 128) args.push_back("--marks");
+  const char* depths[] = {"1", "8", "24"};
+  args.insert(args.end(), {"--depth", depths[in.Byte() % 3], "--"});
+  args.push_back(cli::ToUtf8(in.Units(20)));
+
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  cli::Options options;
+  if (!cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options).empty()) return {};
+  const std::u16string code = cli::FromUtf8(options.codes.front());
+  const cli::ResolvedSizes sizes = cli::ResolveSizes(options);
+  const cli::RenderOptions& r = sizes.render;
+  if (r.module >= 1 && sizes.achieved.empty()) return "no report of the module achieved";
+
+  SymbolSettings settings;
+  settings.Layout = r.layout;
+  settings.Dpi = r.dpi;
+  settings.ModuleDots = r.module;
+  settings.HeightDots = r.height;
+  settings.ReductionMm = r.reductionMm;
+  settings.Marks = r.marks;
+  std::optional<Drawing> drawing;
+  try {
+    drawing = DrawSymbol(settings, code);
+  } catch (const ImageSizeError& e) {
+    if (std::strlen(e.what()) == 0) return "size refused without a message";
+    return {};
+  }
+  if (!drawing) return {};
+  const long long w = RasterWidth(*drawing);
+  const long long h = RasterHeight(*drawing);
+  if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels)
+    return "size outside the bound accepted";
+  if (r.layout == SymbolLayout::Gs1 && w != (code.size() > 8 ? 113LL : 81LL) * r.module)
+    return "gs1 width is not its margins and modules";
+  if (w * h > kMaxDrawnPixels) return {};
+  const gfx::Bitmap picture = RasterizeDrawing(*drawing);
+  if (picture.Width() != w || picture.Height() != h) return "picture size differs from the drawing";
+  const std::vector<std::uint8_t> bmp = gfx::EncodeBmp(picture, {r.depth, r.dpi});
+  const std::size_t stride = ((static_cast<std::size_t>(w) * r.depth + 7) / 8 + 3) / 4 * 4;
+  const std::size_t palette = r.depth == 1 ? 8 : r.depth == 8 ? 1024 : 0;
+  if (bmp.size() != 54 + palette + stride * static_cast<std::size_t>(h))
+    return "BMP size is not its rows of that depth";
+  std::vector<std::uint8_t> png;
+  std::string error;
+  if (!cli::EncodePng(picture, &png, &error, {r.depth, r.dpi})) return "PNG refused: " + error;
+  return {};
+}
+
 }  // namespace
 
 std::string RenderEntry(Input data) {
   Reader in(data);
-  RenderSettings settings;
   const std::uint8_t mode = in.Byte();
+  if (mode & 4) return SymbolEntry(in, mode);
+  RenderSettings settings;
   if (mode & 1) {
     // Anything the settings can hold: what a spin edit or a command line could ever pass on.
     settings.BarHeight = in.Raw<std::int32_t>();

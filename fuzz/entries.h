@@ -12,7 +12,8 @@ namespace codicebarre::fuzz {
 
 using Input = std::span<const std::uint8_t>;
 
-// The whole render: settings and code text from the bytes, RedrawBarcode to a picture.
+// The whole render: settings and code text from the bytes, RedrawBarcode to a picture; or the
+// command line's physical options, both layouts and the file depths.
 std::string RenderEntry(Input data);
 
 // JoinToFolder, ForceExtension, TrimBlanks and HasText on texts cut from the bytes.

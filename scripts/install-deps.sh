@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libzxing-dev zbar-tools
+  fonts-ocr-b
   xvfb xauth imagemagick xdotool openbox x11-utils
   qt6-translations-l10n
   clang-14 libclang-rt-14-dev

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "graphics/bmp.h"
 #include "graphics/canvas.h"
@@ -87,6 +88,30 @@ TEST(Font, OutlineBoundsMatchTheRenderedGlyph) {
     EXPECT_NEAR(baseline + bottom * 200, inkBottom + 1, 3);
     EXPECT_NEAR(outline.Advance * 200, TextWidth(f, std::u16string(1, c)), 2);
   }
+}
+
+// The built-in OCR-B is Debian's fonts-ocr-b file unchanged, and FreeType reads its CFF outlines.
+TEST(Font, BuiltInOcrBIsDebiansAndReadable) {
+  const fs::path debian = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+  const fs::path ours = fs::path(CODICEBARRE_SOURCE_DIR) / "graphics/fonts/OCRB.otf";
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(fs::exists(debian)) << "fonts-ocr-b not installed";
+  EXPECT_EQ(slurp(ours), slurp(debian));
+  Font f;
+  f.Face = Typeface::OcrB;
+  f.Pixels = 100;
+  // A monospaced face: every digit and the light-margin indicators advance alike.
+  const int advance = TextWidth(f, u"0");
+  EXPECT_GT(advance, 50);
+  for (char16_t c : std::u16string(u"123456789<>"))
+    EXPECT_EQ(TextWidth(f, std::u16string(1, c)), advance);
+  EXPECT_FALSE(OutlineOf(Typeface::OcrB, U'8').Path.empty());
+  Bitmap b(100, 150);
+  DrawText(b, f, 10, 10, u"8", {0, 0, 100, 150});
+  EXPECT_FALSE(b == Bitmap(100, 150));
 }
 
 TEST(Canvas, PolygonCoversBothCornersInclusive) {

@@ -1,0 +1,149 @@
+// Both layouts through the one entry: the gs1 drawing list in modules, its raster in whole dots,
+// and the screen layout's pixels unchanged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/raster.h"
+#include "engine/render.h"
+#include "engine/symbol.h"
+#include "graphics/font.h"
+
+namespace codicebarre {
+namespace {
+
+SymbolSettings Gs1(int dots, double dpi = 300, bool marks = false) {
+  SymbolSettings s;
+  s.Layout = SymbolLayout::Gs1;
+  s.ModuleDots = dots;
+  s.Dpi = dpi;
+  s.Marks = marks;
+  return s;
+}
+
+// Left and right ink edges of a run, in the drawing's units.
+std::pair<double, double> InkOf(const GlyphRun& run) {
+  double left = 1e9, right = -1e9;
+  for (const gfx::PathStep& step : gfx::OutlineOf(run.Face, run.Text[0]).Path) {
+    const int points = step.kind == gfx::PathStep::CubicTo  ? 3
+                       : step.kind == gfx::PathStep::QuadTo ? 2
+                                                            : 1;
+    for (int i = 0; i < points; ++i) {
+      left = std::min(left, run.X + step.x[i] * run.Size);
+      right = std::max(right, run.X + step.x[i] * run.Size);
+    }
+  }
+  return {left, right};
+}
+
+TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
+  struct Case {
+    std::u16string code;
+    double left, right;  // light margins, modules
+    int symbol;          // modules
+    double bars;         // nominal height of the ordinary bars, modules
+    std::size_t glyphs;
+  } cases[] = {
+      {u"4006381333931", 11, 7, 95, 22.85 / 0.33, 13},
+      {u"036000291452", 11, 7, 95, 22.85 / 0.33, 13},  // UPC-A, drawn as EAN-13 with its 0
+      {u"96385074", 7, 7, 67, 18.23 / 0.33, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code.begin(), c.code.end()));
+    const std::optional<Drawing> d = DrawSymbol(Gs1(4), c.code);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Unit, DrawingUnit::Module);
+    EXPECT_EQ(d->DotsPerUnit, 4);
+    EXPECT_DOUBLE_EQ(d->ModuleMm, 4 * 25.4 / 300);
+    EXPECT_DOUBLE_EQ(d->Width, c.left + c.symbol + c.right);
+    ASSERT_FALSE(d->Rects.empty());
+    EXPECT_DOUBLE_EQ(d->Rects.front().Area.Left, c.left);
+    EXPECT_DOUBLE_EQ(d->Rects.back().Area.Right, c.left + c.symbol);
+    for (const FilledRect& r : d->Rects) {
+      EXPECT_TRUE(r.Bar);
+      EXPECT_EQ(r.Area.Left, std::floor(r.Area.Left));  // bars on the module grid
+      EXPECT_EQ(r.Area.Right, std::floor(r.Area.Right));
+      EXPECT_EQ(r.Area.Top, 0);
+      // Ordinary bars at the nominal height, guards 5X further.
+      const double drop = r.Area.Bottom - c.bars;
+      EXPECT_TRUE(std::abs(drop) < 1e-9 || std::abs(drop - 5) < 1e-9) << r.Area.Bottom;
+    }
+    ASSERT_EQ(d->Glyphs.size(), c.glyphs);
+    for (const GlyphRun& g : d->Glyphs) {
+      EXPECT_EQ(g.Face, gfx::Typeface::OcrB);
+      EXPECT_GE(g.Baseline, c.bars + 0.5);  // digits at least 0.5X below the bars
+      const auto [inkLeft, inkRight] = InkOf(g);
+      EXPECT_GE(inkLeft, 0);
+      EXPECT_LE(inkRight, d->Width);
+    }
+    if (c.symbol == 95) {
+      // The leading digit stands in the left light margin, clear of the start guard.
+      const auto [inkLeft, inkRight] = InkOf(d->Glyphs.front());
+      EXPECT_LE(inkRight, c.left - 0.5);
+      EXPECT_EQ(d->Glyphs.front().Text, c.code.size() == 12 ? u"0" : c.code.substr(0, 1));
+    }
+  }
+}
+
+TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
+  for (const std::u16string code : {u"4006381333931", u"96385074"}) {
+    const std::optional<Drawing> plain = DrawSymbol(Gs1(3), code);
+    const std::optional<Drawing> marked = DrawSymbol(Gs1(3, 300, true), code);
+    ASSERT_TRUE(plain && marked);
+    EXPECT_EQ(marked->Width, plain->Width);
+    const bool ean13 = code.size() > 8;
+    ASSERT_EQ(marked->Glyphs.size(), plain->Glyphs.size() + (ean13 ? 1 : 2));
+    const GlyphRun& greater = marked->Glyphs[plain->Glyphs.size()];
+    EXPECT_EQ(greater.Text, u">");
+    const auto [left, right] = InkOf(greater);
+    EXPECT_GE(left, marked->Rects.back().Area.Right + 0.5);  // after the end guard
+    EXPECT_NEAR(right, marked->Width, 1e-9);                 // tip at the margin's outer edge
+    if (!ean13) {
+      EXPECT_EQ(marked->Glyphs.back().Text, u"<");
+      EXPECT_NEAR(InkOf(marked->Glyphs.back()).first, 0, 1e-9);
+    }
+  }
+}
+
+TEST(DrawSymbol, RasterRoundsModulesToWholeDots) {
+  const std::optional<Drawing> d = DrawSymbol(Gs1(4), u"4006381333931");
+  ASSERT_TRUE(d);
+  const gfx::Bitmap b = RasterizeDrawing(*d);
+  EXPECT_EQ(b.Width(), 113 * 4);
+  EXPECT_EQ(b.Height(), RasterHeight(*d));
+  // Start guard: bar, space, bar of four dots each after 44 light dots.
+  const int y = 10;
+  for (int x = 0; x < 44; ++x) EXPECT_EQ(b.Pixel(x, y), gfx::kWhite) << x;
+  for (int x = 44; x < 48; ++x) EXPECT_EQ(b.Pixel(x, y), gfx::kBlack) << x;
+  for (int x = 48; x < 52; ++x) EXPECT_EQ(b.Pixel(x, y), gfx::kWhite) << x;
+  for (int x = 52; x < 56; ++x) EXPECT_EQ(b.Pixel(x, y), gfx::kBlack) << x;
+}
+
+TEST(DrawSymbol, ScreenLayoutIsThePreviewsPicture) {
+  SymbolSettings s;
+  s.ModuleDots = 6;
+  s.HeightDots = 240;
+  s.Dpi = 300;
+  const std::optional<Drawing> d = DrawSymbol(s, u"4006381333931");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Unit, DrawingUnit::Pixel);
+  EXPECT_EQ(d->Dpi, 300);
+  RenderSettings preview;
+  preview.BarHeight = 240;
+  preview.ModuleWidth = 6;
+  preview.CurrentCode = u"4006381333931";
+  const std::optional<RenderedPicture> shown = RedrawBarcode(preview);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(RasterizeDrawing(*d) == shown->Picture);
+}
+
+TEST(DrawSymbol, NothingBelowOneDotAndRefusedSizesThrow) {
+  EXPECT_FALSE(DrawSymbol(Gs1(0), u"96385074"));
+  SymbolSettings low = Gs1(2);
+  low.HeightDots = 0;
+  EXPECT_FALSE(DrawSymbol(low, u"96385074"));
+  EXPECT_THROW((void)DrawSymbol(Gs1(1000), u"4006381333931"), ImageSizeError);
+}
+
+}  // namespace
+}  // namespace codicebarre
