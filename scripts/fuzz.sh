@@ -5,18 +5,23 @@
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+build=$root/build-fuzz
 seconds=${1:-60}
 shift || true
 
-targets=("$@")
-if ((${#targets[@]} == 0)); then
-  targets=(fuzz_render fuzz_filenames fuzz_list fuzz_richtext fuzz_rtf_lexer)
+cd "$root"
+cmake --preset fuzz >/dev/null
+if (($# == 0)); then
+  # Every target the preset builds, as found in the build folder.
+  cmake --build --preset fuzz --parallel "$(nproc)"
+  targets=()
+  for f in "$build"/fuzz/fuzz_*; do
+    [ -f "$f" ] && [ -x "$f" ] && targets+=("$(basename "$f")")
+  done
+else
+  cmake --build --preset fuzz --parallel "$(nproc)" --target "$@"
+  targets=("$@")
 fi
-
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODICEBARRE_FUZZ=ON -DCODICEBARRE_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
