@@ -23,7 +23,6 @@ class ShortString {
     length_ += n;
   }
   std::size_t Length() const { return length_; }
-  static constexpr std::size_t MaxLength() { return Capacity; }
   // Positions are counted from 1, as the module numbers of a barcode are.
   char At(std::size_t position) const { return data_[position - 1]; }
   std::string_view View() const { return {data_.data(), length_}; }

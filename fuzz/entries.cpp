@@ -87,13 +87,13 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   if (which & 128) args.push_back("--marks");
   const char* depths[] = {"1", "8", "24"};
   args.insert(args.end(), {"--depth", depths[in.Byte() % 3], "--"});
-  args.push_back(cli::ToUtf8(in.Units(20)));
+  args.push_back(ToUtf8(in.Units(20)));
 
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   cli::Options options;
   if (!cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options).empty()) return {};
-  const std::u16string code = cli::FromUtf8(options.codes.front());
+  const std::u16string code = FromUtf8(options.codes.front());
   const cli::ResolvedSizes sizes = cli::ResolveSizes(options);
   const cli::RenderOptions& r = sizes.render;
   if (r.module >= 1 && sizes.achieved.empty()) return "no report of the module achieved";

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/unicode.h"
+
 extern const unsigned char kLiberationSansRegular[];
 extern const std::size_t kLiberationSansRegular_size;
 extern const unsigned char kOcrB[];
@@ -122,15 +124,7 @@ FaceCache& Face(const Font& font) {
 // Decodes UTF-16; an unpaired surrogate stands for itself and so draws the missing-glyph box.
 template <typename F>
 void ForEachCodePoint(std::u16string_view text, F f) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    f(c);
-  }
+  for (std::size_t i = 0; i < text.size();) f(NextCodePoint(text, i));
 }
 
 }  // namespace

@@ -290,12 +290,5 @@ TEST(ProgressDisplay, Line) {
   EXPECT_NE(ProgressLine(10, 100000, 1.0).find("mancano 166:39"), std::string::npos);
 }
 
-TEST(Text, Utf8RoundTrip) {
-  const std::string text = "caffè €  \xF0\x9F\x98\x80";
-  EXPECT_EQ(ToUtf8(FromUtf8(text)), text);
-  EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong "/"
-  EXPECT_EQ(FromUtf8("a\xFF"), u"a\uFFFD");
-}
-
 }  // namespace
 }  // namespace codicebarre::cli

@@ -1,4 +1,4 @@
-// The drawing layer: font metrics of the built-in face, polygon coverage, BMP files.
+// The drawing layer: font metrics of the built-in face, rectangle coverage, BMP files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/bitmap.h"
 #include "graphics/bmp.h"
-#include "graphics/canvas.h"
 #include "graphics/font.h"
 #include "tests/support/decode.h"
 
@@ -114,43 +114,17 @@ TEST(Font, BuiltInOcrBIsDebiansAndReadable) {
   EXPECT_FALSE(b == Bitmap(100, 150));
 }
 
-TEST(Canvas, PolygonCoversBothCornersInclusive) {
+TEST(Bitmap, FillRectCoversBothCornersInclusiveAndClipsFarOnes) {
   Bitmap b(20, 20);
-  Canvas c(b);
-  c.SetBrushColor(kBlack);
-  const Point rect[] = {{3, 4}, {8, 4}, {8, 10}, {3, 10}};
-  c.Polygon(rect);
+  b.FillRect(8, 10, 3, 4, kBlack);  // corners in either order
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       const bool inside = x >= 3 && x <= 8 && y >= 4 && y <= 10;
       ASSERT_EQ(b.Pixel(x, y), inside ? kBlack : kWhite) << x << "," << y;
     }
-}
-
-TEST(Canvas, ClearBrushDrawsOnlyTheOutlineAndFarCornersAreClipped) {
-  Bitmap b(20, 20);
-  Canvas c(b);
-  c.SetBrushStyle(BrushStyle::Clear);
-  const Point rect[] = {{2, 2}, {6, 2}, {6, 6}, {2, 6}};
-  c.Polygon(rect);
-  EXPECT_EQ(b.Pixel(2, 2), kBlack);
-  EXPECT_EQ(b.Pixel(6, 4), kBlack);
-  EXPECT_EQ(b.Pixel(4, 4), kWhite);
-
-  c.SetBrushStyle(BrushStyle::Solid);
-  c.SetBrushColor(kBlack);
-  const Point huge[] = {
-      {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
-  c.Polygon(huge);
+  b.FillRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kBlack);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(b.Pixel(x, y), kBlack);
-
-  Bitmap t(20, 20);
-  Canvas ct(t);
-  ct.SetBrushColor(kBlack);
-  const Point triangle[] = {{-1000000, 10}, {1000000, -5}, {1000000, 25}};
-  ct.Polygon(triangle);  // a general polygon far outside: clipped, no hang
-  EXPECT_EQ(t.Pixel(10, 10), kBlack);
 }
 
 TEST(Bmp, HeaderAndRowsFollowTheWindowsLayout) {
