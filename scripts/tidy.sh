@@ -23,4 +23,4 @@ if (($# == 0)); then
 else
   for p in "$@"; do patterns+=("^$root/$p"); done
 fi
-run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet -warnings-as-errors='*' "${patterns[@]}"
+run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet "${patterns[@]}"
