@@ -22,8 +22,7 @@ gfx::FileFormat FileFormatOf(ImageFormat format, const RenderOptions& options) {
 
 }  // namespace
 
-bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
-                   std::string* caption, std::string* error) {
+SymbolSettings ToSymbolSettings(const RenderOptions& options) {
   SymbolSettings settings;
   settings.Layout = options.layout;
   settings.Dpi = options.dpi;
@@ -31,6 +30,12 @@ bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx
   settings.HeightDots = options.height;
   settings.ReductionMm = options.reductionMm;
   settings.Marks = options.marks;
+  return settings;
+}
+
+bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
+                   std::string* caption, std::string* error) {
+  const SymbolSettings settings = ToSymbolSettings(options);
   std::optional<Drawing> drawing;
   try {
     drawing = DrawSymbol(settings, code);

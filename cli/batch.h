@@ -34,6 +34,9 @@ struct RenderOptions {
   int depth = 0;           // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
 };
 
+// The engine's settings for these options.
+SymbolSettings ToSymbolSettings(const RenderOptions& options);
+
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code
   std::string code;            // UTF-8, exactly as given

@@ -98,13 +98,7 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   const cli::RenderOptions& r = sizes.render;
   if (r.module >= 1 && sizes.achieved.empty()) return "no report of the module achieved";
 
-  SymbolSettings settings;
-  settings.Layout = r.layout;
-  settings.Dpi = r.dpi;
-  settings.ModuleDots = r.module;
-  settings.HeightDots = r.height;
-  settings.ReductionMm = r.reductionMm;
-  settings.Marks = r.marks;
+  const SymbolSettings settings = cli::ToSymbolSettings(r);
   std::optional<Drawing> drawing;
   try {
     drawing = DrawSymbol(settings, code);
