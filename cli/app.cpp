@@ -1,9 +1,12 @@
 #include "cli/app.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -17,8 +20,11 @@
 #include "cli/verify.h"
 #include "engine/check_digit.h"
 #include "engine/render.h"
+#include "platform/atomic_file.h"
+#include "platform/interrupt.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
+#include "util/system_reason.h"
 
 #ifndef CODICEBARRE_VERSION
 #define CODICEBARRE_VERSION "?"
@@ -33,6 +39,34 @@ constexpr std::size_t kProgressFrom = 300;
 
 void Error(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
+
+// Standard output, every write checked: a full disk, a closed pipe or a file-size limit is an
+// error of the run (exit status 1), never a silent loss. The first failure's errno is kept.
+int g_stdoutError = 0;
+
+bool Print(const std::string& line) {
+  if (g_stdoutError) return false;
+  errno = 0;
+  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+      std::fputc('\n', stdout) == EOF || std::ferror(stdout)) {
+    g_stdoutError = errno ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+// Flushes and closes standard output; false (with the message printed) when anything written
+// to it was lost.
+bool CloseStdout() {
+  errno = 0;
+  if (!g_stdoutError && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    g_stdoutError = errno ? errno : EIO;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && !g_stdoutError) g_stdoutError = errno ? errno : EIO;
+  if (!g_stdoutError) return true;
+  Error("impossibile scrivere sullo standard output: " + SystemReasonFromErrno(g_stdoutError));
+  return false;
 }
 
 std::string Pattern(const std::string& code) {
@@ -73,7 +107,8 @@ bool Drawable(const RenderOptions& r) {
 
 // "riga 7 (\"123\")", the place a message is about.
 std::string Where(const BatchItem& item) {
-  return item.label.empty() ? "\"" + item.code + "\"" : item.label + " (\"" + item.code + "\")";
+  const std::string code = "\"" + Escaped(item.code) + "\"";
+  return item.label.empty() ? code : item.label + " (" + code + ")";
 }
 
 // One code on the command line: what the first version of the tool did, plus checks and PNG.
@@ -81,33 +116,42 @@ int RunOne(const Options& o, const RenderOptions& render) {
   std::string why;
   const std::optional<std::string> checked = Checked(o.codes.front(), o.check, &why);
   if (!checked) {
-    Error("\"" + o.codes.front() + "\": " + why + (o.pattern ? "" : ": nessun file scritto"));
+    Error("\"" + Escaped(o.codes.front()) + "\": " + why +
+          (o.pattern ? "" : ": nessun file scritto"));
     return 1;
   }
   const std::string& code = *checked;
-  if (o.pattern) std::printf("%s\n", Pattern(code).c_str());
+  if (o.pattern) Print(Pattern(code));
 
   BatchItem item;
   item.code = code;
+  // The user's own file (--output) is replaced as the user expects; a name the tool makes in
+  // --out-dir keeps an existing file unless --overwrite.
+  std::unique_ptr<platform::OutputFolder> folder;
+  Destination destination;
   if (!o.pattern && (o.output || o.outDir)) {
-    std::string name;
     if (o.output) {
-      name = *o.output;
-      item.format = o.format.value_or(FormatFromName(name).value_or(ImageFormat::Bmp));
-      item.path = PathFromUtf8(name);
+      item.format = o.format.value_or(FormatFromName(*o.output).value_or(ImageFormat::Bmp));
+      item.path = PathFromUtf8(*o.output);
+      item.shownPath = PathToUtf8(item.path);
     } else {
       item.format = o.format.value_or(ImageFormat::Bmp);
-      name = SafeFileStem(code) + std::string(Extension(item.format));
-      item.path = PathFromUtf8(*o.outDir) / PathFromUtf8(name);
+      item.name = SafeFileStem(code) + std::string(Extension(item.format));
+      const std::filesystem::path dir = PathFromUtf8(*o.outDir);
+      item.shownPath = PathToUtf8(dir / PathFromUtf8(item.name));
+      if (const auto e = platform::OutputFolder::Open(dir, &folder)) {
+        Error("cartella di uscita " + Escaped(*o.outDir) + ": " + e.message());
+        return 1;
+      }
+      destination = {folder.get(), o.overwrite};
     }
-    item.shownPath = PathToUtf8(item.path);
   }
-  const BatchResult result = ProcessItem(item, render);
+  const BatchResult result = ProcessItem(item, render, destination);
   if (!result.ok) {
     Error(result.error);
     return 1;
   }
-  if (!o.quiet) std::printf("%s\n", result.caption.c_str());
+  if (!o.quiet) Print(result.caption);
   return 0;
 }
 
@@ -125,12 +169,17 @@ class Source {
     }
     const std::filesystem::path path = PathFromUtf8(*o_.batch);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return "e' una cartella";
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) return "è una cartella";
+    errno = 0;
     file_.open(path, std::ios::binary);
-    if (!file_) return std::system_category().message(errno ? errno : ENOENT);
-    // A file can be counted ahead for the progress display; a pipe cannot.
-    std::ifstream counting(path, std::ios::binary);
-    total_ = CountListLines(counting);
+    if (!file_) return SystemReasonFromErrno(errno ? errno : ENOENT);
+    // The list is read once. Only a regular file can be counted ahead for the progress
+    // display: a pipe, a FIFO or /dev/stdin would be drained by the count.
+    if (std::filesystem::is_regular_file(status)) {
+      std::ifstream counting(path, std::ios::binary);
+      total_ = CountListLines(counting);
+    }
     reader_.emplace(file_);
     return {};
   }
@@ -165,15 +214,16 @@ class Source {
 int RunMany(const Options& o, const RenderOptions& render) {
   Source source(o);
   if (const std::string why = source.Open(); !why.empty()) {
-    Error("impossibile leggere l'elenco " + *o.batch + ": " + why);
+    Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " + why);
     return 1;
   }
-  const std::string listName = o.batch && *o.batch != "-" ? *o.batch : "standard input";
+  const std::string listName = o.batch && *o.batch != "-" ? Escaped(*o.batch) : "standard input";
 
   if (o.pattern) {
     int status = 0;
     ListLine line;
-    while (source.Next(&line)) {
+    // A failed standard output ends the run: nobody reads the rest.
+    while (!g_stdoutError && source.Next(&line)) {
       if (!line.error.empty()) {
         Error(source.Label(line) + ": " + line.error);
         status = 1;
@@ -181,9 +231,9 @@ int RunMany(const Options& o, const RenderOptions& render) {
       }
       std::string why;
       if (const auto checked = Checked(line.code, o.check, &why)) {
-        std::printf("%s\n", Pattern(*checked).c_str());
+        Print(Pattern(*checked));
       } else {
-        Error(source.Label(line) + " (\"" + line.code + "\"): " + why);
+        Error(source.Label(line) + " (\"" + Escaped(line.code) + "\"): " + why);
         status = 1;
       }
     }
@@ -195,12 +245,18 @@ int RunMany(const Options& o, const RenderOptions& render) {
   }
 
   const std::filesystem::path outDir = PathFromUtf8(o.outDir.value_or("."));
+  std::unique_ptr<platform::OutputFolder> folder;
   {
     std::error_code ec;
     const auto status = std::filesystem::status(outDir, ec);
     if (!std::filesystem::is_directory(status)) {
-      Error("cartella di uscita " + PathToUtf8(outDir) + " " +
+      Error("cartella di uscita " + Escaped(PathToUtf8(outDir)) + " " +
             (std::filesystem::exists(status) ? "non e' una cartella" : "inesistente") +
+            ": nessun file scritto");
+      return 1;
+    }
+    if (const auto e = platform::OutputFolder::Open(outDir, &folder)) {
+      Error("cartella di uscita " + Escaped(PathToUtf8(outDir)) + ": " + e.message() +
             ": nessun file scritto");
       return 1;
     }
@@ -221,7 +277,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
     if (message) progress.Clear();
     if (result.ok) {
       ++written;
-      if (!o.quiet) std::printf("%s: %s\n", item.label.c_str(), item.shownPath.c_str());
+      if (!o.quiet) Print(item.label + ": " + Escaped(item.shownPath));
     } else {
       ++failed;
       Error(Where(item) + ": " + result.error);
@@ -232,9 +288,13 @@ int RunMany(const Options& o, const RenderOptions& render) {
 
   FileNamer namer(o.format);
   {
-    BatchRunner runner(render, jobs, report);
+    BatchRunner runner(render, jobs, report, Destination{folder.get(), o.overwrite});
+    if (runner.Threads() < jobs)
+      Error("il sistema ha concesso solo " + std::to_string(runner.Threads()) + " disegni in " +
+            "parallelo su " + std::to_string(jobs) + ": si prosegue con quelli");
     ListLine line;
-    while (source.Next(&line)) {
+    // A failed standard output ends the run: nobody reads the rest.
+    while (!g_stdoutError && source.Next(&line)) {
       BatchItem item;
       item.label = source.Label(line);
       item.code = std::move(line.code);
@@ -249,10 +309,10 @@ int RunMany(const Options& o, const RenderOptions& render) {
         std::string refusal;
         if (const auto choice = namer.Next(item.code, line.name, &refusal)) {
           item.format = choice->format;
-          item.path = outDir / PathFromUtf8(choice->name);
-          item.shownPath = PathToUtf8(item.path);
+          item.name = choice->name;
+          item.shownPath = PathToUtf8(outDir / PathFromUtf8(choice->name));
         } else {
-          item.refused = "nome di file \"" + line.name + "\" rifiutato: " + refusal;
+          item.refused = "nome di file \"" + Escaped(line.name) + "\" rifiutato: " + refusal;
         }
       }
       runner.Add(std::move(item));
@@ -261,7 +321,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
   }
   progress.Clear();
 
-  int status = failed > 0 || invalid > 0 ? 1 : 0;
+  int status = failed > 0 || invalid > 0 || g_stdoutError ? 1 : 0;
   if (const std::string why = source.ReadError(); !why.empty()) {
     Error("impossibile leggere l'elenco " + listName + " fino in fondo: " + why);
     status = 1;
@@ -279,6 +339,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
+  platform::ExitCleanlyOnSignals(kProgram);
   std::ios::sync_with_stdio(false);
   platform::KeepFreedMemoryForReuse();
   Options o;
@@ -286,13 +347,10 @@ int Main(int argc, const char* const* argv) {
     std::fprintf(stderr, "%s: %s (--help per l'aiuto)\n", kProgram, why.c_str());
     return 2;
   }
-  if (o.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("%s %s\n", kProgram, CODICEBARRE_VERSION);
-    return 0;
+  if (o.help || o.version) {
+    Print(o.help ? std::string(kUsage, std::strlen(kUsage) - 1)
+                 : std::string(kProgram) + " " + CODICEBARRE_VERSION);
+    return CloseStdout() ? 0 : 1;
   }
   const ResolvedSizes sizes = ResolveSizes(o);
   if (!o.pattern) {
@@ -300,13 +358,12 @@ int Main(int argc, const char* const* argv) {
       Error("niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)");
       return 1;
     }
-    if (sizes.physical && !o.quiet) std::printf("%s\n", sizes.achieved.c_str());
+    if (sizes.physical && !o.quiet) Print(sizes.achieved);
     if (!sizes.warning.empty()) Error(sizes.warning);
   }
   const int status =
       o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
-  std::fflush(stdout);
-  return status;
+  return CloseStdout() ? status : 1;
 }
 
 }  // namespace codicebarre::cli

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <system_error>
 
 #include "cli/png.h"
 #include "cli/text.h"
@@ -62,8 +63,14 @@ bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageF
   return true;
 }
 
+std::string WriteFailure(const std::string& shownPath, const Error& error) {
+  if (error.code() == std::errc::file_exists)
+    return Escaped(shownPath) + " esiste già: non sostituito (usare --overwrite per sostituirlo)";
+  return "impossibile scrivere " + Escaped(shownPath) + ": " + error.message();
+}
+
 BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
-                        platform::StagedFile* staged) {
+                        const Destination& destination, platform::StagedFile* staged) {
   BatchResult result;
   if (!item.refused.empty()) {
     result.error = item.refused;
@@ -83,14 +90,18 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
         return std::fwrite(png.data(), 1, png.size(), f) == png.size();
       return gfx::WriteBmp(picture, f, fileFormat);
     };
+    Error failure;
     if (!item.path.empty()) {
-      std::string reason;
-      const bool written = staged ? platform::StageFile(item.path, fill, staged, &reason)
-                                  : platform::WriteFileAtomically(item.path, fill, &reason);
-      if (!written) {
-        result.error = "impossibile scrivere " + item.shownPath + ": " + reason;
-        return result;
-      }
+      failure = platform::WriteFileAtomically(item.path, fill);
+    } else if (!item.name.empty() && destination.folder) {
+      platform::StagedFile own;
+      failure =
+          destination.folder->Stage(item.name, fill, destination.replace, staged ? staged : &own);
+      if (!failure && !staged) failure = std::move(platform::CommitStagedFiles({&own, 1})[0]);
+    }
+    if (failure) {
+      result.error = WriteFailure(item.shownPath, failure);
+      return result;
     }
     result.ok = true;
   } catch (const std::bad_alloc&) {
@@ -108,11 +119,21 @@ constexpr std::size_t kCommitGroup = 64;
 
 }  // namespace
 
-BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report)
-    : options_(options), report_(std::move(report)), window_limit_(4 * std::max(jobs, 1u)) {
+BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report,
+                         Destination destination)
+    : options_(options),
+      report_(std::move(report)),
+      destination_(destination),
+      window_limit_(4 * std::max(jobs, 1u)) {
   if (jobs > 1) {
     workers_.reserve(jobs);
-    for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+    try {
+      for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // The system allows no more threads: the batch goes on with those it has, or on the
+      // caller's thread when none started.
+      window_limit_ = 4 * std::max<std::size_t>(workers_.size(), 1);
+    }
   }
 }
 
@@ -126,14 +147,14 @@ BatchRunner::~BatchRunner() {
   // Without Finish: complete files still go under their names, unreported.
   std::vector<platform::StagedFile> staged;
   for (const auto& slot : group_)
-    if (!slot->staged.temporary.empty()) staged.push_back(slot->staged);
+    if (slot->staged) staged.push_back(slot->staged);
   for (const auto& slot : window_)
-    if (slot->done && !slot->staged.temporary.empty()) staged.push_back(slot->staged);
-  platform::CommitStagedFiles(staged);
+    if (slot->done && slot->staged) staged.push_back(slot->staged);
+  (void)platform::CommitStagedFiles(staged);
 }
 
 void BatchRunner::Process(Slot& slot) {
-  slot.result = ProcessItem(slot.item, options_, &slot.staged);
+  slot.result = ProcessItem(slot.item, options_, destination_, &slot.staged);
 }
 
 void BatchRunner::Add(BatchItem item) {
@@ -185,17 +206,16 @@ void BatchRunner::CommitGroup(bool all) {
   std::vector<platform::StagedFile> staged;
   std::vector<Slot*> owners;
   for (const auto& slot : group_) {
-    if (slot->staged.temporary.empty()) continue;
+    if (!slot->staged) continue;
     staged.push_back(slot->staged);
     owners.push_back(slot.get());
   }
-  const std::vector<std::string> errors = platform::CommitStagedFiles(staged);
+  const std::vector<Error> errors = platform::CommitStagedFiles(staged);
   for (std::size_t i = 0; i < owners.size(); ++i) {
     owners[i]->staged = {};
-    if (errors[i].empty()) continue;
+    if (!errors[i]) continue;
     owners[i]->result.ok = false;
-    owners[i]->result.error =
-        "impossibile scrivere " + owners[i]->item.shownPath + ": " + errors[i];
+    owners[i]->result.error = WriteFailure(owners[i]->item.shownPath, errors[i]);
   }
   // Taken out first: a report that throws must not leave half a group behind.
   std::vector<std::unique_ptr<Slot>> group = std::move(group_);

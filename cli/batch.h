@@ -19,6 +19,7 @@
 #include "engine/symbol.h"
 #include "graphics/bitmap.h"
 #include "platform/atomic_file.h"
+#include "util/error.h"
 
 namespace codicebarre::cli {
 
@@ -40,8 +41,9 @@ SymbolSettings ToSymbolSettings(const RenderOptions& options);
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code
   std::string code;            // UTF-8, exactly as given
-  std::filesystem::path path;  // where the picture goes; empty: draw only
-  std::string shownPath;       // the same path for messages, UTF-8
+  std::filesystem::path path;  // a file the user named (--output); empty: see name
+  std::string name;            // or a name in the Destination's folder, "/" between components
+  std::string shownPath;       // where the picture goes, for messages, UTF-8
   ImageFormat format = ImageFormat::Bmp;
   std::string refused;  // set: nothing is drawn, for this reason
 };
@@ -64,10 +66,22 @@ bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx
 bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
                 std::vector<std::uint8_t>* file, std::string* caption, std::string* error);
 
-// Draws one item and writes its file (through a temporary name, renamed when complete). With
-// staged, the file is only staged (platform::StageFile) and the caller commits it. Safe to call
-// from several threads at once.
+// The output folder of a batch. Names in it are the tool's own: no link is followed, and an
+// existing file is kept (and the item fails) unless replace is set (--overwrite).
+struct Destination {
+  platform::OutputFolder* folder = nullptr;
+  bool replace = false;
+};
+
+// The message for a file that could not be written.
+std::string WriteFailure(const std::string& shownPath, const Error& error);
+
+// Draws one item and writes its file (through a temporary name, renamed when complete): the
+// user's file at item.path, or item.name in the destination's folder. With staged, a file in
+// the folder is only staged (platform::OutputFolder::Stage) and the caller commits it. Safe to
+// call from several threads at once.
 BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
+                        const Destination& destination = {},
                         platform::StagedFile* staged = nullptr);
 
 class BatchRunner {
@@ -79,7 +93,9 @@ class BatchRunner {
   // thread are in flight at once, so memory does not grow with the length of the list. Files
   // are staged by the threads and committed in groups, in list order, before they are
   // reported: one flush to the disk per group instead of one per file.
-  BatchRunner(RenderOptions options, unsigned jobs, Report report);
+  // When the system will not start as many threads as asked (a memory or process limit), the
+  // batch goes on with those that started, or on the caller's thread; Threads() tells.
+  BatchRunner(RenderOptions options, unsigned jobs, Report report, Destination destination = {});
   ~BatchRunner();
   BatchRunner(const BatchRunner&) = delete;
   BatchRunner& operator=(const BatchRunner&) = delete;
@@ -88,6 +104,10 @@ class BatchRunner {
   void Add(BatchItem item);
   // Waits for every item and reports the rest.
   void Finish();
+  // The threads that draw (1 when it is the caller's).
+  unsigned Threads() const {
+    return workers_.empty() ? 1u : static_cast<unsigned>(workers_.size());
+  }
 
  private:
   struct Slot {
@@ -108,6 +128,7 @@ class BatchRunner {
 
   RenderOptions options_;
   Report report_;
+  Destination destination_;
   std::size_t window_limit_;
   std::mutex mutex_;
   std::condition_variable work_ready_;

@@ -34,32 +34,43 @@ bool IsBlankLine(std::string_view text) {
 }
 
 bool ListReader::Fill() {
-  if (eof_) return false;
-  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  const std::streamsize got = in_.gcount();
-  if (in_.bad()) {
-    read_error_ = "errore di lettura";
-    eof_ = true;
-    return false;
+  while (!eof_) {
+    in_.read(raw_.data(), static_cast<std::streamsize>(raw_.size()));
+    const std::streamsize got = in_.gcount();
+    if (in_.bad()) {
+      read_error_ = "errore di lettura";
+      eof_ = true;
+      return false;
+    }
+    // A short read means the input is exhausted; this last chunk is still to be consumed.
+    if (got <= 0 || in_.eof()) eof_ = true;
+    buffer_.clear();
+    decoder_.Feed(std::string_view(raw_.data(), got > 0 ? static_cast<std::size_t>(got) : 0),
+                  &buffer_);
+    if (eof_) decoder_.Finish(&buffer_);
+    if (!buffer_.empty()) {
+      pos_ = 0;
+      end_ = buffer_.size();
+      return true;
+    }
   }
-  if (got <= 0) {
-    eof_ = true;
-    return false;
-  }
-  pos_ = 0;
-  end_ = static_cast<std::size_t>(got);
-  // A short read means the input is exhausted; this last chunk is still to be consumed.
-  if (in_.eof()) eof_ = true;
-  return true;
+  return false;
 }
 
 bool ListReader::ReadRawLine(std::string* text, bool* tooLong) {
   text->clear();
   *tooLong = false;
   bool any = false;
+  std::size_t scanned = 0;
   for (;;) {
     if (pos_ == end_ && !Fill()) return any;
     any = true;
+    if (scanned > kMaxListScan) {
+      abandoned_ = true;
+      eof_ = true;
+      pos_ = end_;
+      return false;
+    }
     const char* start = buffer_.data() + pos_;
     const char* stop = buffer_.data() + end_;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
@@ -69,6 +80,7 @@ bool ListReader::ReadRawLine(std::string* text, bool* tooLong) {
     text->append(start, take);
     if (static_cast<std::size_t>(until - start) > take) *tooLong = true;
     pos_ = static_cast<std::size_t>(until - buffer_.data());
+    scanned += static_cast<std::size_t>(until - start);
     if (nl) {
       ++pos_;
       return true;
@@ -97,6 +109,10 @@ bool ListReader::Next(ListLine* line) {
     }
     return true;
   }
+  if (abandoned_ && read_error_.empty())
+    read_error_ = "riga " + std::to_string(number_ + 1) + " oltre " +
+                  std::to_string(kMaxListScan >> 20) +
+                  " MiB senza un a capo: non sembra un elenco di codici, lettura interrotta";
   return false;
 }
 

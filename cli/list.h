@@ -7,10 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/list_text.h"
+
 namespace codicebarre::cli {
 
 // Longer lines are refused rather than held; no code or file name comes near it.
 inline constexpr std::size_t kMaxListLine = 4096;
+// A "line" this long is no list at all (a binary file, /dev/zero): reading stops there.
+inline constexpr std::size_t kMaxListScan = std::size_t{1} << 20;
 
 struct ListLine {
   std::size_t number = 0;  // line number in the list, from 1
@@ -28,21 +32,26 @@ bool IsBlankLine(std::string_view text);
 
 class ListReader {
  public:
-  explicit ListReader(std::istream& in) : in_(in), buffer_(64 * 1024) {}
+  explicit ListReader(std::istream& in) : in_(in), raw_(64 * 1024) {}
 
   // The next line that is not blank, with LF or CRLF removed; false at the end of the list or
-  // when reading fails (ReadError() then tells why).
+  // when reading fails (ReadError() then tells why). The list may be UTF-8 or UTF-16
+  // (ListTextDecoder); lines come as UTF-8.
   bool Next(ListLine* line);
   const std::string& ReadError() const { return read_error_; }
 
  private:
   // Appends bytes up to the next LF (dropped) to text, at most kMaxListLine + 1 of them;
-  // false at the end of the input with nothing read.
+  // false at the end of the input with nothing read, or after kMaxListScan bytes without an
+  // LF (abandoned_ is then set).
   bool ReadRawLine(std::string* text, bool* tooLong);
   bool Fill();
 
   std::istream& in_;
-  std::vector<char> buffer_;
+  std::vector<char> raw_;
+  ListTextDecoder decoder_;
+  std::string buffer_;  // decoded text
+  bool abandoned_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/text.h"
+
 namespace codicebarre::cli {
 namespace {
 
@@ -17,6 +19,32 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
   return out;
+}
+
+// C0 controls, DEL and, in UTF-8, the C1 controls U+0080 to U+009F.
+bool HasControlCharacter(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+char32_t FoldLetter(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // Latin-1: À..Þ
+  if (c >= 0x100 && c <= 0x137) return c | 1;              // Latin Extended-A pairs
+  if (c >= 0x139 && c <= 0x148) return c + (c & 1);
+  if (c >= 0x14A && c <= 0x177) return c | 1;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x179 && c <= 0x17E) return c + (c & 1);
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;  // Greek
+  if (c >= 0x400 && c <= 0x40F) return c + 80;                // Cyrillic Ѐ..Џ
+  if (c >= 0x410 && c <= 0x42F) return c + 32;                // Cyrillic А..Я
+  return c;
 }
 
 bool UnsafeInName(unsigned char c) {
@@ -72,8 +100,31 @@ std::string SafeFileStem(std::string_view code) {
   return out;
 }
 
+std::string FoldCase(std::string_view name) {
+  std::u16string wide = FromUtf8(name);
+  for (char16_t& c : wide) c = static_cast<char16_t>(FoldLetter(c));
+  return ToUtf8(wide);
+}
+
+std::string NormalizeListName(std::string_view name) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!out.empty()) out += '/';
+      out += part;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string RefuseListName(std::string_view name) {
   if (name.empty()) return "manca il nome del file";
+  if (HasControlCharacter(name)) return "carattere di controllo nel nome";
   const bool rooted = !name.empty() && (name.front() == '/' || name.front() == '\\');
   const bool drive = name.size() >= 2 && name[1] == ':' &&
                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
@@ -107,10 +158,10 @@ std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code, std::str
       if (refusal) *refusal = std::move(why);
       return std::nullopt;
     }
-    const std::optional<ImageFormat> named = FormatFromName(listName);
+    name = NormalizeListName(listName);
+    const std::optional<ImageFormat> named = FormatFromName(name);
     choice.format = forced_ ? *forced_ : named.value_or(ImageFormat::Bmp);
-    name = listName;
-    if (ExtensionDot(name) == std::string::npos) name += Extension(choice.format);
+    if (named != choice.format) name += Extension(choice.format);
   }
 
   const std::size_t dot = ExtensionDot(name);
@@ -118,8 +169,8 @@ std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code, std::str
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   std::string candidate = name;
   // Remembering the last counter per name keeps a list of many equal codes linear.
-  unsigned& counter = next_counter_.try_emplace(Lower(name), 2).first->second;
-  while (!taken_.insert(Lower(candidate)).second)
+  unsigned& counter = next_counter_.try_emplace(FoldCase(name), 2).first->second;
+  while (!taken_.insert(FoldCase(candidate)).second)
     candidate = stem + "-" + std::to_string(counter++) + ext;
   choice.name = std::move(candidate);
   return choice;

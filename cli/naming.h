@@ -23,12 +23,21 @@ std::optional<ImageFormat> FormatFromName(std::string_view name);
 std::string SafeFileStem(std::string_view code);
 
 // Why a name from the list's file-name column may not be used, or empty when it may: an absolute
-// path, a drive letter or a ".." component would put the file outside the output folder.
+// path, a drive letter or a ".." component would put the file outside the output folder, and a
+// control character (NUL, ESC, ...) has no place in a file name.
 std::string RefuseListName(std::string_view name);
 
+// The name with "/" between components, whichever of "/" and "\" the list used, and without
+// empty and "." components: "./sub//a" and "sub/./a" are both "sub/a".
+std::string NormalizeListName(std::string_view name);
+
+// The name as file systems that ignore case compare it: letters of the Latin, Greek and
+// Cyrillic alphabets in lower case ("È" and "è" are the same).
+std::string FoldCase(std::string_view name);
+
 // Decides names in list order, before anything is drawn, so counters do not depend on which
-// picture finishes first. Names are compared without regard to ASCII case, as Windows and macOS
-// compare them.
+// picture finishes first. Names are compared normalised and without regard to case, as Windows
+// and macOS compare them.
 class FileNamer {
  public:
   explicit FileNamer(std::optional<ImageFormat> forced) : forced_(forced) {}
@@ -38,9 +47,10 @@ class FileNamer {
     ImageFormat format = ImageFormat::Bmp;
   };
 
-  // listName empty: the name comes from the code. A name without extension gets the format's.
-  // A name taken earlier gets "-2", "-3", ... before its extension. Returns nothing and sets
-  // *refusal for a list name that may not be used.
+  // listName empty: the name comes from the code. A list name is normalised
+  // (NormalizeListName) and always ends in the format's extension: "notes.txt" becomes
+  // "notes.txt.bmp". A name taken earlier gets "-2", "-3", ... before its extension. Returns
+  // nothing and sets *refusal for a list name that may not be used.
   std::optional<Choice> Next(std::string_view code, std::string_view listName,
                              std::string* refusal);
 

@@ -44,6 +44,8 @@ const char* const kUsage =
     "  --output FILE     file del codice (uno solo)\n"
     "  --out-dir DIR     cartella per molti codici (se manca: la cartella corrente);\n"
     "                    il nome e' il codice, con un contatore se due nomi coincidono\n"
+    "  --overwrite       con --out-dir: sostituisce i file che esistono gia'\n"
+    "                    (altrimenti sono saltati e segnalati)\n"
     "  --format bmp|png  formato (se manca: dall'estensione del file, altrimenti bmp)\n"
     "  --pattern         stampa lo schema dei moduli invece di disegnare\n"
     "  --jobs N          disegni in parallelo (tutti i core)\n"
@@ -227,6 +229,8 @@ std::string ParseOptions(int argc, const char* const* argv, Options* o) {
       error = flag(&o->marks);
     } else if (name == "--quiet" || name == "-q") {
       error = flag(&o->quiet);
+    } else if (name == "--overwrite") {
+      error = flag(&o->overwrite);
     } else {
       const ValueOption* option = nullptr;
       for (const ValueOption& candidate : kValueOptions)

@@ -37,6 +37,7 @@ struct Options {
   unsigned jobs = 0;                  // 0: one per core
   bool pattern = false;
   bool quiet = false;
+  bool overwrite = false;  // --overwrite: a batch may replace files that existed before it
   bool help = false;
   bool version = false;
   std::vector<std::string> codes;  // UTF-8, as given

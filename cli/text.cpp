@@ -2,6 +2,40 @@
 
 namespace codicebarre::cli {
 
+std::string Escaped(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  auto escape = [&out](unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F)
+        escape(c);
+      else
+        out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // One whole, well-formed UTF-8 character is copied; anything else is escaped byte by byte.
+    const std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const std::u16string one = len && i + len <= s.size() ? FromUtf8(s.substr(i, len)) : u"";
+    const bool wellFormed = !one.empty() && one.find(u'\uFFFD') == std::u16string::npos;
+    if (!wellFormed || (one.size() == 1 && one[0] >= 0x80 && one[0] <= 0x9F)) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
 std::filesystem::path PathFromUtf8(std::string_view s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
 }

@@ -10,6 +10,10 @@
 
 namespace codicebarre::cli {
 
+// User text for a message on a terminal: control characters (C0, DEL, C1) and bytes that are
+// not UTF-8 become "\xHH", so a code or a name cannot move the cursor or ring the bell.
+std::string Escaped(std::string_view s);
+
 std::filesystem::path PathFromUtf8(std::string_view s);
 std::string PathToUtf8(const std::filesystem::path& p);
 

@@ -134,9 +134,9 @@ bool WriteBmp(const Bitmap& bitmap, std::FILE* file, const FileFormat& format) {
                         });
 }
 
-bool SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path, std::string* error) {
-  return platform::WriteFileAtomically(
-      path, [&bitmap](std::FILE* f) { return WriteBmp(bitmap, f); }, error);
+Error SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path) {
+  return platform::WriteFileAtomically(path,
+                                       [&bitmap](std::FILE* f) { return WriteBmp(bitmap, f); });
 }
 
 }  // namespace codicebarre::gfx

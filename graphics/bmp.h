@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "util/error.h"
 
 namespace codicebarre::gfx {
 
@@ -19,7 +20,8 @@ bool WriteBmp(const Bitmap& bitmap, std::FILE* file, const FileFormat& format = 
 
 // Writes the file through a temporary in the same folder that replaces the target only once it
 // is complete, so a failed write never leaves a truncated picture or destroys an older file.
-// Returns false and sets error (the system's reason, UTF-8) on failure.
-bool SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path, std::string* error);
+// Special files, hard-linked and read-only files are refused; a symbolic link's target is
+// replaced (platform::WriteFileAtomically). The message on failure is Italian, without the path.
+Error SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path);
 
 }  // namespace codicebarre::gfx

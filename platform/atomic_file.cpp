@@ -4,59 +4,514 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <random>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+
+#include "util/system_reason.h"
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
+#include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 namespace codicebarre::platform {
+
+// The system's part: one small set of operations on a folder and the names in it, implemented
+// once per system below. Everything after them is the same everywhere.
 namespace {
 
-std::string Reason(int err) {
-  return std::generic_category().message(err);
+enum class Kind { Absent, Regular, Directory, Link, Other };
+
+struct Entry {
+  Kind kind = Kind::Absent;
+  unsigned mode = 0;  // permission bits
+  unsigned long long links = 1;
+  long long owner = -1, group = -1;
+};
+
+std::string PathUtf8(const std::filesystem::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
-  static std::atomic<unsigned> counter{0};
-  static const unsigned seed = std::random_device{}();
-  std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(seed) + "-" + std::to_string(counter++);
-  return tmp;
+Error SystemError(int err) {
+  if (err == 0) err = EIO;
+  return Error(SystemReasonFromErrno(err), std::error_code(err, std::generic_category()));
 }
 
-#ifdef _WIN32
-std::FILE* OpenExclusive(const std::filesystem::path& p) {
-  return _wfopen(p.c_str(), L"wbx");
+constexpr std::string_view kTemporaryPrefix = ".codicebarre-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+}  // namespace
+
+#ifndef _WIN32
+// ---------------------------------------------------------------------------------------------
+// POSIX: folders are held open, and every name is resolved relative to its folder's descriptor,
+// so a folder renamed or replaced by a link meanwhile cannot redirect a write.
+
+class Folder {
+ public:
+  Folder(int fd, std::string shown) : fd_(fd), shown_(std::move(shown)) {}
+  ~Folder() { ::close(fd_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  int fd() const { return fd_; }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  int fd_;
+  std::string shown_;
+};
+
+namespace {
+
+long CurrentProcessId() {
+  return static_cast<long>(::getpid());
 }
-bool FlushToDisk(std::FILE* f) {
-  return _commit(_fileno(f)) == 0;
+
+Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder) {
+  const std::filesystem::path p = path.empty() ? std::filesystem::path(".") : path;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SystemError(errno);
+  *folder = std::make_shared<Folder>(fd, PathUtf8(path));
+  return {};
 }
-#else
-std::FILE* OpenExclusive(const std::filesystem::path& p) {
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+
+Error Inspect(const Folder& folder, const std::string& name, Entry* entry) {
+  struct stat st {};
+  *entry = {};
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return SystemError(errno);
+  }
+  entry->kind = S_ISREG(st.st_mode)   ? Kind::Regular
+                : S_ISDIR(st.st_mode) ? Kind::Directory
+                : S_ISLNK(st.st_mode) ? Kind::Link
+                                      : Kind::Other;
+  entry->mode = static_cast<unsigned>(st.st_mode & 0777);
+  entry->links = static_cast<unsigned long long>(st.st_nlink);
+  entry->owner = static_cast<long long>(st.st_uid);
+  entry->group = static_cast<long long>(st.st_gid);
+  return {};
+}
+
+Error OpenChildNoFollow(const Folder& parent, const std::string& name,
+                        std::shared_ptr<Folder>* folder, const std::string& shown) {
+  const int fd =
+      ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    Entry entry;
+    if (!Inspect(parent, name, &entry) && entry.kind == Kind::Link)
+      return Error("\"" + shown +
+                   "\" è un collegamento simbolico: il file deve restare nella cartella");
+    return SystemError(err);
+  }
+  *folder = std::make_shared<Folder>(fd, shown);
+  return {};
+}
+
+bool MayWrite(const Folder& folder, const std::string& name) {
+  return ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+Error ReadLink(const Folder& folder, const std::string& name, std::string* target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(folder.fd(), name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return SystemError(errno);
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      *target = std::move(buffer);
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// In a folder anyone may write and that keeps others' files (as /tmp), a link planted by
+// someone else must not steer the write: the kernel's own rule for open().
+bool MayFollowLink(const Folder& folder, const Entry& link) {
+  struct stat dir {};
+  if (::fstat(folder.fd(), &dir) != 0) return false;
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  if (!shared) return true;
+  const long long me = static_cast<long long>(::geteuid());
+  return link.owner == me || link.owner == static_cast<long long>(dir.st_uid);
+}
+
+// Creates the temporary exclusively; registering and creating happen under the caller's lock.
+std::FILE* CreateFile(const Folder& folder, const std::string& name, unsigned mode, int* err) {
+  const int fd =
+      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               static_cast<mode_t>(mode));
+  if (fd < 0) {
+    *err = errno;
+    return nullptr;
+  }
   std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
+  if (!f) {
+    *err = errno;
+    ::close(fd);
+    ::unlinkat(folder.fd(), name.c_str(), 0);
+  }
   return f;
 }
+
+// The replaced file's owner, group and permission bits, as far as the system lets us.
+void AdoptAttributes(std::FILE* f, const Entry& old) {
+  const int fd = ::fileno(f);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  const auto uid = static_cast<uid_t>(old.owner);
+  const auto gid = static_cast<gid_t>(old.group);
+  if (st.st_uid != uid || st.st_gid != gid) {
+    if (::fchown(fd, uid, gid) != 0 && st.st_gid != gid)
+      (void)::fchown(fd, static_cast<uid_t>(-1), gid);
+  }
+  (void)::fchmod(fd, static_cast<mode_t>(old.mode));
+}
+
 bool FlushToDisk(std::FILE* f) {
   return ::fsync(::fileno(f)) == 0;
 }
+
+void RemoveName(const Folder& folder, const std::string& name) {
+  ::unlinkat(folder.fd(), name.c_str(), 0);
+}
+
+// Renames without replacing anything: the kernel's no-replace rename, else a hard link (which
+// fails on an existing name) and the removal of the temporary.
+int RenameKeeping(const Folder& folder, const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+  if (::syscall(SYS_renameat2, folder.fd(), from.c_str(), folder.fd(), to.c_str(), kNoReplace) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  if (::linkat(folder.fd(), from.c_str(), folder.fd(), to.c_str(), 0) == 0) {
+    ::unlinkat(folder.fd(), from.c_str(), 0);
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  // A file system without hard links: look, then rename.
+  struct stat st {};
+  if (::fstatat(folder.fd(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool replace) {
+  if (!replace) return RenameKeeping(folder, from, to);
+  return ::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) == 0 ? 0 : errno;
+}
+
+#ifdef __linux__
+// One syncfs per file system flushes every staged temporary on it at once.
+constexpr bool kFlushTogether = true;
+int FlushFileSystemOf(const Folder& folder) {
+  return ::syncfs(folder.fd()) == 0 ? 0 : (errno ? errno : EIO);
+}
+#else
+constexpr bool kFlushTogether = false;
+int FlushFileSystemOf(const Folder&) {
+  return 0;
+}
 #endif
 
-// Writes the temporary; flushes it to the disk when flush is set. On failure the temporary is
-// gone and the reason returned.
-std::string WriteTemporary(const std::filesystem::path& tmp, const FileFiller& fill, bool flush) {
+bool ProcessExists(long pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Names in the folder, for the removal of temporaries left by dead processes.
+std::vector<std::string> ListNames(const Folder& folder) {
+  std::vector<std::string> names;
+  const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.starts_with(kTemporaryPrefix)) names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool OwnedByUs(const Entry& entry) {
+  return entry.owner == static_cast<long long>(::geteuid());
+}
+
+}  // namespace
+
+#else
+// ---------------------------------------------------------------------------------------------
+// Windows: folders are held by path.
+
+class Folder {
+ public:
+  Folder(std::filesystem::path path, std::string shown)
+      : path_(std::move(path)), shown_(std::move(shown)) {}
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& shown() const { return shown_; }
+  std::filesystem::path operator/(const std::string& name) const {
+    return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::string shown_;
+};
+
+namespace {
+
+long CurrentProcessId() {
+  return static_cast<long>(_getpid());
+}
+
+int ErrnoOf(const std::error_code& ec) {
+  const std::error_condition c = ec.default_error_condition();
+  return c.category() == std::generic_category() ? c.value() : EIO;
+}
+
+Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder) {
+  const std::filesystem::path p = path.empty() ? std::filesystem::path(".") : path;
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (ec) return SystemError(ErrnoOf(ec));
+  if (!std::filesystem::is_directory(status)) return SystemError(ENOTDIR);
+  *folder = std::make_shared<Folder>(p, PathUtf8(path));
+  return {};
+}
+
+Error Inspect(const Folder& folder, const std::string& name, Entry* entry) {
+  *entry = {};
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(folder / name, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  if (ec) return SystemError(ErrnoOf(ec));
+  switch (status.type()) {
+    case std::filesystem::file_type::regular:
+      entry->kind = Kind::Regular;
+      break;
+    case std::filesystem::file_type::directory:
+      entry->kind = Kind::Directory;
+      break;
+    case std::filesystem::file_type::symlink:
+      entry->kind = Kind::Link;
+      break;
+    default:
+      entry->kind = Kind::Other;
+      break;
+  }
+  const auto perms = status.permissions();
+  entry->mode = static_cast<unsigned>(perms) & 0777;
+  entry->links = std::filesystem::hard_link_count(folder / name, ec);
+  if (ec) entry->links = 1;
+  return {};
+}
+
+Error OpenChildNoFollow(const Folder& parent, const std::string& name,
+                        std::shared_ptr<Folder>* folder, const std::string& shown) {
+  Entry entry;
+  if (Error e = Inspect(parent, name, &entry)) return e;
+  if (entry.kind == Kind::Link)
+    return Error("\"" + shown +
+                 "\" è un collegamento simbolico: il file deve restare nella cartella");
+  if (entry.kind == Kind::Absent) return SystemError(ENOENT);
+  if (entry.kind != Kind::Directory) return SystemError(ENOTDIR);
+  *folder = std::make_shared<Folder>(parent / name, shown);
+  return {};
+}
+
+bool MayWrite(const Folder& folder, const std::string& name) {
+  const DWORD attributes = GetFileAttributesW((folder / name).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+Error ReadLink(const Folder& folder, const std::string& name, std::string* target) {
+  std::error_code ec;
+  const auto t = std::filesystem::read_symlink(folder / name, ec);
+  if (ec) return SystemError(ErrnoOf(ec));
+  *target = PathUtf8(t);
+  return {};
+}
+
+bool MayFollowLink(const Folder&, const Entry&) {
+  return true;
+}
+
+std::FILE* CreateFile(const Folder& folder, const std::string& name, unsigned, int* err) {
   errno = 0;
-  std::FILE* f = OpenExclusive(tmp);
-  if (!f) return Reason(errno ? errno : EIO);
+  std::FILE* f = _wfopen((folder / name).c_str(), L"wbx");
+  if (!f) *err = errno ? errno : EIO;
+  return f;
+}
+
+void AdoptAttributes(std::FILE*, const Entry&) {}
+
+bool FlushToDisk(std::FILE* f) {
+  return _commit(_fileno(f)) == 0;
+}
+
+void RemoveName(const Folder& folder, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::remove(folder / name, ec);
+}
+
+int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (MoveFileExW((folder / from).c_str(), (folder / to).c_str(), flags)) return 0;
+  const DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return EEXIST;
+  if (code == ERROR_ACCESS_DENIED) return EACCES;
+  if (code == ERROR_DISK_FULL) return ENOSPC;
+  return EIO;
+}
+
+constexpr bool kFlushTogether = false;
+int FlushFileSystemOf(const Folder&) {
+  return 0;
+}
+
+bool ProcessExists(long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+std::vector<std::string> ListNames(const Folder& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = PathUtf8(it->path().filename());
+    if (name.starts_with(kTemporaryPrefix)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool OwnedByUs(const Entry&) {
+  return true;
+}
+
+}  // namespace
+
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The same on every system.
+namespace {
+
+// Temporaries this process has created and not yet renamed or removed, so that an exit on a
+// signal can remove them. Creating one and registering it happen under the same lock.
+struct Registry {
+  std::mutex mutex;
+  std::map<std::uint64_t, std::pair<std::shared_ptr<Folder>, std::string>> live;
+  std::uint64_t next = 0;
+  bool exiting = false;
+};
+
+Registry& Temporaries() {
+  static Registry* registry = new Registry;  // never destroyed: the signal thread may use it
+  return *registry;
+}
+
+// "<prefix><process id>-<n><suffix>"; the process id, or nothing for another name.
+std::optional<long> TemporaryOwner(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return {};
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 10)
+    return {};
+  long pid = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i == dash) continue;
+    if (name[i] < '0' || name[i] > '9') return {};
+    if (i < dash) pid = pid * 10 + (name[i] - '0');
+  }
+  return pid > 0 ? std::optional<long>(pid) : std::nullopt;
+}
+
+class Temporary {
+ public:
+  // Creates an empty temporary in the folder; mode: the permission bits for a new file.
+  Error Create(const std::shared_ptr<Folder>& folder, unsigned mode) {
+    Registry& r = Temporaries();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.exiting) return SystemError(EINTR);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::uint64_t id = r.next++;
+      std::string name = std::string(kTemporaryPrefix) + std::to_string(CurrentProcessId()) + "-" +
+                         std::to_string(id) + std::string(kTemporarySuffix);
+      int err = 0;
+      file_ = CreateFile(*folder, name, mode, &err);
+      if (!file_) {
+        // A dead process with our id may have left the name behind.
+        if (err == EEXIST) continue;
+        return SystemError(err);
+      }
+      folder_ = folder;
+      name_ = std::move(name);
+      id_ = id;
+      r.live.emplace(id, std::make_pair(folder, name_));
+      return {};
+    }
+    return SystemError(EEXIST);
+  }
+  std::FILE* file() const { return file_; }
+  const std::string& name() const { return name_; }
+
+  static void Forget(std::uint64_t id) {
+    Registry& r = Temporaries();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.live.erase(id);
+  }
+  std::uint64_t id() const { return id_; }
+
+ private:
+  std::shared_ptr<Folder> folder_;
+  std::string name_;
+  std::uint64_t id_ = 0;
+  std::FILE* file_ = nullptr;
+};
+
+// Writes a temporary beside name in the folder; flushes it to the disk when flush is set. On
+// failure the temporary is gone. old: the file it will replace, whose attributes it takes.
+Error WriteTemporary(const std::shared_ptr<Folder>& folder, const Entry& old,
+                     const FileFiller& fill, bool flush, std::string* temporaryName,
+                     std::uint64_t* id) {
+  Temporary tmp;
+  const bool replacing = old.kind == Kind::Regular;
+  if (Error e = tmp.Create(folder, replacing ? old.mode : 0666)) {
+    if (replacing && e.code() == std::errc::permission_denied)
+      return Error(
+          "la cartella non permette di sostituire il file in modo sicuro (permesso "
+          "negato): il file resta com'era",
+          e.code());
+    return e;
+  }
+  std::FILE* f = tmp.file();
+  if (replacing) AdoptAttributes(f, old);
   // Pictures are written row by row: a large buffer keeps that to a few system calls. It must
   // be our own: given no buffer, glibc keeps the file system's block size.
   constexpr std::size_t kBufferSize = std::size_t{1} << 16;
@@ -68,110 +523,224 @@ std::string WriteTemporary(const std::filesystem::path& tmp, const FileFiller& f
   if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
   if (!err && flush && !FlushToDisk(f)) err = errno ? errno : EIO;
   if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-  if (!err) return {};
-  std::error_code ec;
-  std::filesystem::remove(tmp, ec);
-  return Reason(err);
-}
-
-std::string Rename(const std::filesystem::path& tmp, const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (!ec) return {};
-  std::error_code ignored;
-  std::filesystem::remove(tmp, ignored);
-  return ec.message();
-}
-
-#ifdef __linux__
-// One syncfs per file system flushes every staged temporary on it at once.
-constexpr bool kFlushTogether = true;
-std::string FlushFileSystemOf(const std::filesystem::path& file) {
-  std::filesystem::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Reason(errno ? errno : EIO);
-  const int rc = ::syncfs(fd);
-  const int err = errno;
-  ::close(fd);
-  return rc == 0 ? std::string() : Reason(err ? err : EIO);
-}
-#else
-constexpr bool kFlushTogether = false;
-std::string FlushFileSystemOf(const std::filesystem::path&) {
+  if (err) {
+    RemoveName(*folder, tmp.name());
+    Temporary::Forget(tmp.id());
+    return SystemError(err);
+  }
+  *temporaryName = tmp.name();
+  *id = tmp.id();
   return {};
 }
-#endif
 
-// The temporary that will replace path, written; an existing folder at path is refused first.
-std::string WriteBeside(const std::filesystem::path& path, const FileFiller& fill, bool flush,
-                        std::filesystem::path* tmp) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return Reason(EISDIR);
-  *tmp = TemporaryBeside(path);
-  return WriteTemporary(*tmp, fill, flush);
+// Why the entry may not be replaced, or nothing. With replace false an existing file is kept.
+Error Refusal(const Folder& folder, const std::string& name, const Entry& entry, bool replace) {
+  switch (entry.kind) {
+    case Kind::Absent:
+      return {};
+    case Kind::Directory:
+      return SystemError(EISDIR);
+    case Kind::Link:
+      return Error("è un collegamento simbolico: il file deve restare nella cartella");
+    case Kind::Other:
+      return Error("non è un file normale (dispositivo, FIFO o socket): non viene sostituito");
+    case Kind::Regular:
+      break;
+  }
+  if (!replace) return SystemError(EEXIST);
+  if (entry.links > 1)
+    return Error("il file ha altri " + std::to_string(entry.links - 1) +
+                 " nomi (collegamenti fisici): non viene sostituito, per non separarlo da essi");
+  if (!MayWrite(folder, name))
+    return Error("permesso negato: il file è di sola lettura",
+                 std::make_error_code(std::errc::permission_denied));
+  return {};
 }
 
-FileFiller Bytes(const void* data, std::size_t size) {
-  return [data, size](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; };
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != "..";
+}
+
+// Removes the temporaries that processes no longer running left in the folder; never another
+// running process's, never a file of another name or owner.
+void RemoveDeadTemporaries(const Folder& folder) {
+  for (const std::string& name : ListNames(folder)) {
+    const std::optional<long> pid = TemporaryOwner(name);
+    if (!pid || *pid == CurrentProcessId() || ProcessExists(*pid)) continue;
+    Entry entry;
+    if (Inspect(folder, name, &entry) || entry.kind != Kind::Regular || !OwnedByUs(entry)) continue;
+    RemoveName(folder, name);
+  }
+}
+
+Error Commit(const StagedFile& file) {
+  const int err = RenameOver(*file.folder, file.temporary, file.name, file.replace);
+  if (err) RemoveName(*file.folder, file.temporary);
+  return err ? SystemError(err) : Error();
 }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
-                         std::string* error) {
-  return WriteFileAtomically(path, Bytes(data, size), error);
-}
-
-bool StageFile(const std::filesystem::path& path, const void* data, std::size_t size,
-               StagedFile* staged, std::string* error) {
-  return StageFile(path, Bytes(data, size), staged, error);
-}
-
-bool WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill,
-                         std::string* error) {
-  std::filesystem::path tmp;
-  std::string reason = WriteBeside(path, fill, true, &tmp);
-  if (reason.empty()) reason = Rename(tmp, path);
-  if (reason.empty()) return true;
-  if (error) *error = reason;
-  return false;
-}
-
-bool StageFile(const std::filesystem::path& path, const FileFiller& fill, StagedFile* staged,
-               std::string* error) {
-  std::filesystem::path tmp;
-  const std::string reason = WriteBeside(path, fill, !kFlushTogether, &tmp);
-  if (!reason.empty()) {
-    if (error) *error = reason;
-    return false;
+Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill) {
+  std::filesystem::path folderPath = path.parent_path();
+  std::string name = PathUtf8(path.filename());
+  std::shared_ptr<Folder> folder;
+  Entry entry;
+  // A link is followed to its target, which is replaced where it lies.
+  constexpr int kMostLinks = 40;
+  for (int hops = 0;; ++hops) {
+    if (!IsPlainName(name)) return SystemError(EISDIR);
+    if (Error e = OpenFolderFollowing(folderPath, &folder)) return e;
+    if (Error e = Inspect(*folder, name, &entry)) return e;
+    if (entry.kind != Kind::Link) break;
+    if (hops == kMostLinks) return SystemError(ELOOP);
+    if (!MayFollowLink(*folder, entry))
+      return Error(
+          "il collegamento simbolico appartiene a un altro utente in una cartella "
+          "condivisa: non viene seguito");
+    std::string target;
+    if (Error e = ReadLink(*folder, name, &target)) return e;
+    std::filesystem::path next(std::u8string(target.begin(), target.end()));
+    if (next.is_relative())
+      next = (folderPath.empty() ? std::filesystem::path(".") : folderPath) / next;
+    folderPath = next.parent_path();
+    name = PathUtf8(next.filename());
   }
-  staged->path = path;
-  staged->temporary = tmp;
-  return true;
+  if (Error e = Refusal(*folder, name, entry, true)) return e;
+  std::string temporary;
+  std::uint64_t id = 0;
+  if (Error e = WriteTemporary(folder, entry, fill, true, &temporary, &id)) return e;
+  StagedFile staged;
+  staged.folder = folder;
+  staged.name = name;
+  staged.temporary = temporary;
+  Error result = Commit(staged);
+  Temporary::Forget(id);
+  return result;
 }
 
-std::vector<std::string> CommitStagedFiles(std::span<const StagedFile> files) {
-  std::vector<std::string> results(files.size());
+Error WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size) {
+  return WriteFileAtomically(path, [data, size](std::FILE* f) {
+    return size == 0 || std::fwrite(data, 1, size, f) == size;
+  });
+}
+
+struct OutputFolder::State {
+  std::shared_ptr<Folder> root;
+  std::mutex mutex;
+  // Subfolders by their relative name, held open for the batch: few, and each resolved once.
+  std::unordered_map<std::string, std::shared_ptr<Folder>> folders;
+  std::set<const Folder*> cleaned;
+};
+
+OutputFolder::OutputFolder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+OutputFolder::~OutputFolder() = default;
+
+Error OutputFolder::Open(const std::filesystem::path& folder,
+                         std::unique_ptr<OutputFolder>* opened) {
+  auto state = std::make_unique<State>();
+  if (Error e = OpenFolderFollowing(folder, &state->root)) return e;
+  opened->reset(new OutputFolder(std::move(state)));
+  return {};
+}
+
+Error OutputFolder::Stage(const std::string& name, const FileFiller& fill, bool replace,
+                          StagedFile* staged) {
+  State& s = *state_;
+  const std::size_t slash = name.rfind('/');
+  const std::string folderName = slash == std::string::npos ? std::string() : name.substr(0, slash);
+  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!IsPlainName(leaf)) return SystemError(EISDIR);
+  std::shared_ptr<Folder> folder;
+  bool clean = false;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    folder = s.root;
+    // Each folder on the way is opened below the one before, never through a link.
+    for (std::size_t start = 0; !folderName.empty();) {
+      std::size_t end = folderName.find('/', start);
+      if (end == std::string::npos) end = folderName.size();
+      const std::string part = folderName.substr(start, end - start);
+      if (!IsPlainName(part)) return SystemError(ENOENT);
+      const std::string prefix = folderName.substr(0, end);
+      auto it = s.folders.find(prefix);
+      if (it == s.folders.end()) {
+        std::shared_ptr<Folder> child;
+        const std::string shown = s.root->shown() + (s.root->shown().empty() ? "" : "/") + prefix;
+        if (Error e = OpenChildNoFollow(*folder, part, &child, shown)) return e;
+        it = s.folders.emplace(prefix, std::move(child)).first;
+      }
+      folder = it->second;
+      if (end == folderName.size()) break;
+      start = end + 1;
+    }
+    clean = s.cleaned.insert(folder.get()).second;
+  }
+  if (clean) RemoveDeadTemporaries(*folder);
+  Entry entry;
+  if (Error e = Inspect(*folder, leaf, &entry)) return e;
+  if (Error e = Refusal(*folder, leaf, entry, replace)) return e;
+  std::string temporary;
+  std::uint64_t id = 0;
+  if (Error e = WriteTemporary(folder, entry, fill, !kFlushTogether, &temporary, &id)) return e;
+  staged->registration = id;
+  staged->folder = folder;
+  staged->name = leaf;
+  staged->temporary = temporary;
+  staged->replace = replace;
+  return {};
+}
+
+namespace {
+
+void ForgetTemporary(const StagedFile& file) {
+  Temporary::Forget(file.registration);
+}
+
+}  // namespace
+
+void DiscardStagedFile(StagedFile& file) {
+  if (!file) return;
+  RemoveName(*file.folder, file.temporary);
+  ForgetTemporary(file);
+  file = {};
+}
+
+std::vector<Error> CommitStagedFiles(std::span<StagedFile> files) {
+  std::vector<Error> results(files.size());
   // Folders are few (usually one), and a flush covers the whole file system of each.
-  std::set<std::filesystem::path> flushed;
+  std::map<const Folder*, int> flushed;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::filesystem::path dir = files[i].temporary.parent_path();
-    auto [it, fresh] = flushed.insert(dir);
-    if (fresh && kFlushTogether) {
-      const std::string reason = FlushFileSystemOf(files[i].temporary);
-      if (!reason.empty()) {
+    StagedFile& file = files[i];
+    if (!file) continue;
+    if (kFlushTogether) {
+      auto [it, fresh] = flushed.try_emplace(file.folder.get(), 0);
+      if (fresh) it->second = FlushFileSystemOf(*file.folder);
+      if (it->second) {
         // Not known to be on the disk: it must not replace anything.
-        flushed.erase(it);
-        std::error_code ec;
-        std::filesystem::remove(files[i].temporary, ec);
-        results[i] = reason;
+        results[i] = SystemError(it->second);
+        DiscardStagedFile(file);
         continue;
       }
     }
-    results[i] = Rename(files[i].temporary, files[i].path);
+    results[i] = Commit(file);
+    ForgetTemporary(file);
+    file = {};
   }
   return results;
+}
+
+std::size_t RemoveTemporariesForExit() {
+  Registry& r = Temporaries();
+  r.mutex.lock();  // held until the process ends: no temporary is created after this
+  r.exiting = true;
+  std::size_t removed = 0;
+  for (const auto& [id, where] : r.live) {
+    RemoveName(*where.first, where.second);
+    ++removed;
+  }
+  r.live.clear();
+  return removed;
 }
 
 }  // namespace codicebarre::platform

@@ -1,46 +1,100 @@
 #pragma once
 // Writing a whole file so that readers see either the old file or the complete new one.
 // This is the one place that knows how each operating system flushes and replaces files.
+//
+// What is replaced, and what is refused (with an Italian message; nothing is written then):
+// - Only a regular file is ever replaced. A folder, a device, a FIFO or a socket at the name
+//   is refused.
+// - A file the user named (WriteFileAtomically, "Salva", --output) that is a symbolic link: the
+//   link is followed, and its target is replaced in the target's own folder, so the link stays
+//   a link. A dangling link gets its target created, as a shell's ">" would do. In a folder
+//   that anyone may write and that keeps others' files (sticky, as /tmp), a link is followed
+//   only when it belongs to the writer or to the folder's owner, as the kernel does for open().
+// - Names inside an OutputFolder are the program's own choice: no component below the folder
+//   may be a symbolic link, so that a file never lands outside it.
+// - A file with other hard links is refused: renaming over it would split it from its other
+//   names, and writing it in place would show half a picture under all of them.
+// - A file the user may not write (read-only) is refused with "permesso negato", even though
+//   the folder would let it be renamed over. A file in a folder the user may not write cannot
+//   be replaced safely, and is left as it was.
+// - A replaced file keeps its permission bits, and its owner and group where the system allows.
+//
+// Temporaries are named ".codicebarre-<process id>-<n>.tmp" in the file's folder: short (any
+// legal name can be replaced), hidden, plainly ours, and tied to the process that writes them,
+// so that a later batch can remove those of a process that no longer exists.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace codicebarre::platform {
+#include "util/error.h"
 
-// Writes data to a temporary file beside path, flushes it to the disk and renames it over
-// path. On failure the temporary is removed, an existing file at path is left untouched, and
-// error receives the system's reason (UTF-8). An existing folder at path is an error.
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
-                         std::string* error);
+namespace codicebarre::platform {
 
 // Writes the content of a file into the open temporary, so that a large file need not be held
 // whole in memory first; returns false when a write failed (errno then says why).
 using FileFiller = std::function<bool(std::FILE* file)>;
-bool WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill,
-                         std::string* error);
 
-// The same guarantee for many files at once, at the price of fewer flushes: StageFile writes
-// each file to a temporary beside its path, and CommitStagedFiles later makes a group of them
-// durable (one flush per file system where the system offers it, else one per file as they are
-// staged) and only then renames each over its path. No reader and no crash ever finds a partial
-// file under the final name; an interruption can only leave temporaries behind.
+// Writes a temporary beside the file the user named, flushes it to the disk and renames it over
+// the file (see the rules above). On failure nothing is left behind and the file at path is as
+// it was; the message is Italian and does not repeat the path.
+Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill);
+Error WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size);
+
+class Folder;
+
+// A file written but not yet under its name.
 struct StagedFile {
-  std::filesystem::path path;
-  std::filesystem::path temporary;
+  std::shared_ptr<Folder> folder;  // where both names are
+  std::string name;                // the final name's last component
+  std::string temporary;           // the temporary's name, in the same folder
+  bool replace = true;             // false: an existing file at the name is kept
+  std::uint64_t registration = 0;  // the temporary's entry in the list removed on a signal
+  explicit operator bool() const { return folder != nullptr; }
 };
 
-// On failure nothing is left behind and error receives the reason.
-bool StageFile(const std::filesystem::path& path, const void* data, std::size_t size,
-               StagedFile* staged, std::string* error);
-bool StageFile(const std::filesystem::path& path, const FileFiller& fill, StagedFile* staged,
-               std::string* error);
+// The folder of a batch, and many files written into it at the price of fewer flushes: Stage
+// writes each file to a temporary beside its name, and CommitStagedFiles later makes a group of
+// them durable (one flush per file system where the system offers it, else one per file as they
+// are staged) and only then renames each over its name. No reader and no crash ever finds a
+// partial file under the final name; an interruption can only leave temporaries behind, which
+// the next batch into the folder removes. Safe to use from several threads.
+class OutputFolder {
+ public:
+  // The folder itself is the user's: links on its way are followed. Refused unless it is an
+  // existing folder.
+  static Error Open(const std::filesystem::path& folder, std::unique_ptr<OutputFolder>* opened);
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
 
-// One entry per file, in order: empty when the file now stands under its path, otherwise the
+  // name: relative, components separated by "/", none empty, "." or ".."; every component but
+  // the last must be an existing folder and none a symbolic link. With replace false an existing
+  // file at the name is kept and the commit fails with Error::code() file_exists. The first
+  // file staged into a folder removes the temporaries that dead processes left there.
+  Error Stage(const std::string& name, const FileFiller& fill, bool replace, StagedFile* staged);
+
+ private:
+  struct State;
+  explicit OutputFolder(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// One entry per file, in order: empty when the file now stands under its name, otherwise the
 // reason (its temporary is then removed).
-std::vector<std::string> CommitStagedFiles(std::span<const StagedFile> files);
+std::vector<Error> CommitStagedFiles(std::span<StagedFile> files);
+
+// Removes a staged temporary without committing it.
+void DiscardStagedFile(StagedFile& file);
+
+// For an exit on a signal: removes every temporary this process has created and not yet renamed
+// into place, and keeps any new one from being created. Returns how many were removed. Uses only
+// calls that are safe while other threads are stopped anywhere but in this module.
+std::size_t RemoveTemporariesForExit();
 
 }  // namespace codicebarre::platform

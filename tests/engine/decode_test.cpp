@@ -41,8 +41,8 @@ TEST(Decode, ZbarReadsEveryValidCodeAtModuleWidthsTwoToTen) {
   for (const char* code : kValid)
     for (int module = 2; module <= 10; ++module) {
       const auto file = TempFile(std::string(code) + "-" + std::to_string(module));
-      std::string error;
-      ASSERT_TRUE(gfx::SaveBmp(Draw(code, module), file, &error)) << error;
+      const Error error = gfx::SaveBmp(Draw(code, module), file);
+      ASSERT_FALSE(error) << error.message();
       const auto decoded = testing::DecodeWithZbar(file);
       std::filesystem::remove(file);
       ASSERT_TRUE(decoded.has_value()) << code << " at module " << module;
@@ -57,7 +57,7 @@ TEST(Decode, AWrongCheckDigitIsDrawnAsTypedAndDoesNotDecode) {
       const gfx::Bitmap picture = Draw(code, module);
       EXPECT_FALSE(testing::DecodeWithZxing(picture).has_value()) << code;
       const auto file = TempFile(std::string("bad-") + code + "-" + std::to_string(module));
-      ASSERT_TRUE(gfx::SaveBmp(picture, file, nullptr));
+      ASSERT_FALSE(gfx::SaveBmp(picture, file));
       EXPECT_FALSE(testing::DecodeWithZbar(file).has_value()) << code;
       std::filesystem::remove(file);
     }

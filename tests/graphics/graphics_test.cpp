@@ -175,8 +175,8 @@ TEST_F(BmpFiles, AnotherReaderReadsBackTheSamePixels) {
     for (int x = 0; x < 37; ++x)
       b.SetPixel(x, y, Color{std::uint8_t(x * 7), std::uint8_t(y * 20), std::uint8_t(x + y)});
   const fs::path file = dir_ / "picture.bmp";
-  std::string error;
-  ASSERT_TRUE(SaveBmp(b, file, &error)) << error;
+  const Error error = SaveBmp(b, file);
+  ASSERT_FALSE(error) << error.message();
   const auto back = testing::ReadImageWithStb(file);
   ASSERT_TRUE(back.has_value());
   EXPECT_TRUE(*back == b);
@@ -185,20 +185,20 @@ TEST_F(BmpFiles, AnotherReaderReadsBackTheSamePixels) {
 TEST_F(BmpFiles, ReplacesAnExistingFileAndLeavesNoTemporary) {
   const fs::path file = dir_ / "codice.bmp";
   std::ofstream(file) << "old";
-  ASSERT_TRUE(SaveBmp(Bitmap(4, 4), file, nullptr));
+  ASSERT_FALSE(SaveBmp(Bitmap(4, 4), file));
   EXPECT_EQ(fs::file_size(file), EncodeBmp(Bitmap(4, 4)).size());
   EXPECT_EQ(Entries(), 1u);
 }
 
 TEST_F(BmpFiles, FailuresSayWhyAndKeepWhatWasThere) {
-  std::string error;
-  EXPECT_FALSE(SaveBmp(Bitmap(4, 4), dir_ / "missing" / "codice.bmp", &error));
-  EXPECT_FALSE(error.empty());
+  Error error = SaveBmp(Bitmap(4, 4), dir_ / "missing" / "codice.bmp");
+  EXPECT_TRUE(error);
+  EXPECT_EQ(error.message(), "file o cartella inesistente");
 
   fs::create_directory(dir_ / "folder");
-  error.clear();
-  EXPECT_FALSE(SaveBmp(Bitmap(4, 4), dir_ / "folder", &error));
-  EXPECT_FALSE(error.empty());
+  error = SaveBmp(Bitmap(4, 4), dir_ / "folder");
+  EXPECT_TRUE(error);
+  EXPECT_EQ(error.message(), "è una cartella");
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
   EXPECT_EQ(Entries(), 1u);  // no temporary left beside it
 }

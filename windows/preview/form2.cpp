@@ -336,16 +336,19 @@ void TForm2::BitBtn2Click() {
   if (chosen.isEmpty()) return;
   LastSaveName = chosen;
   const std::u16string name = codicebarre::ForceExtension(chosen.toStdU16String(), u"bmp");
+  // The writer refuses, in Italian, what must not be replaced: a special file, a read-only or
+  // hard-linked one; it follows a symbolic link to the file it names.
   std::string reason;
-  bool saved = false;
   try {
-    saved = codicebarre::gfx::SaveBmp(picture_, std::filesystem::path(name), &reason);
+    if (const codicebarre::Error e =
+            codicebarre::gfx::SaveBmp(picture_, std::filesystem::path(name)))
+      reason = e.message();
   } catch (const std::bad_alloc&) {
     reason = "memoria insufficiente";
   } catch (const std::exception& e) {
     reason = e.what();
   }
-  if (!saved)
+  if (!reason.empty())
     ShowError(kSaveErrorBox, QString("Impossibile salvare l'immagine nel file\n%1\n\n%2")
                                  .arg(QString::fromStdU16String(name), QString::fromUtf8(reason)));
 }
