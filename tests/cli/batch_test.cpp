@@ -9,6 +9,7 @@
 
 #include "cli/batch.h"
 #include "cli/list.h"
+#include "cli/list_text.h"
 #include "cli/naming.h"
 #include "cli/png.h"
 #include "cli/progress.h"
@@ -126,7 +127,7 @@ TEST(FileNames, DecidedInListOrderWithCounters) {
   EXPECT_EQ(next("9", "Foto.PNG"), "Foto.PNG png");
   EXPECT_EQ(next("9", "foto.png"), "foto-2.png png");  // same name on Windows and macOS
   EXPECT_EQ(next("9", "senza"), "senza.bmp bmp");
-  EXPECT_EQ(next("9", "altro.jpg"), "altro.jpg bmp");
+  EXPECT_EQ(next("9", "altro.jpg"), "altro.jpg.bmp bmp");  // never a BMP called .jpg
   EXPECT_EQ(next("9", "../fuori.bmp"), "rifiutato");
   EXPECT_NE(refusal, "");
   EXPECT_EQ(next("9", "sub/a.bmp"), "sub/a.bmp bmp");
@@ -134,6 +135,117 @@ TEST(FileNames, DecidedInListOrderWithCounters) {
   FileNamer png(ImageFormat::Png);
   EXPECT_EQ(png.Next("1/2", "", &refusal)->name, "1_2.png");
   EXPECT_EQ(png.Next("x", "y.bmp", &refusal)->format, ImageFormat::Png);
+  EXPECT_EQ(png.Next("x", "z.bmp", &refusal)->name, "z.bmp.png");
+}
+
+TEST(FileNames, SpellingsOfOneFileCollide) {
+  // Each row: the list's names in order, and the names given.
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> rows = {
+      {{"x", "./x", "x.bmp", "X.BMP"}, {"x.bmp", "x-2.bmp", "x-3.bmp", "X-4.BMP"}},
+      {{"sub/y", "sub//y", "sub/./y.bmp", "./sub/y", "sub\\y"},
+       {"sub/y.bmp", "sub/y-2.bmp", "sub/y-3.bmp", "sub/y-4.bmp", "sub/y-5.bmp"}},
+      {{"È.bmp", "è.bmp", "CAFFÉ", "caffé"}, {"È.bmp", "è-2.bmp", "CAFFÉ.bmp", "caffé-2.bmp"}},
+      {{"Ωμέγα", "ωμέγα", "ДОМ", "дом", "Ÿ", "ÿ"},
+       {"Ωμέγα.bmp", "ωμέγα-2.bmp", "ДОМ.bmp", "дом-2.bmp", "Ÿ.bmp", "ÿ-2.bmp"}},
+      {{"notes.txt", "a.png"}, {"notes.txt.bmp", "a.png"}},
+  };
+  for (const auto& [names, want] : rows) {
+    FileNamer namer(std::nullopt);
+    std::vector<std::string> got;
+    for (const std::string& name : names) {
+      std::string refusal;
+      const auto choice = namer.Next("1", name, &refusal);
+      got.push_back(choice ? choice->name : "rifiutato: " + refusal);
+    }
+    EXPECT_EQ(got, want);
+  }
+  EXPECT_EQ(FoldCase("ÀÉÎÕÜ ĀĹŽ"), "àéîõü āĺž");
+  EXPECT_EQ(FoldCase("×"), "×");  // not a letter
+}
+
+TEST(FileNames, ControlCharactersAreRefused) {
+  for (const std::string& bad :
+       {std::string("a\x1b[2J"), std::string("nul\0cut", 7), std::string("bell\x07"),
+        std::string("del\x7f"), std::string("c1\xc2\x9b")})
+    EXPECT_EQ(RefuseListName(bad), "carattere di controllo nel nome") << Escaped(bad);
+  EXPECT_EQ(RefuseListName("caffè \xc2\xa0nbsp"), "");
+}
+
+TEST(Text, ControlCharactersAreEscapedForTheTerminal) {
+  EXPECT_EQ(Escaped("a\x1b[2Jb\x07"), "a\\x1b[2Jb\\x07");
+  EXPECT_EQ(Escaped(std::string("x\0y", 3)), "x\\x00y");
+  EXPECT_EQ(Escaped("caffè €"), "caffè €");
+  EXPECT_EQ(Escaped("\xc2\x9b"
+                    "2J"),
+            "\\xc2\\x9b2J");  // C1 CSI
+  EXPECT_EQ(Escaped("bad\xff\xe8"), "bad\\xff\\xe8");
+}
+
+// The decoder fed in every chunk size, so marks and characters split anywhere.
+std::string DecodeInChunks(const std::string& bytes, std::size_t chunk) {
+  ListTextDecoder decoder;
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += chunk)
+    decoder.Feed(std::string_view(bytes).substr(i, chunk), &out);
+  decoder.Finish(&out);
+  return out;
+}
+
+std::string Utf16(const std::u16string& text, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t c : text) {
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    out += little ? lo : hi;
+    out += little ? hi : lo;
+  }
+  return out;
+}
+
+TEST(ListText, Utf16ListsBecomeUtf8) {
+  const std::u16string text = u"4006381333931;caff\u00E8\r\n96385074;\U0001F600\n";
+  const std::string want = "4006381333931;caffè\r\n96385074;\U0001F600\n";
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {Utf16(text, true), want},
+      {Utf16(text, false), want},
+      {"\xEF\xBB\xBF"
+       "123\n",
+       "123\n"},
+      {"123\n", "123\n"},
+      {"\xFF", "\xFF"},      // one byte: no mark, kept as it is
+      {"\xEF\xBB\xBF", ""},  // a mark and nothing else
+      {Utf16(u"a\xD800"
+             u"b",
+             true),
+       "a\uFFFDb"},                             // a lone surrogate
+      {Utf16(u"a", true) + "\x62", "a\uFFFD"},  // half a unit at the end
+      {"", ""},
+  };
+  for (const auto& [bytes, utf8] : rows) {
+    for (std::size_t chunk : {1u, 2u, 3u, 64u}) {
+      EXPECT_EQ(DecodeInChunks(bytes, chunk), utf8) << Escaped(bytes) << " in " << chunk;
+    }
+  }
+  std::istringstream in(Utf16(u"4006381333931;nome.png\r\n\r\n21000249\r\n", true));
+  ListReader reader(in);
+  ListLine line;
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.code, "4006381333931");
+  EXPECT_EQ(line.name, "nome.png");
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.code, "21000249");
+  EXPECT_EQ(line.number, 3u);
+  EXPECT_FALSE(reader.Next(&line));
+}
+
+TEST(ListReader, StopsAtALineNoListHas) {
+  std::istringstream in("1\n" + std::string(3 << 20, '\0') + "\n2\n");
+  ListReader reader(in);
+  ListLine line;
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.code, "1");
+  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_NE(reader.ReadError().find("riga 2 oltre 1 MiB"), std::string::npos) << reader.ReadError();
+  EXPECT_LT(in.tellg(), std::streampos(2 << 20));  // it stopped reading
 }
 
 TEST(Verify, CheckDigits) {

@@ -24,16 +24,12 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-}  // namespace
-
-ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& stdinFile) {
+ProcessResult Run(std::string command, const std::filesystem::path& stdinFile) {
   static int counter = 0;
   const auto base = std::filesystem::temp_directory_path() /
                     ("cb-cli-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   const auto out = base.string() + ".out";
   const auto err = base.string() + ".err";
-  std::string command = Quote(CODICEBARRE_CLI);
-  for (const std::string& a : args) command += " " + Quote(a);
   command += " <" + Quote(stdinFile.empty() ? "/dev/null" : stdinFile.string());
   command += " >" + Quote(out) + " 2>" + Quote(err);
   const int raw = std::system(command.c_str());
@@ -44,6 +40,22 @@ ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return result;
+}
+
+}  // namespace
+
+std::string ShellQuote(const std::string& s) {
+  return Quote(s);
+}
+
+ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& stdinFile) {
+  std::string command = Quote(CODICEBARRE_CLI);
+  for (const std::string& a : args) command += " " + Quote(a);
+  return Run(command, stdinFile);
+}
+
+ProcessResult RunShell(const std::string& script) {
+  return Run("CLI=" + Quote(CODICEBARRE_CLI) + " bash -c " + Quote(script), {});
 }
 
 }  // namespace codicebarre::testing

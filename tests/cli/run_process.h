@@ -16,4 +16,11 @@ struct ProcessResult {
 ProcessResult RunCli(const std::vector<std::string>& args,
                      const std::filesystem::path& stdinFile = {});
 
+// Runs a bash script with $CLI set to the tool, for pipes, signals and limits; standard input
+// is /dev/null unless the script redirects it.
+ProcessResult RunShell(const std::string& script);
+
+// Shell quoting for a script.
+std::string ShellQuote(const std::string& s);
+
 }  // namespace codicebarre::testing

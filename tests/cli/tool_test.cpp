@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -380,6 +381,305 @@ TEST_F(Cli, TwoThousandCodesOnTwoThreadsGiveTheSameFilesAsOnOne) {
   const auto picture = testing::ReadImageWithStb(dir_ / "jobs2" / (codes[1234] + ".bmp"));
   ASSERT_TRUE(picture);
   EXPECT_EQ(Slurp(dir_ / "jobs2" / (codes[1234] + ".bmp")), EngineBmp(codes[1234], 40, 1));
+}
+
+}  // namespace
+}  // namespace codicebarre
+
+namespace codicebarre {
+namespace {
+
+// The cases where the fault lived in the process: pipes, special files, signals, limits and
+// privileges. Each row is a bash script run in a fresh folder holding "o/" (the output folder)
+// and "list.txt" (200 EAN-13 codes); it may arrange more before the tool runs.
+struct ProcessRow {
+  const char* what;
+  std::string script;
+  int status;
+  std::string err;  // a part of standard error
+  std::function<void(const fs::path& dir)> check;
+};
+
+// Every name in the folder that is one of our temporaries.
+std::set<std::string> Temporaries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(".codicebarre-") || name.find(".tmp") != std::string::npos)
+      names.insert(fs::relative(e.path(), dir).generic_string());
+  }
+  return names;
+}
+
+// Regular pictures in the folder, each complete (the size of one 13-digit code's BMP).
+std::size_t CompletePictures(const fs::path& dir) {
+  const std::size_t size = EngineBmp("4006381333931", 100, 2).size();
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (!e.is_regular_file() || e.path().filename().string().starts_with(".")) continue;
+    EXPECT_EQ(e.file_size(), size) << e.path();
+    ++n;
+  }
+  return n;
+}
+
+class Process : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    std::string text;
+    for (const std::string& c : Ean13Codes(200)) text += c + "\n";
+    WriteList(text);
+    // A copy of the tool that the unprivileged user may run.
+    fs::create_directories(dir_ / "bin");
+    fs::copy_file(CODICEBARRE_CLI, dir_ / "bin" / "codicebarre-cli");
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  // The script's prologue: into the folder, $CLI_NOBODY and $AS_NOBODY at hand.
+  std::string Prologue() const {
+    return "set -u; cd " + testing::ShellQuote(dir_.string()) +
+           "; CLI_NOBODY=$PWD/bin/codicebarre-cli"
+           "; AS_NOBODY='setpriv --reuid=65534 --regid=65534 --clear-groups --'; ";
+  }
+};
+
+TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
+  const std::string codes = "printf '5901234123457\\n21000249\\n'";
+  const std::string slowBatch =
+      "\"$CLI\" --out-dir o --batch list.txt --jobs 2 --module 2 --height 100";
+  // Waits (at most 30 s) until the running tool at $pid has a temporary in o/.
+  const std::string waitForTemporary =
+      "for i in $(seq 3000); do ls -A o | grep -q \"^.codicebarre-$pid-\" && break; sleep 0.01; "
+      "done; ";
+  const std::vector<ProcessRow> rows = {
+      {"a list from a pipe through /dev/stdin",
+       codes + " | \"$CLI\" --out-dir o --batch /dev/stdin", 0, "2 file scritti",
+       [](const fs::path& d) { EXPECT_EQ(FilesIn(d / "o").size(), 2u); }},
+      {"a list from process substitution", "\"$CLI\" --out-dir o --batch <(" + codes + ")", 0,
+       "2 file scritti", [](const fs::path& d) { EXPECT_EQ(FilesIn(d / "o").size(), 2u); }},
+      {"a list from a named FIFO",
+       "mkfifo l.fifo; (" + codes + " > l.fifo &); \"$CLI\" --out-dir o --batch l.fifo", 0,
+       "2 file scritti", [](const fs::path& d) { EXPECT_EQ(FilesIn(d / "o").size(), 2u); }},
+      {"endless input", "timeout 60 \"$CLI\" --out-dir o --batch /dev/zero", 1,
+       "non sembra un elenco", [](const fs::path& d) { EXPECT_TRUE(FilesIn(d / "o").empty()); }},
+      {"a pattern to a full disk", "\"$CLI\" --pattern 21000249 > /dev/full", 1,
+       "impossibile scrivere sullo standard output: disco pieno", [](const fs::path&) {}},
+      {"a batch of patterns to a full disk", "\"$CLI\" --pattern --batch list.txt > /dev/full", 1,
+       "disco pieno", [](const fs::path&) {}},
+      // Lines longer than a pipe holds in all, so the tool still writes after the reader left.
+      {"the report into a pipe closed early",
+       "d=o/$(printf 'd%.0s' {1..250})/$(printf 'e%.0s' {1..250}); mkdir -p $d; "
+       "\"$CLI\" --out-dir $d --batch list.txt --module 1 --height 40 | head -c 1 > /dev/null; "
+       "exit ${PIPESTATUS[0]}",
+       1, "standard output: il programma che leggeva l'uscita l'ha chiusa", [](const fs::path&) {}},
+      {"patterns into a pipe closed early",
+       "for i in $(seq 12); do cat list.txt; done > long.txt; "
+       "\"$CLI\" --pattern --batch long.txt | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}",
+       1, "standard output: il programma che leggeva l'uscita l'ha chiusa", [](const fs::path&) {}},
+      {"a file-size limit on one file",
+       "ulimit -f 100; \"$CLI\" --output o/big.bmp --height 2000 21000249", 1,
+       "impossibile scrivere o/big.bmp: file troppo grande",
+       [](const fs::path& d) {
+         EXPECT_EQ(Temporaries(d / "o").size() + FilesIn(d / "o").size(), 0u);
+       }},
+      {"a file-size limit on a batch",
+       "ulimit -f 100; \"$CLI\" --out-dir o --batch list.txt --height 2000 --jobs 2", 1,
+       "file troppo grande",
+       [](const fs::path& d) {
+         EXPECT_EQ(Temporaries(d / "o").size() + FilesIn(d / "o").size(), 0u);
+       }},
+      {"SIGTERM mid-batch",
+       slowBatch + " & pid=$!; " + waitForTemporary + "kill -TERM $pid; wait $pid", 143,
+       "interrotto",
+       [](const fs::path& d) {
+         EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
+         EXPECT_LT(CompletePictures(d / "o"), 200u);
+       }},
+      {"SIGINT mid-batch",
+       "set -m; " + slowBatch + " & pid=$!; " + waitForTemporary + "kill -INT $pid; wait $pid", 130,
+       "interrotto",
+       [](const fs::path& d) {
+         EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
+         CompletePictures(d / "o");
+       }},
+      {"kill -9, then the next batch removes what the dead one left, and nothing else",
+       "sleep 600 & live=$!; echo $live > live.pid; touch o/.codicebarre-$live-3.tmp "
+       "o/.codicebarre-notes.tmp o/mine.tmp; " +
+           slowBatch + " & pid=$!; " + waitForTemporary +
+           "kill -KILL $pid; wait $pid; ls -A o | grep -c \"^.codicebarre-$pid-\" > dead.count; "
+           "\"$CLI\" --out-dir o 21000249; status=$?; kill $live; exit $status",
+       0, "",
+       [](const fs::path& d) {
+         EXPECT_GT(std::stoi(Slurp(d / "dead.count")), 0);
+         const std::string live = Lines(Slurp(d / "live.pid")).at(0);
+         EXPECT_EQ(Temporaries(d / "o"),
+                   (std::set<std::string>{".codicebarre-" + live + "-3.tmp",
+                                          ".codicebarre-notes.tmp", "mine.tmp"}));
+         EXPECT_TRUE(fs::exists(d / "o" / "21000249.bmp"));
+       }},
+      {"more threads than the system grants",
+       "chown 65534 o; $AS_NOBODY bash -c 'ulimit -u 24; exec \"$0\" --jobs 1024 --module 1 "
+       "--height 40 --out-dir o --batch list.txt' \"$CLI_NOBODY\"",
+       0, "su 1024: si prosegue",
+       [](const fs::path& d) { EXPECT_EQ(FilesIn(d / "o").size(), 200u); }},
+      {"a read-only file in a writable folder, as a user who may not write it",
+       "chown 65534 o; printf old > o/ro.bmp; chown 65534 o/ro.bmp; chmod 444 o/ro.bmp; "
+       "$AS_NOBODY \"$CLI_NOBODY\" --output o/ro.bmp 21000249",
+       1, "impossibile scrivere o/ro.bmp: permesso negato",
+       [](const fs::path& d) {
+         EXPECT_EQ(Slurp(d / "o" / "ro.bmp"), "old");
+         EXPECT_EQ(Temporaries(d / "o").size(), 0u);
+       }},
+      {"a writable file in a folder the user may not write",
+       "printf old > o/w.bmp; chown 65534 o/w.bmp; "
+       "$AS_NOBODY \"$CLI_NOBODY\" --output o/w.bmp 21000249",
+       1, "la cartella non permette di sostituire il file in modo sicuro",
+       [](const fs::path& d) { EXPECT_EQ(Slurp(d / "o" / "w.bmp"), "old"); }},
+      {"a device node at --output", "mknod o/dev.bmp c 1 3; \"$CLI\" --output o/dev.bmp 21000249",
+       1, "non è un file normale",
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_character_file(d / "o" / "dev.bmp"));
+         EXPECT_EQ(Temporaries(d / "o").size(), 0u);
+       }},
+  };
+  for (const ProcessRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir_ / "o");
+    fs::create_directories(dir_ / "o");
+    const auto r = testing::RunShell(Prologue() + row.script);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
+    row.check(dir_);
+  }
+}
+
+}  // namespace
+}  // namespace codicebarre
+
+namespace codicebarre {
+namespace {
+
+// The batch's own names: each row is one list (and the folder it meets), run by the real tool.
+TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& out)> arrange;
+    std::string list;  // UTF-8 unless it starts with a byte-order mark
+    std::vector<std::string> extra;
+    int status;
+    std::vector<std::string> err;  // each a part of one line of standard error, in order
+    std::set<std::string> files;   // the folder afterwards
+    std::function<void(const fs::path& out)> check;
+  };
+  const auto none = [](const fs::path&) {};
+  // "21000249;caffè" and a second line, as a spreadsheet saves "Unicode text".
+  std::string utf16 = "\xFF\xFE";
+  for (const char16_t c : std::u16string(u"21000249;caff\u00E8\r\n96385074;\U0001F600\r\n")) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  const std::string controls = std::string("21000249;a\x1b[2Jb\n21000249;nul") + '\0' +
+                               "cut\n\x07"
+                               "123;\n";
+  const std::vector<Row> rows = {
+      {"spellings of one name each get their own file",
+       [](const fs::path& out) { fs::create_directories(out / "sub"); },
+       "21000249;x\n21000249;./x\n21000249;sub/y\n21000249;sub//y\n21000249;sub/./y.bmp\n"
+       "21000249;È.bmp\n21000249;è.bmp\n",
+       {},
+       0,
+       {"7 file scritti, 0 non riusciti"},
+       {"x.bmp", "x-2.bmp", "sub/y.bmp", "sub/y-2.bmp", "sub/y-3.bmp", "È.bmp", "è-2.bmp"},
+       none},
+      {"existing files are kept and named in the message; the list itself too",
+       [](const fs::path& out) {
+         std::ofstream(out / "keep.bmp") << "mine";
+         std::ofstream(out / "list.txt")
+             << "21000249;keep\n96385074;list.txt\n96385074;notes.txt\n";
+       },
+       "",
+       {"--batch", "LIST"},
+       1,
+       {"riga 1 (\"21000249\"): " + (dir_ / "out" / "keep.bmp").string() +
+            " esiste già: non sostituito (usare --overwrite per sostituirlo)",
+        "2 file scritti, 1 non riusciti"},
+       {"keep.bmp", "list.txt", "list.txt.bmp", "notes.txt.bmp"},
+       [](const fs::path& out) {
+         EXPECT_EQ(Slurp(out / "keep.bmp"), "mine");
+         EXPECT_EQ(Slurp(out / "list.txt"),
+                   "21000249;keep\n96385074;list.txt\n96385074;notes.txt\n");
+         EXPECT_EQ(Slurp(out / "notes.txt.bmp"), EngineBmp("96385074"));
+       }},
+      {"--overwrite replaces them",
+       [](const fs::path& out) { std::ofstream(out / "keep.bmp") << "mine"; },
+       "21000249;keep\n",
+       {"--overwrite"},
+       0,
+       {"1 file scritti"},
+       {"keep.bmp"},
+       [](const fs::path& out) { EXPECT_EQ(Slurp(out / "keep.bmp"), EngineBmp("21000249")); }},
+      {"a link inside the folder does not lead out of it",
+       [](const fs::path& out) {
+         fs::create_directories(out.parent_path() / "elsewhere");
+         fs::create_directory_symlink(out.parent_path() / "elsewhere", out / "linkdir");
+         fs::create_symlink(out.parent_path() / "elsewhere" / "t.bmp", out / "last.bmp");
+       },
+       "21000249;linkdir/x\n21000249;last.bmp\n",
+       {"--overwrite"},
+       1,
+       {"collegamento simbolico: il file deve restare nella cartella",
+        "collegamento simbolico: il file deve restare nella cartella",
+        "0 file scritti, 2 non riusciti"},
+       {},
+       [](const fs::path& out) { EXPECT_TRUE(fs::is_empty(out.parent_path() / "elsewhere")); }},
+      {"a UTF-16 list",
+       none,
+       utf16,
+       {},
+       0,
+       {"2 file scritti"},
+       {"caffè.bmp", "\U0001F600.bmp"},
+       none},
+      {"control characters in names are refused and shown escaped",
+       none,
+       controls,
+       {"--verify"},
+       1,
+       {"nome di file \"a\\x1b[2Jb\" rifiutato: carattere di controllo nel nome",
+        "nome di file \"nul\\x00cut\" rifiutato",
+        "riga 3 (\"\\x07"
+        "123\"): verifica",
+        "1 file scritti, 2 non riusciti, 1 codici non validi"},
+       {"_123.bmp"},
+       none},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path out = dir_ / "out";
+    fs::remove_all(dir_);
+    fs::create_directories(out);
+    row.arrange(out);
+    std::vector<std::string> args = {"--out-dir", out.string()};
+    if (row.extra.size() == 2 && row.extra[1] == "LIST") {
+      args.insert(args.end(), {"--batch", (out / "list.txt").string()});
+    } else {
+      args.insert(args.end(), {"--batch", WriteList(row.list).string()});
+      args.insert(args.end(), row.extra.begin(), row.extra.end());
+    }
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_EQ(r.err.find_first_of(std::string("\x1b\x07\0", 3)), std::string::npos);
+    const auto err = Lines(r.err);
+    ASSERT_EQ(err.size(), row.err.size()) << r.err;
+    for (std::size_t i = 0; i < err.size(); ++i)
+      EXPECT_NE(err[i].find(row.err[i]), std::string::npos) << err[i];
+    std::set<std::string> files = FilesIn(out);
+    for (const auto& e : fs::directory_iterator(out))
+      if (e.is_symlink()) files.erase(e.path().filename().string());
+    EXPECT_EQ(files, row.files);
+    row.check(out);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <QFileInfo>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -443,8 +449,7 @@ TEST_F(SaveTest, AWriteThatFailsMidwayKeepsTheOldFile) {
       ASSERT_TRUE(limit.Active());
       Save(Path("grande"));
     }
-    ExpectSaveError(Path("grande.bmp"),
-                    QString::fromStdString(std::generic_category().message(EFBIG)));
+    ExpectSaveError(Path("grande.bmp"), "file troppo grande");
     EXPECT_EQ(Contents(Path("grande.bmp")), old);
     EXPECT_EQ(Entries(folder.path()), QStringList({"grande.bmp"}));  // no temporary left
 
@@ -455,6 +460,77 @@ TEST_F(SaveTest, AWriteThatFailsMidwayKeepsTheOldFile) {
   });
 #endif
 }
+
+#ifndef _WIN32
+// What "Salva" must not replace, and the link it follows: the writer's refusals reach the user
+// as the Italian message box, and the file stays as it was.
+TEST_F(SaveTest, RefusalsAreShownAndNothingIsReplaced) {
+  const std::string dir = folder.path().toStdString();
+  struct Row {
+    const char* what;
+    std::function<void()> arrange;
+    QString chosen;
+    QString reason;  // empty: saved
+    std::function<void()> check;
+  };
+  const std::vector<Row> rows = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir + "/fifo.bmp").c_str(), 0644), 0); },
+       Path("fifo.bmp"), "non è un file normale",
+       [&] {
+         struct stat st {};
+         ASSERT_EQ(::lstat((dir + "/fifo.bmp").c_str(), &st), 0);
+         EXPECT_TRUE(S_ISFIFO(st.st_mode));
+       }},
+      {"a file with another hard link",
+       [&] {
+         QFile f(Path("hard.bmp"));
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("old");
+         f.close();
+         ASSERT_EQ(::link((dir + "/hard.bmp").c_str(), (dir + "/other").c_str()), 0);
+       },
+       Path("hard"), "collegamenti fisici",
+       [&] {
+         EXPECT_EQ(Contents(Path("hard.bmp")), "old");
+         EXPECT_EQ(Contents(Path("other")), "old");
+       }},
+      {"a symbolic link: its target is replaced",
+       [&] {
+         QFile f(Path("target.bmp"));
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("old");
+         f.close();
+         ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+         ASSERT_TRUE(QFile::link("target.bmp", Path("link.bmp")));
+       },
+       Path("link.bmp"), QString(),
+       [&] {
+         EXPECT_EQ(QFileInfo(Path("link.bmp")).symLinkTarget(), Path("target.bmp"));
+         EXPECT_TRUE(Contents(Path("target.bmp")).startsWith("BM"));
+         EXPECT_EQ(QFile::permissions(Path("target.bmp")),
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+       }},
+  };
+  WhileShown("21000249", [&] {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      row.arrange();
+      Save(row.chosen);
+      if (row.reason.isEmpty()) {
+        EXPECT_TRUE(ErrorBox() == nullptr || !ErrorBox()->isVisible());
+      } else {
+        ExpectSaveError(row.chosen, row.reason);
+      }
+      row.check();
+    }
+  });
+  // No temporary left; the FIFO counts as a system entry.
+  EXPECT_EQ(QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDir::Name),
+            QStringList({"fifo.bmp", "hard.bmp", "link.bmp", "other", "target.bmp"}));
+}
+#endif
 
 TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilter) {
   Form2->ChooseSaveName = &TForm2::AskSaveName;
