@@ -446,11 +446,14 @@ class Process : public Cli {
 
 TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
   const std::string codes = "printf '5901234123457\\n21000249\\n'";
+  // A batch that has drawn its list and waits on a FIFO for more: its last files are staged,
+  // not yet committed, so temporaries are there whenever the signal comes.
   const std::string slowBatch =
-      "\"$CLI\" --out-dir o --batch list.txt --jobs 2 --module 2 --height 100";
-  // Waits (at most 30 s) until the running tool at $pid has a temporary in o/.
+      "rm -f wait.fifo; mkfifo wait.fifo; (cat list.txt; exec sleep 120) > wait.fifo & "
+      "feeder=$!; \"$CLI\" --out-dir o --batch wait.fifo --jobs 2 --module 2 --height 100";
+  // Waits (at most 60 s) until the running tool at $pid has a temporary in o/.
   const std::string waitForTemporary =
-      "for i in $(seq 3000); do ls -A o | grep -q \"^.codicebarre-$pid-\" && break; sleep 0.01; "
+      "for i in $(seq 6000); do ls -A o | grep -q \"^.codicebarre-$pid-\" && break; sleep 0.01; "
       "done; ";
   const std::vector<ProcessRow> rows = {
       {"a list from a pipe through /dev/stdin",
@@ -490,15 +493,17 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
          EXPECT_EQ(Temporaries(d / "o").size() + FilesIn(d / "o").size(), 0u);
        }},
       {"SIGTERM mid-batch",
-       slowBatch + " & pid=$!; " + waitForTemporary + "kill -TERM $pid; wait $pid", 143,
-       "interrotto",
+       slowBatch + " & pid=$!; " + waitForTemporary +
+           "kill -TERM $pid; wait $pid; st=$?; kill $feeder; exit $st",
+       143, "interrotto",
        [](const fs::path& d) {
          EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
          EXPECT_LT(CompletePictures(d / "o"), 200u);
        }},
       {"SIGINT mid-batch",
-       "set -m; " + slowBatch + " & pid=$!; " + waitForTemporary + "kill -INT $pid; wait $pid", 130,
-       "interrotto",
+       "set -m; " + slowBatch + " & pid=$!; " + waitForTemporary +
+           "kill -INT $pid; wait $pid; st=$?; kill $feeder; exit $st",
+       130, "interrotto",
        [](const fs::path& d) {
          EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
          CompletePictures(d / "o");
@@ -507,7 +512,8 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
        "sleep 600 & live=$!; echo $live > live.pid; touch o/.codicebarre-$live-3.tmp "
        "o/.codicebarre-notes.tmp o/mine.tmp; " +
            slowBatch + " & pid=$!; " + waitForTemporary +
-           "kill -KILL $pid; wait $pid; ls -A o | grep -c \"^.codicebarre-$pid-\" > dead.count; "
+           "kill -KILL $pid; wait $pid; kill $feeder; ls -A o | grep -c \"^.codicebarre-$pid-\" > "
+           "dead.count; "
            "\"$CLI\" --out-dir o 21000249; status=$?; kill $live; exit $status",
        0, "",
        [](const fs::path& d) {
