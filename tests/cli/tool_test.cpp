@@ -656,8 +656,8 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
         "nome di file \"nul\\x00cut\" rifiutato",
         "riga 3 (\"\\x07"
         "123\"): verifica",
-        "1 file scritti, 2 non riusciti, 1 codici non validi"},
-       {"_123.bmp"},
+        "0 file scritti, 3 non riusciti, 1 codici non validi"},
+       {},  // --verify writes nothing for a wrong number
        none},
   };
   for (const Row& row : rows) {
