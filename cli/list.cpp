@@ -35,15 +35,24 @@ bool IsBlankLine(std::string_view text) {
 
 bool ListReader::Fill() {
   while (!eof_) {
-    in_.read(raw_.data(), static_cast<std::streamsize>(raw_.size()));
-    const std::streamsize got = in_.gcount();
+    // Waits for one byte, then takes only what has already arrived: a pipe or FIFO whose writer
+    // stays open must see its lines handled as they come, not after a whole chunk.
+    std::streamsize got = 0;
+    if (std::istream::traits_type::eq_int_type(in_.peek(), std::istream::traits_type::eof())) {
+      eof_ = true;
+    } else {
+      got = in_.readsome(raw_.data(), static_cast<std::streamsize>(raw_.size()));
+      // A stream that cannot tell what it holds still has the byte peek() saw.
+      if (got == 0 && in_.good()) {
+        in_.read(raw_.data(), 1);
+        got = in_.gcount();
+      }
+    }
     if (in_.bad()) {
       read_error_ = "errore di lettura";
       eof_ = true;
       return false;
     }
-    // A short read means the input is exhausted; this last chunk is still to be consumed.
-    if (got <= 0 || in_.eof()) eof_ = true;
     buffer_.clear();
     decoder_.Feed(std::string_view(raw_.data(), got > 0 ? static_cast<std::size_t>(got) : 0),
                   &buffer_);
