@@ -248,6 +248,62 @@ TEST(ListReader, StopsAtALineNoListHas) {
   EXPECT_LT(in.tellg(), std::streampos(2 << 20));  // it stopped reading
 }
 
+// Gives its pieces one at a time, as a pipe gives what its writer has sent so far: on a real
+// pipe, asking for a piece that has not arrived blocks while the writer keeps it open.
+class ArrivingBytes : public std::streambuf {
+ public:
+  static constexpr const char* kFails = "(read error)";
+  explicit ArrivingBytes(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  std::size_t Taken() const { return next_; }
+
+ protected:
+  int_type underflow() override {
+    if (next_ == pieces_.size()) return traits_type::eof();
+    std::string& piece = pieces_[next_++];
+    if (piece == kFails) throw std::ios_base::failure("EIO");
+    setg(piece.data(), piece.data(), piece.data() + piece.size());
+    return traits_type::to_int_type(piece[0]);
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t next_ = 0;
+};
+
+TEST(ListReader, TakesEachLineAsItArrives) {
+  struct Row {
+    std::vector<std::string> pieces;
+    // Each line with the number of pieces that must have arrived when it is handed out.
+    std::vector<std::pair<std::string, std::size_t>> lines;
+    std::string error;
+  };
+  const std::string utf16 = Utf16(u"21000249\n96385074\n", true);
+  const std::vector<Row> rows = {
+      {{"590123", "4123457\n21000", "249\n", "96385074"},
+       {{"5901234123457", 2}, {"21000249", 3}, {"96385074", 4}},
+       ""},
+      // A byte-order mark and a code unit cut between pieces.
+      {{utf16.substr(0, 1), utf16.substr(1, 6), utf16.substr(7, 13), utf16.substr(20)},
+       {{"21000249", 3}, {"96385074", 4}},
+       ""},
+      {{"21000249\n", ArrivingBytes::kFails, "96385074\n"}, {{"21000249", 1}}, "errore di lettura"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Escaped(row.pieces.front()));
+    ArrivingBytes pipe(row.pieces);
+    std::istream in(&pipe);
+    ListReader reader(in);
+    ListLine line;
+    for (const auto& [code, arrived] : row.lines) {
+      ASSERT_TRUE(reader.Next(&line));
+      EXPECT_EQ(line.code, code);
+      EXPECT_EQ(pipe.Taken(), arrived) << code;
+    }
+    EXPECT_FALSE(reader.Next(&line));
+    EXPECT_EQ(reader.ReadError(), row.error);
+  }
+}
+
 TEST(Verify, CheckDigits) {
   EXPECT_EQ(VerifyCode(u"4006381333931"), "");  // EAN-13
   EXPECT_EQ(VerifyCode(u"036000291452"), "");   // UPC-A
