@@ -10,6 +10,7 @@
 #include "engine/render.h"
 #include "engine/symbol.h"
 #include "graphics/bmp.h"
+#include "output/vector.h"
 #include "platform/atomic_file.h"
 
 namespace codicebarre::cli {
@@ -20,6 +21,9 @@ gfx::FileFormat FileFormatOf(ImageFormat format, const RenderOptions& options) {
   const int depth = options.depth != 0 ? options.depth : format == ImageFormat::Bmp ? 24 : 0;
   return {depth, options.dpi};
 }
+
+constexpr const char* kNothingToDraw =
+    "niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)";
 
 }  // namespace
 
@@ -34,18 +38,51 @@ SymbolSettings ToSymbolSettings(const RenderOptions& options) {
   return settings;
 }
 
-bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
-                   std::string* caption, std::string* error) {
-  const SymbolSettings settings = ToSymbolSettings(options);
+namespace {
+
+VectorFormat VectorFormatOf(ImageFormat format) {
+  if (format == ImageFormat::Pdf) return VectorFormat::Pdf;
+  if (format == ImageFormat::Eps) return VectorFormat::Eps;
+  return VectorFormat::Svg;
+}
+
+// A vector file straight from the drawing list of the picture RenderPicture would give.
+bool RenderVector(const std::u16string& code, const RenderOptions& options, ImageFormat format,
+                  std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
   std::optional<Drawing> drawing;
   try {
-    drawing = DrawSymbol(settings, code);
+    drawing = DrawSymbol(ToSymbolSettings(options), code);
   } catch (const ImageSizeError& e) {
     *error = e.what();
     return false;
   }
   if (!drawing) {
-    *error = "niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)";
+    *error = kNothingToDraw;
+    return false;
+  }
+  VectorOptions vector;
+  vector.TextAsText = options.textAsText;
+  if (const Error e = WriteVector(*drawing, VectorFormatOf(format), vector, file)) {
+    *error = e.message();
+    return false;
+  }
+  if (caption) *caption = ToUtf8(SizeCaption({RasterWidth(*drawing), RasterHeight(*drawing)}));
+  return true;
+}
+
+}  // namespace
+
+bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
+                   std::string* caption, std::string* error) {
+  std::optional<Drawing> drawing;
+  try {
+    drawing = DrawSymbol(ToSymbolSettings(options), code);
+  } catch (const ImageSizeError& e) {
+    *error = e.what();
+    return false;
+  }
+  if (!drawing) {
+    *error = kNothingToDraw;
     return false;
   }
   *picture = RasterizeDrawing(*drawing);
@@ -55,6 +92,7 @@ bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx
 
 bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
                 std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
+  if (IsVector(format)) return RenderVector(code, options, format, file, caption, error);
   gfx::Bitmap picture;
   if (!RenderPicture(code, options, &picture, caption, error)) return false;
   if (format == ImageFormat::Png)
@@ -78,16 +116,22 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
   }
   try {
     gfx::Bitmap picture;
-    if (!RenderPicture(FromUtf8(item.code), options, &picture, &result.caption, &result.error))
-      return result;
-    // A BMP file goes out row by row from the picture; a PNG file is compressed first.
+    // A BMP file goes out row by row from the picture; the other formats are made whole first.
     const gfx::FileFormat fileFormat = FileFormatOf(item.format, options);
-    std::vector<std::uint8_t> png;
-    if (item.format == ImageFormat::Png && !EncodePng(picture, &png, &result.error, fileFormat))
-      return result;
+    std::vector<std::uint8_t> whole;
+    if (IsVector(item.format)) {
+      if (!RenderVector(FromUtf8(item.code), options, item.format, &whole, &result.caption,
+                        &result.error))
+        return result;
+    } else {
+      if (!RenderPicture(FromUtf8(item.code), options, &picture, &result.caption, &result.error))
+        return result;
+      if (item.format == ImageFormat::Png && !EncodePng(picture, &whole, &result.error, fileFormat))
+        return result;
+    }
     const platform::FileFiller fill = [&](std::FILE* f) {
-      if (item.format == ImageFormat::Png)
-        return std::fwrite(png.data(), 1, png.size(), f) == png.size();
+      if (item.format != ImageFormat::Bmp)
+        return std::fwrite(whole.data(), 1, whole.size(), f) == whole.size();
       return gfx::WriteBmp(picture, f, fileFormat);
     };
     Error failure;

@@ -29,10 +29,11 @@ struct RenderOptions {
   std::optional<std::int32_t> height = 240;
   std::int32_t module = 6;  // module width, dots
   SymbolLayout layout = SymbolLayout::Screen;
-  double dpi = 96;         // written into the files
-  double reductionMm = 0;  // every bar this much narrower
-  bool marks = false;      // gs1 light-margin indicators
-  int depth = 0;           // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
+  double dpi = 96;          // written into the files
+  double reductionMm = 0;   // every bar this much narrower
+  bool marks = false;       // gs1 light-margin indicators
+  int depth = 0;            // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
+  bool textAsText = false;  // SVG digits as text instead of outlines
 };
 
 // The engine's settings for these options.

@@ -73,15 +73,28 @@ std::size_t ExtensionDot(std::string_view name) {
 }  // namespace
 
 std::string_view Extension(ImageFormat format) {
-  return format == ImageFormat::Png ? ".png" : ".bmp";
+  switch (format) {
+    case ImageFormat::Png:
+      return ".png";
+    case ImageFormat::Svg:
+      return ".svg";
+    case ImageFormat::Pdf:
+      return ".pdf";
+    case ImageFormat::Eps:
+      return ".eps";
+    case ImageFormat::Bmp:
+      break;
+  }
+  return ".bmp";
 }
 
 std::optional<ImageFormat> FormatFromName(std::string_view name) {
   const std::size_t dot = ExtensionDot(name);
   if (dot == std::string_view::npos) return std::nullopt;
   const std::string ext = Lower(name.substr(dot));
-  if (ext == ".png") return ImageFormat::Png;
-  if (ext == ".bmp") return ImageFormat::Bmp;
+  for (const ImageFormat f :
+       {ImageFormat::Bmp, ImageFormat::Png, ImageFormat::Svg, ImageFormat::Pdf, ImageFormat::Eps})
+    if (ext == Extension(f)) return f;
   return std::nullopt;
 }
 

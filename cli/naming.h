@@ -9,11 +9,16 @@
 
 namespace codicebarre::cli {
 
-enum class ImageFormat { Bmp, Png };
+enum class ImageFormat { Bmp, Png, Svg, Pdf, Eps };
 
-std::string_view Extension(ImageFormat format);  // ".bmp" or ".png"
+// SVG, PDF and EPS: drawn from the drawing list, not from a picture.
+constexpr bool IsVector(ImageFormat format) {
+  return format == ImageFormat::Svg || format == ImageFormat::Pdf || format == ImageFormat::Eps;
+}
 
-// PNG for a name ending in ".png" (any case), BMP for ".bmp"; nothing for any other name.
+std::string_view Extension(ImageFormat format);  // ".bmp", ".png", ".svg", ".pdf", ".eps"
+
+// The format whose extension the name ends with (any case); nothing for any other name.
 std::optional<ImageFormat> FormatFromName(std::string_view name);
 
 // A file name made from a code (UTF-8), without extension: characters that no file system

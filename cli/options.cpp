@@ -47,7 +47,10 @@ const char* const kUsage =
     "                    il nome e' il codice, con un contatore se due nomi coincidono\n"
     "  --overwrite       con --out-dir: sostituisce i file che esistono gia'\n"
     "                    (altrimenti sono saltati e segnalati)\n"
-    "  --format bmp|png  formato (se manca: dall'estensione del file, altrimenti bmp)\n"
+    "  --format F        bmp, png, svg, pdf o eps (se manca: dall'estensione del\n"
+    "                    file, altrimenti bmp); svg, pdf ed eps sono vettoriali\n"
+    "  --text-as-text    nei file SVG le cifre come testo selezionabile invece che\n"
+    "                    come contorni\n"
     "  --pattern         stampa lo schema dei moduli invece di disegnare\n"
     "  --jobs N          disegni in parallelo (tutti i core)\n"
     "  --quiet           stampa solo gli errori\n"
@@ -160,12 +163,9 @@ const ValueOption kValueOptions[] = {
      }},
     {"--format",
      [](auto, auto v, Options* o) -> std::string {
-       if (v == "bmp" || v == "BMP")
-         o->format = ImageFormat::Bmp;
-       else if (v == "png" || v == "PNG")
-         o->format = ImageFormat::Png;
-       else
-         return "--format vuole bmp o png, non \"" + std::string(v) + "\"";
+       o->format = FormatFromName("f." + std::string(v));
+       if (!o->format)
+         return "--format vuole bmp, png, svg, pdf o eps, non \"" + std::string(v) + "\"";
        return {};
      }},
     {"--output", [](auto n, auto v, Options* o) { return NonEmpty(n, v, &o->output); }},
@@ -228,6 +228,8 @@ std::string ParseOptions(int argc, const char* const* argv, Options* o) {
       if (verify) o->check = CheckMode::Verify;
     } else if (name == "--marks") {
       error = flag(&o->marks);
+    } else if (name == "--text-as-text") {
+      error = flag(&o->textAsText);
     } else if (name == "--quiet" || name == "-q") {
       error = flag(&o->quiet);
     } else if (name == "--overwrite") {
@@ -254,6 +256,8 @@ std::string ParseOptions(int argc, const char* const* argv, Options* o) {
   if (o->batch && !o->codes.empty())
     return "o --batch ELENCO o i codici sulla riga di comando, non entrambi";
   if (!o->batch && o->codes.empty()) return "manca il codice";
+  if (o->textAsText && o->format && *o->format != ImageFormat::Svg)
+    return "--text-as-text vale solo per il formato svg";
   if (o->output && o->outDir) return "o --output o --out-dir, non entrambi";
   if (o->output && (o->batch || o->codes.size() > 1))
     return "--output vale per un solo codice; per molti usare --out-dir";
@@ -273,6 +277,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
   ro.reductionMm = o.reductionMm.value_or(0);
   ro.marks = o.marks;
   ro.depth = o.depth;
+  ro.textAsText = o.textAsText;
 
   const bool physicalModule = o.xMm || o.magnification;
   if (o.xMm) {

@@ -3,11 +3,12 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  libfreetype-dev libpng-dev
+  libfreetype-dev libpng-dev libcairo2-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libzxing-dev zbar-tools
   fonts-ocr-b
+  librsvg2-bin poppler-utils ghostscript libxml2-utils zint
   xvfb xauth imagemagick xdotool openbox x11-utils
   qt6-translations-l10n
   clang-14 libclang-rt-14-dev

@@ -12,6 +12,7 @@
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
+#include "tests/support/vector_readback.h"
 
 namespace codicebarre {
 namespace {
@@ -146,6 +147,70 @@ TEST_F(Cli, FirstVersionPromisesHold) {
   EXPECT_EQ(RunCli({"--version"}).out, "codicebarre-cli 1.0.0\n");
 }
 
+// SVG, PDF and EPS from --format or from the file's name, for one code and for a list; every
+// file rendered back by a program we did not write and read by both decoders.
+TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
+  struct Expect {
+    fs::path file;
+    std::string code;
+    std::string start;  // the format's signature
+  };
+  std::vector<Expect> expected;
+  const auto one = [&](std::vector<std::string> args, const std::string& name,
+                       const std::string& start) {
+    args.insert(args.end(), {"--output", (dir_ / name).string(), "4006381333931"});
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Dimensioni: 644x252\n");
+    expected.push_back({dir_ / name, "4006381333931", start});
+  };
+  one({"--format", "svg"}, "a.img", "<?xml");
+  one({"--format", "SVG", "--text-as-text"}, "a-testo.svg", "<?xml");
+  one({}, "b.PDF", "%PDF-");
+  one({}, "c.eps", "%!PS-Adobe-3.0 EPSF-3.0");
+
+  const fs::path list =
+      WriteList("96385074;uno.svg\n036000291452;due.pdf\n4006381333931;tre.eps\n");
+  auto r =
+      RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--module", "3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  expected.push_back({dir_ / "out" / "uno.svg", "96385074", "<?xml"});
+  expected.push_back({dir_ / "out" / "due.pdf", "036000291452", "%PDF-"});
+  expected.push_back({dir_ / "out" / "tre.eps", "4006381333931", "%!PS-Adobe-3.0 EPSF-3.0"});
+  r = RunCli(
+      {"--out-dir", (dir_ / "out").string(), "--format", "eps", "--", "96385074", "55123457"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  expected.push_back({dir_ / "out" / "96385074.eps", "96385074", "%!PS-Adobe-3.0 EPSF-3.0"});
+  expected.push_back({dir_ / "out" / "55123457.eps", "55123457", "%!PS-Adobe-3.0 EPSF-3.0"});
+
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.file.string());
+    EXPECT_TRUE(Slurp(e.file).starts_with(e.start));
+    // The renderers choose by extension.
+    fs::path copy = e.file;
+    if (e.start == "<?xml") copy.replace_extension(".svg");
+    if (e.start == "%PDF-") copy.replace_extension(".pdf");
+    if (e.start.starts_with("%!PS")) copy.replace_extension(".eps");
+    if (copy != e.file) fs::copy_file(e.file, copy, fs::copy_options::overwrite_existing);
+    if (e.start == "<?xml") {
+      EXPECT_TRUE(testing::XmllintAccepts(copy));
+    }
+    for (const int dpi : {150, 400}) {
+      const fs::path png = dir_ / ("back-" + std::to_string(dpi) + ".png");
+      const auto back = testing::RenderBack(copy, dpi, png);
+      ASSERT_TRUE(back.has_value());
+      const auto zxing = testing::DecodeWithZxing(*back);
+      ASSERT_TRUE(zxing.has_value());
+      EXPECT_TRUE(testing::SameNumber(*zxing, e.code)) << *zxing;
+      const auto zbar = testing::DecodeWithZbar(png);
+      ASSERT_TRUE(zbar.has_value());
+      EXPECT_TRUE(testing::SameNumber(*zbar, e.code)) << *zbar;
+    }
+  }
+  EXPECT_NE(Slurp(dir_ / "a-testo.svg").find("<text"), std::string::npos);
+  EXPECT_EQ(Slurp(dir_ / "a.img").find("<text"), std::string::npos);
+}
+
 TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus", "1"},
@@ -154,6 +219,7 @@ TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
       {"--module", "6.5", "1"},
       {"--jobs", "0", "1"},
       {"--format", "gif", "1"},
+      {"--format", "pdf", "--text-as-text", "1"},
       {"--output", "a.bmp", "1", "2"},
       {"--output", "a.bmp", "--out-dir", "d", "1"},
       {"--batch", "l.txt", "1"},

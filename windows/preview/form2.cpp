@@ -1,6 +1,7 @@
 #include "windows/preview/form2.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFrame>
@@ -21,6 +22,8 @@
 
 #include "engine/check_digit.h"
 #include "graphics/bmp.h"
+#include "output/vector.h"
+#include "platform/atomic_file.h"
 #include "util/filenames.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
@@ -189,7 +192,10 @@ TForm2::TForm2(QWidget* mainWindow)
   QWidget::setTabOrder(BitBtn4, ScrollBox1);
 
   resize(kClientWidth, kClientHeight);
-  ChooseSaveName = &TForm2::AskSaveName;
+  SaveFilter = SaveFilters().front();
+  ChooseSaveName = [this](QWidget* parent, const QString& previousName) {
+    return AskSaveName(parent, previousName, &SaveFilter);
+  };
 }
 
 void TForm2::ShowBarcode(const QString& code) {
@@ -276,6 +282,7 @@ bool TForm2::Redraw() {
     if (rendered) {
       SetPicture(std::move(rendered->Picture));
       SetSizeCaption(rendered->Caption);
+      drawing_ = codicebarre::DrawBarcode(ProgramSettings);  // for the vector formats
       drew = true;
     }
   } catch (const codicebarre::ImageSizeError& e) {
@@ -305,6 +312,7 @@ bool TForm2::Redraw() {
 void TForm2::ClearPicture() {
   Image1->SetPicture(QImage());  // first: it shows the bitmap's own pixels
   picture_ = {};
+  drawing_.reset();
   pictureCode_.reset();
   Label4->setText(QStringLiteral("Dimensioni:"));
   Label4->adjustSize();
@@ -325,24 +333,69 @@ void TForm2::SetSizeCaption(const std::u16string& caption) {
   Label4->adjustSize();
 }
 
-QString TForm2::AskSaveName(QWidget* parent, const QString& previousName) {
+const QStringList& TForm2::SaveFilters() {
+  static const QStringList filters = {"Bitmap (*.bmp)", "PNG (*.png)", "SVG (*.svg)",
+                                      "PDF (*.pdf)"};
+  return filters;
+}
+
+QString TForm2::AskSaveName(QWidget* parent, const QString& previousName, QString* filter) {
   // An existing file is replaced without a question.
   return QFileDialog::getSaveFileName(parent, "Nome file su cui salvare", previousName,
-                                      "Bitmap (*.bmp)", nullptr, QFileDialog::DontConfirmOverwrite);
+                                      SaveFilters().join(";;"), filter,
+                                      QFileDialog::DontConfirmOverwrite);
 }
+
+namespace {
+
+// The file's name for the filter: BMP forces its extension as it always did; another format's
+// extension is appended unless the name already ends with it ("etichetta.v2" -> ".v2.pdf").
+std::u16string NameForFormat(const QString& chosen, const QString& extension) {
+  if (extension == "bmp") return codicebarre::ForceExtension(chosen.toStdU16String(), u"bmp");
+  if (chosen.endsWith("." + extension, Qt::CaseInsensitive)) return chosen.toStdU16String();
+  return (chosen + "." + extension).toStdU16String();
+}
+
+}  // namespace
 
 void TForm2::BitBtn2Click() {
   const QString chosen = ChooseSaveName ? ChooseSaveName(this, LastSaveName) : QString();
   if (chosen.isEmpty()) return;
   LastSaveName = chosen;
-  const std::u16string name = codicebarre::ForceExtension(chosen.toStdU16String(), u"bmp");
+  qsizetype filterIndex = SaveFilters().indexOf(SaveFilter);
+  if (filterIndex < 0) filterIndex = 0;
+  static const char* const kExtensions[] = {"bmp", "png", "svg", "pdf"};
+  const QString extension = kExtensions[filterIndex];
+  const std::u16string name = NameForFormat(chosen, extension);
+  const std::filesystem::path path(name);
   // The writer refuses, in Italian, what must not be replaced: a special file, a read-only or
   // hard-linked one; it follows a symbolic link to the file it names.
   std::string reason;
   try {
-    if (const codicebarre::Error e =
-            codicebarre::gfx::SaveBmp(picture_, std::filesystem::path(name)))
-      reason = e.message();
+    codicebarre::Error e;
+    if (extension == "bmp") {
+      e = codicebarre::gfx::SaveBmp(picture_, path);
+    } else if (extension == "png") {
+      QImage image = ViewAsQImage(picture_);
+      image.setDotsPerMeterX(3780);  // 96 dpi, as shown
+      image.setDotsPerMeterY(3780);
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG"))
+        e = codicebarre::Error("codifica PNG non riuscita");
+      else
+        e = codicebarre::platform::WriteFileAtomically(path, png.constData(),
+                                                       static_cast<std::size_t>(png.size()));
+    } else if (!drawing_) {
+      e = codicebarre::Error("nessun disegno da salvare");
+    } else {
+      e = codicebarre::SaveVector(
+          *drawing_,
+          extension == "svg" ? codicebarre::VectorFormat::Svg : codicebarre::VectorFormat::Pdf, {},
+          path);
+    }
+    if (e) reason = e.message();
   } catch (const std::bad_alloc&) {
     reason = "memoria insufficiente";
   } catch (const std::exception& e) {
@@ -370,7 +423,15 @@ void TForm2::BitBtn4Click() {
     const QImage image = Image1->Picture().copy();
     QClipboard* clipboard = QApplication::clipboard();
     if (clipboard && !image.isNull()) {
-      clipboard->setImage(image);
+      auto* offer = new QMimeData;
+      offer->setImageData(image);
+      // Programs that take vector data (a word processor's paste) get the same drawing as SVG.
+      std::vector<std::uint8_t> svg;
+      if (drawing_ &&
+          !codicebarre::WriteVector(*drawing_, codicebarre::VectorFormat::Svg, {}, &svg))
+        offer->setData("image/svg+xml", QByteArray(reinterpret_cast<const char*>(svg.data()),
+                                                   static_cast<qsizetype>(svg.size())));
+      clipboard->setMimeData(offer);
       // Qt reports no failure; a clipboard that did not take the picture offers none back.
       const QMimeData* offered = clipboard->mimeData();
       copied = offered && offered->hasImage();

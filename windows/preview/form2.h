@@ -1,9 +1,10 @@
 #pragma once
 // The preview window: shows the barcode picture, changes its two size settings, saves the
-// picture as a BMP file and copies it to the clipboard. Closing it only hides it.
+// picture as a BMP, PNG, SVG or PDF file and copies it to the clipboard. Closing it only hides it.
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,8 +50,13 @@ class TForm2 : public QDialog {
   // tests can answer without a dialog. previousName is the last name chosen.
   using SaveNameChooser = std::function<QString(QWidget* parent, const QString& previousName)>;
   SaveNameChooser ChooseSaveName;
-  static QString AskSaveName(QWidget* parent, const QString& previousName);
+  // The dialog, starting from previousName with *filter selected; the filter chosen is left in
+  // *filter.
+  static QString AskSaveName(QWidget* parent, const QString& previousName, QString* filter);
   QString LastSaveName;
+  // The filters the dialog offers, BMP first; the one chosen decides the file's format.
+  static const QStringList& SaveFilters();
+  QString SaveFilter;  // the filter chosen last: one of SaveFilters()
 
   // Controls, named as in the window's design.
   QScrollArea* ScrollBox1;
@@ -95,6 +101,7 @@ class TForm2 : public QDialog {
   codicebarre::gfx::Bitmap picture_;
   std::optional<std::u16string> pictureCode_;  // the code the picture shows, if any
   bool sizeRefused_ = false;                   // the current sizes were refused
+  std::optional<codicebarre::Drawing> drawing_;  // the drawing list of the picture shown
 };
 
 // The preview window, created hidden at start-up; nullptr before.

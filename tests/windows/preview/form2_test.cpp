@@ -26,12 +26,15 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "file_size_limit_posix.h"
 #include "tests/support/decode.h"
+#include "tests/support/vector_readback.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
 #include "windows/preview/image.h"
@@ -532,29 +535,103 @@ TEST_F(SaveTest, RefusalsAreShownAndNothingIsReplaced) {
 }
 #endif
 
-TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilter) {
-  Form2->ChooseSaveName = &TForm2::AskSaveName;
+TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilters) {
+  Form2->ChooseSaveName = [](QWidget* parent, const QString& previous) {
+    return TForm2::AskSaveName(parent, previous, &Form2->SaveFilter);
+  };
   WhileShown("21000249", [&] {
-    bool asked = false;
-    QTimer::singleShot(0, Form2, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) {
-        ADD_FAILURE() << "no file dialog";
-        if (auto* any = Form2->findChild<QFileDialog*>()) any->reject();
-        return;
-      }
-      asked = true;
-      EXPECT_EQ(dialog->windowTitle(), "Nome file su cui salvare");
-      EXPECT_EQ(dialog->nameFilters(), QStringList({"Bitmap (*.bmp)"}));
-      EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-      EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-      dialog->selectFile(Path("dialogo"));
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    Form2->BitBtn2->click();
-    EXPECT_TRUE(asked);
+    // Answers the dialog with the name under the filter; checks what it offered.
+    auto answerWith = [&](const QString& filter, const QString& selectedBefore) {
+      bool asked = false;
+      QTimer::singleShot(0, Form2, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+          ADD_FAILURE() << "no file dialog";
+          if (auto* any = Form2->findChild<QFileDialog*>()) any->reject();
+          return;
+        }
+        asked = true;
+        EXPECT_EQ(dialog->windowTitle(), "Nome file su cui salvare");
+        EXPECT_EQ(dialog->nameFilters(),
+                  QStringList({"Bitmap (*.bmp)", "PNG (*.png)", "SVG (*.svg)", "PDF (*.pdf)"}));
+        EXPECT_EQ(dialog->selectedNameFilter(), selectedBefore);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectNameFilter(filter);
+        dialog->selectFile(Path("dialogo"));
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      Form2->BitBtn2->click();
+      EXPECT_TRUE(asked);
+    };
+    answerWith("Bitmap (*.bmp)", "Bitmap (*.bmp)");
     EXPECT_TRUE(Contents(Path("dialogo.bmp")).startsWith("BM"));
     EXPECT_EQ(Form2->LastSaveName, Path("dialogo"));
+    // The filter chosen decides the format, and the dialog offers it again next time.
+    answerWith("PDF (*.pdf)", "Bitmap (*.bmp)");
+    EXPECT_TRUE(Contents(Path("dialogo.pdf")).startsWith("%PDF-"));
+    EXPECT_EQ(Form2->SaveFilter, "PDF (*.pdf)");
+    answerWith("Bitmap (*.bmp)", "PDF (*.pdf)");
+  });
+}
+
+// Each filter writes its own format under its own extension; the vector files are the picture
+// shown (the screen layout at 96 dpi) and read back by renderers and decoders we did not write.
+TEST_F(SaveTest, EachFilterSavesItsFormatAndTheFilesReadBack) {
+  WhileShown("4006381333931", [&] {
+    const QString page = Path("etichetta.v2");
+    const struct {
+      QString filter;
+      QString file;
+    } cases[] = {
+        {"Bitmap (*.bmp)", page},  // a name with a dot keeps it, as before
+        {"PNG (*.png)", page + ".png"},
+        {"SVG (*.svg)", page + ".svg"},
+        {"PDF (*.pdf)", page + ".pdf"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.filter.toStdString());
+      Form2->SaveFilter = c.filter;
+      Save(page);
+      ASSERT_TRUE(QFile::exists(c.file));
+      std::optional<Bitmap> read;
+      if (c.filter.startsWith("Bitmap") || c.filter.startsWith("PNG")) {
+        read = support::ReadImageWithStb(c.file.toStdString());
+        ASSERT_TRUE(read.has_value());
+        EXPECT_TRUE(*read == Form2->Picture());
+      }
+      for (const int dpi : {96, 300}) {
+        std::filesystem::path png = c.file.toStdString() + "-" + std::to_string(dpi) + ".png";
+        if (c.filter.startsWith("SVG") || c.filter.startsWith("PDF")) {
+          read = support::RenderBack(c.file.toStdString(), dpi, png);
+          ASSERT_TRUE(read.has_value());
+          EXPECT_NEAR(read->Width(), Form2->Picture().Width() * dpi / 96.0, 1.0);
+          const auto zbar = support::DecodeWithZbar(png);
+          ASSERT_TRUE(zbar.has_value());
+          EXPECT_TRUE(support::SameNumber(*zbar, "4006381333931")) << *zbar;
+        }
+        const auto zxing = support::DecodeWithZxing(*read);
+        ASSERT_TRUE(zxing.has_value());
+        EXPECT_TRUE(support::SameNumber(*zxing, "4006381333931")) << *zxing;
+      }
+    }
+    EXPECT_TRUE(Contents(page).startsWith("BM"));
+    EXPECT_TRUE(Contents(page + ".png").startsWith("\x89PNG"));
+    EXPECT_TRUE(support::XmllintAccepts((page + ".svg").toStdString()));
+    const auto pdfPage = support::PdfPageMm((page + ".pdf").toStdString());
+    ASSERT_TRUE(pdfPage.has_value());
+    EXPECT_NEAR(pdfPage->first, Form2->Picture().Width() * 25.4 / 96, 0.05);
+    EXPECT_NEAR(pdfPage->second, Form2->Picture().Height() * 25.4 / 96, 0.05);
+
+    // A name that already ends with the extension keeps it, in any case.
+    Form2->SaveFilter = "PDF (*.pdf)";
+    Save(Path("codice.PDF"));
+    EXPECT_TRUE(Contents(Path("codice.PDF")).startsWith("%PDF-"));
+    EXPECT_FALSE(QFile::exists(Path("codice.PDF.pdf")));
+    // A failed vector save names the file, as a failed BMP does.
+    Form2->SaveFilter = "SVG (*.svg)";
+    Save(Path("manca/codice"));
+    ExpectSaveError(Path("manca/codice.svg"));
   });
 }
 
@@ -573,6 +650,10 @@ TEST_F(PreviewTest, CopyPutsThePictureOnTheClipboardUnderTheBusyCursor) {
     const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGB888);
     EXPECT_TRUE(copied == ToQImage(Form2->Picture()));
     EXPECT_FALSE(clipboard->mimeData()->hasText());
+    // Beside the picture, the same drawing as SVG for programs that take vector data.
+    const QByteArray svg = clipboard->mimeData()->data("image/svg+xml");
+    EXPECT_TRUE(svg.startsWith("<?xml")) << svg.left(40).toStdString();
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
 
     // The clipboard keeps its picture when the window draws a new one.
     const QImage before = ToQImage(Form2->Picture());

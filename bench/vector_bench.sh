@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Vector files for a whole list: codicebarre-cli --format svg against zint --batch writing SVG and
+# EPS, 1000 distinct valid EAN-13 codes, each command writing into an emptied tmpfs folder.
+# Paired: every round runs all commands back to back in a rotating order, so a load change on a
+# shared machine hits them alike; the script reports the median time of each and the median of
+# the per-round ratios, with the files' sizes. Not part of the tests: run it by hand.
+#   bench/vector_bench.sh                 (BUILD_DIR: build folder; default build)
+#   ROUNDS=30 bench/vector_bench.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+rounds=${ROUNDS:-15}
+shm=${BENCH_DIR:-/dev/shm}
+
+if ! command -v zint >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends zint
+fi
+if [ ! -x "$build/cli/codicebarre-cli" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+ninja -C "$build" codicebarre-cli >/dev/null
+
+work=$(mktemp -d "$shm/cb-vbench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+python3 - "$build/cli/codicebarre-cli" "$work" "$rounds" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
+
+cli, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+codes = os.path.join(work, "codes.txt")
+with open(codes, "w") as f:
+    for i in range(1000):
+        base = "400638%06d" % (i * 7919 % 1000000)
+        s = sum((3 if k % 2 == 0 else 1) * int(c) for k, c in enumerate(reversed(base)))
+        f.write(base + str((10 - s % 10) % 10) + "\n")
+out = os.path.join(work, "out")
+# Module 6 and height 240 (644 x 252 at 96 dpi) against zint at scale 3, as in batch_bench.sh.
+commands = {
+    "codicebarre-cli SVG": [cli, "--quiet", "--format", "svg", "--batch", codes, "--out-dir", out],
+    "codicebarre-cli SVG, digits as text": [cli, "--quiet", "--format", "svg", "--text-as-text",
+                                            "--batch", codes, "--out-dir", out],
+    "zint SVG": ["zint", "--batch", "-b", "EANX_CHK", "--scale=3", "--height=40", "-i", codes,
+                 "-o", os.path.join(out, "z~~~~.svg")],
+    "zint EPS": ["zint", "--batch", "-b", "EANX_CHK", "--scale=3", "--height=40", "-i", codes,
+                 "-o", os.path.join(out, "z~~~~.eps")],
+}
+names = list(commands)
+times = {n: [] for n in names}
+sizes = {}
+loads = []
+for r in range(-2, rounds):  # two warm-up rounds
+    order = names[r % len(names):] + names[:r % len(names)]
+    for n in order:
+        shutil.rmtree(out, ignore_errors=True)
+        os.mkdir(out)
+        t = time.perf_counter()
+        subprocess.run(commands[n], check=True, stdout=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - t
+        if r >= 0:
+            times[n].append(elapsed)
+        files = [os.path.join(out, f) for f in os.listdir(out)]
+        sizes[n] = (len(files), sum(os.path.getsize(f) for f in files))
+    loads.append(os.getloadavg()[0])
+
+ours = times["codicebarre-cli SVG"]
+print(f"{rounds} paired rounds, 1000 EAN-13 codes each, tmpfs {work}")
+print(f"load average (1 min) during the rounds: {min(loads):.1f} to {max(loads):.1f} "
+      f"on {os.cpu_count()} cores")
+print()
+print("| command | median s | min s | files | mean file size | zint SVG time / this |")
+print("|---|---|---|---|---|---|")
+for n in names:
+    ratio = statistics.median(z / t for z, t in zip(times["zint SVG"], times[n]))
+    count, total = sizes[n]
+    print(f"| {n} | {statistics.median(times[n]):.3f} | {min(times[n]):.3f} | {count} | "
+          f"{total / max(count, 1) / 1024:.1f} KiB | {ratio:.2f} |")
+PY

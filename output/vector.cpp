@@ -1,0 +1,352 @@
+#include "output/vector.h"
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/atomic_file.h"
+
+namespace codicebarre {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// Families for --text-as-text: the built-in face first, then the faces with its metrics.
+constexpr const char* kFontFamilies = "'Liberation Sans', Arial, Helvetica, sans-serif";
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+}
+
+Error CairoError(cairo_status_t status) {
+  if (status == CAIRO_STATUS_NO_MEMORY)
+    return Error("memoria insufficiente per il file vettoriale");
+  if (status == CAIRO_STATUS_WRITE_ERROR)
+    return Error("scrittura del file vettoriale non riuscita");
+  if (status == CAIRO_STATUS_INVALID_SIZE)
+    return Error("dimensioni della pagina non ammesse per il file vettoriale");
+  return Error(std::string("la libreria cairo ha rifiutato il disegno (") +
+               cairo_status_to_string(status) + ")");
+}
+
+// Bars in drawing order, adjacent ones of equal height joined: one rectangle per run of dark
+// modules, so a renderer's anti-aliasing leaves no seam between them.
+std::vector<FilledRect> JoinedRects(const std::vector<FilledRect>& rects) {
+  std::vector<FilledRect> out;
+  out.reserve(rects.size());
+  for (const FilledRect& r : rects) {
+    if (!out.empty()) {
+      FilledRect& last = out.back();
+      if (last.Bar == r.Bar && last.Area.Right == r.Area.Left && last.Area.Top == r.Area.Top &&
+          last.Area.Bottom == r.Area.Bottom) {
+        last.Area.Right = r.Area.Right;
+        continue;
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+// UTF-16 to code points; an unpaired surrogate stands for itself.
+std::u32string CodePoints(std::u16string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Text for an XML attribute or element; characters XML 1.0 cannot hold become U+FFFD.
+std::string XmlText(std::u16string_view text) {
+  std::string out;
+  for (const char32_t c : CodePoints(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default: {
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) ||
+                             (c >= 0xE000 && c < 0xFFFE) || (c >= 0x10000 && c < 0x110000);
+        AppendUtf8(out, allowed ? c : 0xFFFD);
+      }
+    }
+  }
+  return out;
+}
+
+std::string Number(double value) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.4f", value);
+  std::string s = buf;
+  while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+    const bool dot = s.back() == '.';
+    s.pop_back();
+    if (dot) break;
+  }
+  return s == "-0" ? "0" : s;
+}
+
+class OutlineCache {
+ public:
+  const gfx::GlyphOutline& Get(gfx::Typeface face, char32_t c) {
+    auto [it, added] = outlines_.try_emplace({face, c});
+    if (added) it->second = gfx::OutlineOf(face, c);
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<gfx::Typeface, char32_t>, gfx::GlyphOutline> outlines_;
+};
+
+void AddRun(cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
+  double pen = run.X;
+  for (const char32_t c : CodePoints(run.Text)) {
+    const gfx::GlyphOutline& glyph = cache.Get(run.Face, c);
+    auto px = [&](double x) { return pen + x * run.Size; };
+    auto py = [&](double y) { return run.Baseline + y * run.Size; };
+    double curX = 0, curY = 0;
+    for (const gfx::PathStep& step : glyph.Path) {
+      switch (step.kind) {
+        case gfx::PathStep::MoveTo:
+          cairo_close_path(cr);
+          cairo_move_to(cr, px(step.x[0]), py(step.y[0]));
+          curX = step.x[0], curY = step.y[0];
+          break;
+        case gfx::PathStep::LineTo:
+          cairo_line_to(cr, px(step.x[0]), py(step.y[0]));
+          curX = step.x[0], curY = step.y[0];
+          break;
+        case gfx::PathStep::QuadTo: {
+          // The same curve as a cubic: control points two thirds of the way to the quadratic's.
+          const double c1x = curX + 2.0 / 3.0 * (step.x[0] - curX);
+          const double c1y = curY + 2.0 / 3.0 * (step.y[0] - curY);
+          const double c2x = step.x[1] + 2.0 / 3.0 * (step.x[0] - step.x[1]);
+          const double c2y = step.y[1] + 2.0 / 3.0 * (step.y[0] - step.y[1]);
+          cairo_curve_to(cr, px(c1x), py(c1y), px(c2x), py(c2y), px(step.x[1]), py(step.y[1]));
+          curX = step.x[1], curY = step.y[1];
+          break;
+        }
+        case gfx::PathStep::CubicTo:
+          cairo_curve_to(cr, px(step.x[0]), py(step.y[0]), px(step.x[1]), py(step.y[1]),
+                         px(step.x[2]), py(step.y[2]));
+          curX = step.x[2], curY = step.y[2];
+          break;
+      }
+    }
+    cairo_close_path(cr);
+    pen += glyph.Advance * run.Size;
+  }
+}
+
+// The digits as <text> elements, for the end of an SVG document whose user unit is unitSize
+// drawing units.
+std::string SvgTextRuns(const Drawing& d, double unitSize) {
+  std::string defs, texts;
+  int clipId = 0;
+  for (const GlyphRun& run : d.Glyphs) {
+    std::string clip;
+    if (run.Clip) {
+      const std::string id = "codicebarre-clip" + std::to_string(++clipId);
+      defs += "<clipPath id=\"" + id + "\"><rect x=\"" + Number(run.Clip->Left * unitSize) +
+              "\" y=\"" + Number(run.Clip->Top * unitSize) + "\" width=\"" +
+              Number((run.Clip->Right - run.Clip->Left) * unitSize) + "\" height=\"" +
+              Number((run.Clip->Bottom - run.Clip->Top) * unitSize) + "\"/></clipPath>\n";
+      clip = " clip-path=\"url(#" + id + ")\"";
+    }
+    texts += "<text x=\"" + Number(run.X * unitSize) + "\" y=\"" + Number(run.Baseline * unitSize) +
+             "\" font-size=\"" + Number(run.Size * unitSize) + "\"" + clip + ">" +
+             XmlText(run.Text) + "</text>\n";
+  }
+  std::string out;
+  if (!defs.empty()) out += "<defs>\n" + defs + "</defs>\n";
+  out += std::string("<g fill=\"#000000\" font-family=\"") + kFontFamilies +
+         "\" font-weight=\"normal\" font-style=\"normal\" xml:space=\"preserve\">\n" + texts +
+         "</g>\n";
+  return out;
+}
+
+// cairo takes an EPS file's bounding box from the ink, rounded outward to whole points, and may
+// add a point; the page we drew is the box, with its exact size for readers that take it.
+void ExactBoundingBox(std::vector<std::uint8_t>* eps, double widthPt, double heightPt) {
+  std::string text(eps->begin(), eps->end());
+  const std::string whole =
+      "0 0 " + std::to_string(static_cast<long long>(std::ceil(widthPt - 1e-6))) + " " +
+      std::to_string(static_cast<long long>(std::ceil(heightPt - 1e-6)));
+  const std::string exact = "0 0 " + Number(widthPt) + " " + Number(heightPt);
+  auto replaceLine = [&](const std::string& key, const std::string& value, bool addHiRes) {
+    const std::size_t at = text.find("\n" + key);
+    if (at == std::string::npos) return;
+    const std::size_t end = text.find('\n', at + 1);
+    if (end == std::string::npos) return;
+    std::string line = "\n" + key + " " + value;
+    if (addHiRes) line += "\n%%HiResBoundingBox: " + exact;
+    text.replace(at, end - at, line);
+  };
+  replaceLine("%%BoundingBox:", whole, true);
+  replaceLine("%%PageBoundingBox:", whole, false);
+  eps->assign(text.begin(), text.end());
+}
+
+}  // namespace
+
+double MillimetresPerUnit(const Drawing& d) {
+  return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
+}
+
+Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& options,
+                  std::vector<std::uint8_t>* file) {
+  file->clear();
+  const double mmPerUnit = MillimetresPerUnit(d);
+  const double widthMm = d.Width * mmPerUnit;
+  const double heightMm = d.Height * mmPerUnit;
+  if (!(mmPerUnit > 0) || !(widthMm > 0) || !(heightMm > 0) || !std::isfinite(widthMm) ||
+      !std::isfinite(heightMm))
+    return Error("dimensioni della pagina non ammesse per il file vettoriale");
+
+  std::vector<std::uint8_t> out;
+  // Every page is in points, SVG's user units too: cairo keeps coordinates to 1/256 of a device
+  // unit, and 1/256 pt (0.0014 mm) is far below any printer's dot.
+  const double scale = mmPerUnit * kPointsPerMm;
+  const double widthPt = widthMm * kPointsPerMm;
+  const double heightPt = heightMm * kPointsPerMm;
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+  switch (format) {
+    case VectorFormat::Svg:
+      surface.reset(cairo_svg_surface_create_for_stream(Append, &out, widthPt, heightPt));
+      cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
+      cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+      break;
+    case VectorFormat::Pdf:
+      surface.reset(cairo_pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
+      break;
+    case VectorFormat::Eps:
+      surface.reset(cairo_ps_surface_create_for_stream(Append, &out, widthPt, heightPt));
+      cairo_ps_surface_set_eps(surface.get(), 1);
+      break;
+  }
+  if (const cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
+    return CairoError(s);
+
+  {
+    std::unique_ptr<cairo_t, ContextDeleter> owner(cairo_create(surface.get()));
+    cairo_t* cr = owner.get();
+    // The white page is painted, not assumed: a viewer's background may be anything, and the
+    // EPS bounding box is the extent of what is drawn.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+
+    for (const FilledRect& r : JoinedRects(d.Rects)) {
+      double left = r.Area.Left, right = r.Area.Right;
+      if (r.Bar && d.BarReduction > 0) {
+        // Both edges move in by half, so the bar keeps its centre.
+        left += d.BarReduction / 2;
+        right -= d.BarReduction / 2;
+      }
+      if (right <= left || r.Area.Bottom <= r.Area.Top) continue;
+      cairo_rectangle(cr, left, r.Area.Top, right - left, r.Area.Bottom - r.Area.Top);
+    }
+    cairo_fill(cr);
+
+    if (!(options.TextAsText && format == VectorFormat::Svg)) {
+      OutlineCache cache;
+      for (const GlyphRun& run : d.Glyphs) {
+        if (run.Clip) {
+          cairo_save(cr);
+          cairo_rectangle(cr, run.Clip->Left, run.Clip->Top, run.Clip->Right - run.Clip->Left,
+                          run.Clip->Bottom - run.Clip->Top);
+          cairo_clip(cr);
+        }
+        AddRun(cr, run, cache);
+        cairo_fill(cr);
+        if (run.Clip) cairo_restore(cr);
+      }
+    }
+    cairo_show_page(cr);
+    if (const cairo_status_t s = cairo_status(cr); s != CAIRO_STATUS_SUCCESS) return CairoError(s);
+  }
+  cairo_surface_finish(surface.get());
+  if (const cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
+    return CairoError(s);
+
+  if (options.TextAsText && format == VectorFormat::Svg && !d.Glyphs.empty()) {
+    static constexpr std::string_view kEnd = "</svg>";
+    const std::string_view doc(reinterpret_cast<const char*>(out.data()), out.size());
+    const std::size_t end = doc.rfind(kEnd);
+    if (end == std::string_view::npos) return Error("documento SVG di cairo senza chiusura");
+    const std::string text = SvgTextRuns(d, scale);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(end), text.begin(), text.end());
+  }
+  if (format == VectorFormat::Eps) ExactBoundingBox(&out, widthPt, heightPt);
+  *file = std::move(out);
+  return {};
+}
+
+Error SaveVector(const Drawing& d, VectorFormat format, const VectorOptions& options,
+                 const std::filesystem::path& path) {
+  std::vector<std::uint8_t> file;
+  if (Error e = WriteVector(d, format, options, &file)) return e;
+  std::string reason;
+  if (!platform::WriteFileAtomically(path, file.data(), file.size(), &reason)) return Error(reason);
+  return {};
+}
+
+}  // namespace codicebarre

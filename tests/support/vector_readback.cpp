@@ -1,0 +1,73 @@
+#include "tests/support/vector_readback.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "tests/support/decode.h"
+
+namespace codicebarre::testing {
+namespace {
+
+std::string Quoted(const std::filesystem::path& p) {
+  std::string out = "'";
+  for (const char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::optional<std::string> CommandOutput(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[512];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int status = pclose(pipe);
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+std::optional<gfx::Bitmap> RenderBack(const std::filesystem::path& file, int dpi,
+                                      const std::filesystem::path& png) {
+  const std::string ext = file.extension().string();
+  const std::string r = std::to_string(dpi);
+  std::string command;
+  if (ext == ".svg") {
+    command = "rsvg-convert -d " + r + " -p " + r + " -b white -f png -o " + Quoted(png) + " " +
+              Quoted(file);
+  } else if (ext == ".pdf") {
+    // pdftoppm adds the extension to the root it is given.
+    std::filesystem::path root = png;
+    root.replace_extension();
+    command = "pdftoppm -r " + r + " -png -singlefile " + Quoted(file) + " " + Quoted(root);
+  } else if (ext == ".eps") {
+    command =
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -dGraphicsAlphaBits=4 -dTextAlphaBits=4 "
+        "-sDEVICE=png16m -r" +
+        r + " -sOutputFile=" + Quoted(png) + " " + Quoted(file);
+  } else {
+    return std::nullopt;
+  }
+  std::filesystem::remove(png);
+  if (!CommandOutput(command + " 2>&1")) return std::nullopt;
+  return ReadImageWithStb(png);
+}
+
+std::optional<std::pair<double, double>> PdfPageMm(const std::filesystem::path& file) {
+  const std::optional<std::string> info = CommandOutput("pdfinfo " + Quoted(file));
+  if (!info) return std::nullopt;
+  const std::size_t at = info->find("Page size:");
+  if (at == std::string::npos) return std::nullopt;
+  double w = 0, h = 0;
+  if (std::sscanf(info->c_str() + at, "Page size: %lf x %lf pts", &w, &h) != 2) return std::nullopt;
+  return std::pair{w * 25.4 / 72, h * 25.4 / 72};
+}
+
+bool XmllintAccepts(const std::filesystem::path& file) {
+  return CommandOutput("xmllint --noout " + Quoted(file) + " 2>&1").has_value();
+}
+
+}  // namespace codicebarre::testing
