@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
@@ -220,25 +221,34 @@ std::string SvgTextRuns(const Drawing& d, double unitSize) {
   return out;
 }
 
-// cairo takes an EPS file's bounding box from the ink, rounded outward to whole points, and may
-// add a point; the page we drew is the box, with its exact size for readers that take it.
+// cairo takes an EPS file's bounding box from the ink, rounded outward to whole points (and at
+// times a point more), and flips the page over that box's top. The box written is the page we
+// drew, with its exact size for readers that take it: x from 0 to the width, y from the flip's
+// top down by the height.
 void ExactBoundingBox(std::vector<std::uint8_t>* eps, double widthPt, double heightPt) {
   std::string text(eps->begin(), eps->end());
-  const std::string whole =
-      "0 0 " + std::to_string(static_cast<long long>(std::ceil(widthPt - 1e-6))) + " " +
-      std::to_string(static_cast<long long>(std::ceil(heightPt - 1e-6)));
-  const std::string exact = "0 0 " + Number(widthPt) + " " + Number(heightPt);
-  auto replaceLine = [&](const std::string& key, const std::string& value, bool addHiRes) {
+  static constexpr std::string_view kFlip = "\n1 0 0 -1 0 ";
+  const std::size_t flip = text.find(kFlip);
+  if (flip == std::string::npos) return;
+  const double top = std::strtod(text.c_str() + flip + kFlip.size(), nullptr);
+  const double bottom = top - heightPt;
+  auto whole = [](double v, bool up) {
+    return std::to_string(static_cast<long long>(up ? std::ceil(v - 1e-6) : std::floor(v + 1e-6)));
+  };
+  const std::string box =
+      "0 " + whole(bottom, false) + " " + whole(widthPt, true) + " " + whole(top, true);
+  const std::string exact = "0 " + Number(bottom) + " " + Number(widthPt) + " " + Number(top);
+  auto replaceLine = [&](const std::string& key, bool addHiRes) {
     const std::size_t at = text.find("\n" + key);
     if (at == std::string::npos) return;
     const std::size_t end = text.find('\n', at + 1);
     if (end == std::string::npos) return;
-    std::string line = "\n" + key + " " + value;
+    std::string line = "\n" + key + " " + box;
     if (addHiRes) line += "\n%%HiResBoundingBox: " + exact;
     text.replace(at, end - at, line);
   };
-  replaceLine("%%BoundingBox:", whole, true);
-  replaceLine("%%PageBoundingBox:", whole, false);
+  replaceLine("%%BoundingBox:", true);
+  replaceLine("%%PageBoundingBox:", false);
   eps->assign(text.begin(), text.end());
 }
 

@@ -44,10 +44,12 @@ std::optional<gfx::Bitmap> RenderBack(const std::filesystem::path& file, int dpi
     root.replace_extension();
     command = "pdftoppm -r " + r + " -png -singlefile " + Quoted(file) + " " + Quoted(root);
   } else if (ext == ".eps") {
+    // Anti-aliased, and without Ghostscript's default fill adjustment, which widens every
+    // filled shape by up to a pixel: the ink then is the shape's own area.
     command =
         "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -dGraphicsAlphaBits=4 -dTextAlphaBits=4 "
         "-sDEVICE=png16m -r" +
-        r + " -sOutputFile=" + Quoted(png) + " " + Quoted(file);
+        r + " -sOutputFile=" + Quoted(png) + " -c '0 0 .setfilladjust2' -f " + Quoted(file);
   } else {
     return std::nullopt;
   }
