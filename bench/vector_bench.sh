@@ -6,6 +6,7 @@
 # the per-round ratios, with the files' sizes. Not part of the tests: run it by hand.
 #   bench/vector_bench.sh                 (BUILD_DIR: build folder; default build)
 #   ROUNDS=30 bench/vector_bench.sh
+#   CLI=/path/to/codicebarre-cli bench/vector_bench.sh   (a built tool; nothing is built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -18,14 +19,18 @@ if ! command -v zint >/dev/null; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends zint
 fi
-if [ ! -x "$build/cli/codicebarre-cli" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cli=${CLI:-}
+if [ -z "$cli" ]; then
+  if [ ! -x "$build/cli/codicebarre-cli" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  ninja -C "$build" codicebarre-cli >/dev/null
+  cli="$build/cli/codicebarre-cli"
 fi
-ninja -C "$build" codicebarre-cli >/dev/null
 
 work=$(mktemp -d "$shm/cb-vbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-python3 - "$build/cli/codicebarre-cli" "$work" "$rounds" <<'PY'
+python3 - "$cli" "$work" "$rounds" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
 
 cli, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])

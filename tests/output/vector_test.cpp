@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/raster.h"
 #include "engine/render.h"
@@ -112,7 +113,9 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
     const double widthMm = d.Width * MillimetresPerUnit(d);
     const double heightMm = d.Height * MillimetresPerUnit(d);
 
-    for (const int dpi : {150, 400}) {
+    // At least two and a half dots per module: at 150 dpi a 0.330 mm module is 1.95 dots, where
+    // zxing-cpp gives up on Ghostscript's rendering although zbarimg reads it.
+    for (const int dpi : c.screen ? std::vector<int>{150, 400} : std::vector<int>{200, 600}) {
       SCOPED_TRACE(dpi);
       const fs::path png = dir_ / (std::string(c.name) + "-" + std::to_string(dpi) + ".png");
       const std::optional<gfx::Bitmap> back = RenderBack(file, dpi, png);
