@@ -60,6 +60,9 @@ bool RenderVector(const std::u16string& code, const RenderOptions& options, Imag
     *error = kNothingToDraw;
     return false;
   }
+  // The gs1 drawing is in modules: the exact module scales all of it.
+  if (drawing->Unit == DrawingUnit::Module && options.vectorModuleMm)
+    drawing->ModuleMm = *options.vectorModuleMm;
   VectorOptions vector;
   vector.TextAsText = options.textAsText;
   if (const Error e = WriteVector(*drawing, VectorFormatOf(format), vector, file)) {

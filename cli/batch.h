@@ -34,6 +34,9 @@ struct RenderOptions {
   bool marks = false;       // gs1 light-margin indicators
   int depth = 0;            // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
   bool textAsText = false;  // SVG digits as text instead of outlines
+  // Vector files of the gs1 layout without --dpi: the module exactly as asked, in millimetres,
+  // rather than rounded to whole dots.
+  std::optional<double> vectorModuleMm;
 };
 
 // The engine's settings for these options.

@@ -278,6 +278,10 @@ ResolvedSizes ResolveSizes(const Options& o) {
   ro.marks = o.marks;
   ro.depth = o.depth;
   ro.textAsText = o.textAsText;
+  if (gs1 && !o.dpi)
+    ro.vectorModuleMm = o.xMm             ? *o.xMm
+                        : o.magnification ? kNominalModuleMm * *o.magnification / 100
+                                          : kNominalModuleMm;
 
   const bool physicalModule = o.xMm || o.magnification;
   if (o.xMm) {

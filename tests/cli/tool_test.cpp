@@ -168,6 +168,16 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
   one({"--format", "SVG", "--text-as-text"}, "a-testo.svg", "<?xml");
   one({}, "b.PDF", "%PDF-");
   one({}, "c.eps", "%!PS-Adobe-3.0 EPSF-3.0");
+  {
+    // gs1 at X = 0.330 mm without --dpi: the module exactly as asked, 113 modules wide.
+    const auto r = RunCli({"--layout", "gs1", "--x", "0.330", "--output",
+                           (dir_ / "gs1.pdf").string(), "4006381333931"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto page = testing::PdfPageMm(dir_ / "gs1.pdf");
+    ASSERT_TRUE(page.has_value());
+    EXPECT_NEAR(page->first, 37.29, 0.05);
+    expected.push_back({dir_ / "gs1.pdf", "4006381333931", "%PDF-"});
+  }
 
   const fs::path list =
       WriteList("96385074;uno.svg\n036000291452;due.pdf\n4006381333931;tre.eps\n");
