@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "util/unicode.h"
 
 namespace codicebarre {
 namespace {
@@ -70,64 +71,42 @@ std::vector<FilledRect> JoinedRects(const std::vector<FilledRect>& rects) {
   return out;
 }
 
-// UTF-16 to code points; an unpaired surrogate stands for itself.
 std::u32string CodePoints(std::u16string_view text) {
   std::u32string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(c);
-  }
+  for (std::size_t i = 0; i < text.size();) out.push_back(NextCodePoint(text, i));
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Text for an XML attribute or element; characters XML 1.0 cannot hold become U+FFFD.
 std::string XmlText(std::u16string_view text) {
-  std::string out;
-  for (const char32_t c : CodePoints(text)) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = NextCodePoint(text, i);
     switch (c) {
       case '&':
-        out += "&amp;";
+        out += u"&amp;";
         break;
       case '<':
-        out += "&lt;";
+        out += u"&lt;";
         break;
       case '>':
-        out += "&gt;";
+        out += u"&gt;";
         break;
       case '"':
-        out += "&quot;";
+        out += u"&quot;";
         break;
       default: {
         const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) ||
                              (c >= 0xE000 && c < 0xFFFE) || (c >= 0x10000 && c < 0x110000);
-        AppendUtf8(out, allowed ? c : 0xFFFD);
+        if (allowed)
+          out.append(text.substr(start, i - start));
+        else
+          out.push_back(static_cast<char16_t>(kReplacementCharacter));
       }
     }
   }
-  return out;
+  return ToUtf8(out);
 }
 
 std::string Number(double value) {
