@@ -36,7 +36,7 @@ struct RenderOptions {
   bool textAsText = false;  // SVG digits as text instead of outlines
   // Vector files of the gs1 layout without --dpi: the module exactly as asked, in millimetres,
   // rather than rounded to whole dots.
-  std::optional<double> vectorModuleMm;
+  std::optional<double> vectorModuleMm = std::nullopt;
 };
 
 // The engine's settings for these options.
