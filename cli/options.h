@@ -35,7 +35,7 @@ struct Options {
   std::optional<ImageFormat> format;  // --format; otherwise from each file's name
   std::optional<std::string> batch;   // --batch LIST ("-": standard input)
   unsigned jobs = 0;                  // 0: one per core
-  bool textAsText = false;  // SVG digits as text
+  bool textAsText = false;            // SVG digits as text
   bool pattern = false;
   bool quiet = false;
   bool overwrite = false;  // --overwrite: a batch may replace files that existed before it

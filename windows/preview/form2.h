@@ -99,8 +99,8 @@ class TForm2 : public QDialog {
   void ShowError(const char* name, const QString& text);
 
   codicebarre::gfx::Bitmap picture_;
-  std::optional<std::u16string> pictureCode_;  // the code the picture shows, if any
-  bool sizeRefused_ = false;                   // the current sizes were refused
+  std::optional<std::u16string> pictureCode_;    // the code the picture shows, if any
+  bool sizeRefused_ = false;                     // the current sizes were refused
   std::optional<codicebarre::Drawing> drawing_;  // the drawing list of the picture shown
 };
 
