@@ -38,7 +38,7 @@ cmake_version=$(sed -n 's/^project(codicebarre VERSION \([0-9.]*\).*/\1/p' "$roo
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libfreetype6 (>= ' 'libpng16-16 (>= ' \
-  'qt6-qpa-plugins' 'qt6-translations-l10n'; do
+  'libcairo2 (>= ' 'qt6-qpa-plugins' 'qt6-translations-l10n'; do
   grep -qF "$needed" <<<"$depends" || fail "Depends senza \"$needed\""
 done
 grep -Eq 'qt6-(qpa-plugins|translations-l10n) \(' <<<"$depends" &&
@@ -126,7 +126,15 @@ for case in "5901234123457 EAN-13" "96385074 EAN-8"; do
   [ "$read_back" = "$work/$code.png $format \"$code\"" ] ||
     fail "zxing-cpp legge \"$read_back\" in $code.png"
 done
-echo "codicebarre-cli $version: 5901234123457 e 96385074 letti da zxing-cpp"
+# Vector files are written through cairo, which the package must bring along.
+(cd "$work" && codicebarre-cli --quiet --output 5901234123457.svg 5901234123457) ||
+  fail "codicebarre-cli non scrive l'SVG"
+rsvg-convert --dpi-x 300 --dpi-y 300 -b white -o "$work/svg.png" "$work/5901234123457.svg" ||
+  fail "rsvg-convert non legge 5901234123457.svg"
+read_back=$(ZXingReader -1 "$work/svg.png" || true)
+[ "$read_back" = "$work/svg.png EAN-13 \"5901234123457\"" ] ||
+  fail "zxing-cpp legge \"$read_back\" nell'SVG"
+echo "codicebarre-cli $version: 5901234123457 e 96385074 letti da zxing-cpp, anche dall'SVG"
 
 # The installed window program, started through its link as the menu does, on a virtual screen.
 desktop=/usr/share/applications/$app_id.desktop
