@@ -126,10 +126,11 @@ for case in "5901234123457 EAN-13" "96385074 EAN-8"; do
   [ "$read_back" = "$work/$code.png $format \"$code\"" ] ||
     fail "zxing-cpp legge \"$read_back\" in $code.png"
 done
-# Vector files are written through cairo, which the package must bring along.
+# Vector files are written through cairo, which the package must bring along. 150 dpi, not more:
+# Debian 12's ZXingReader -1 aborts on an assertion when a large picture gives many scan lines.
 (cd "$work" && codicebarre-cli --quiet --output 5901234123457.svg 5901234123457) ||
   fail "codicebarre-cli non scrive l'SVG"
-rsvg-convert --dpi-x 300 --dpi-y 300 -b white -o "$work/svg.png" "$work/5901234123457.svg" ||
+rsvg-convert --dpi-x 150 --dpi-y 150 -b white -o "$work/svg.png" "$work/5901234123457.svg" ||
   fail "rsvg-convert non legge 5901234123457.svg"
 read_back=$(ZXingReader -1 "$work/svg.png" || true)
 [ "$read_back" = "$work/svg.png EAN-13 \"5901234123457\"" ] ||
