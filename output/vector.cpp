@@ -333,9 +333,7 @@ Error SaveVector(const Drawing& d, VectorFormat format, const VectorOptions& opt
                  const std::filesystem::path& path) {
   std::vector<std::uint8_t> file;
   if (Error e = WriteVector(d, format, options, &file)) return e;
-  std::string reason;
-  if (!platform::WriteFileAtomically(path, file.data(), file.size(), &reason)) return Error(reason);
-  return {};
+  return platform::WriteFileAtomically(path, file.data(), file.size());
 }
 
 }  // namespace codicebarre
