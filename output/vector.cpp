@@ -2,9 +2,10 @@
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "util/unicode.h"
@@ -71,6 +73,22 @@ std::vector<FilledRect> JoinedRects(const std::vector<FilledRect>& rects) {
   return out;
 }
 
+// The filled rectangles as they go on the page: joined, bars narrowed by the reduction, the empty
+// ones left out. fn(left, top, right, bottom) in drawing units.
+template <typename Fn>
+void ForEachInkRect(const Drawing& d, Fn&& fn) {
+  for (const FilledRect& r : JoinedRects(d.Rects)) {
+    double left = r.Area.Left, right = r.Area.Right;
+    if (r.Bar && d.BarReduction > 0) {
+      // Both edges move in by half, so the bar keeps its centre.
+      left += d.BarReduction / 2;
+      right -= d.BarReduction / 2;
+    }
+    if (right <= left || r.Area.Bottom <= r.Area.Top) continue;
+    fn(left, r.Area.Top, right, r.Area.Bottom);
+  }
+}
+
 std::u32string CodePoints(std::u16string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) out.push_back(NextCodePoint(text, i));
@@ -109,16 +127,34 @@ std::string XmlText(std::u16string_view text) {
   return ToUtf8(out);
 }
 
-std::string Number(double value) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.4f", value);
-  std::string s = buf;
-  while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
-    const bool dot = s.back() == '.';
-    s.pop_back();
-    if (dot) break;
+// A coordinate to 6 decimals, trailing zeros dropped: a millionth of a unit is far below any
+// printer's dot, and the files stay short.
+void AppendNumber(std::string& out, double value) {
+  char buf[64];
+  // Whole numbers (most of a pixel drawing's edges) the short way.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    const auto whole = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    out.append(buf, whole.ptr);
+    return;
   }
-  return s == "-0" ? "0" : s;
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+  if (r.ec != std::errc()) {  // too long for fixed notation: not a page size we write
+    r = std::to_chars(buf, buf + sizeof buf, value);
+    if (r.ec != std::errc()) r.ptr = buf;
+  }
+  char* end = r.ptr;
+  if (std::find(buf, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  out.append(text == "-0" || text.empty() ? "0" : text);
+}
+
+std::string Number(double value) {
+  std::string out;
+  AppendNumber(out, value);
+  return out;
 }
 
 class OutlineCache {
@@ -173,24 +209,21 @@ void AddRun(cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
   }
 }
 
-// The digits as <text> elements, for the end of an SVG document whose user unit is unitSize
-// drawing units.
-std::string SvgTextRuns(const Drawing& d, double unitSize) {
+// The digits as <text> elements, for the end of an SVG document whose user unit is the drawing's.
+std::string SvgTextRuns(const Drawing& d) {
   std::string defs, texts;
   int clipId = 0;
   for (const GlyphRun& run : d.Glyphs) {
     std::string clip;
     if (run.Clip) {
       const std::string id = "codicebarre-clip" + std::to_string(++clipId);
-      defs += "<clipPath id=\"" + id + "\"><rect x=\"" + Number(run.Clip->Left * unitSize) +
-              "\" y=\"" + Number(run.Clip->Top * unitSize) + "\" width=\"" +
-              Number((run.Clip->Right - run.Clip->Left) * unitSize) + "\" height=\"" +
-              Number((run.Clip->Bottom - run.Clip->Top) * unitSize) + "\"/></clipPath>\n";
+      defs += "<clipPath id=\"" + id + "\"><rect x=\"" + Number(run.Clip->Left) + "\" y=\"" +
+              Number(run.Clip->Top) + "\" width=\"" + Number(run.Clip->Right - run.Clip->Left) +
+              "\" height=\"" + Number(run.Clip->Bottom - run.Clip->Top) + "\"/></clipPath>\n";
       clip = " clip-path=\"url(#" + id + ")\"";
     }
-    texts += "<text x=\"" + Number(run.X * unitSize) + "\" y=\"" + Number(run.Baseline * unitSize) +
-             "\" font-size=\"" + Number(run.Size * unitSize) + "\"" + clip + ">" +
-             XmlText(run.Text) + "</text>\n";
+    texts += "<text x=\"" + Number(run.X) + "\" y=\"" + Number(run.Baseline) + "\" font-size=\"" +
+             Number(run.Size) + "\"" + clip + ">" + XmlText(run.Text) + "</text>\n";
   }
   std::string out;
   if (!defs.empty()) out += "<defs>\n" + defs + "</defs>\n";
@@ -231,6 +264,156 @@ void ExactBoundingBox(std::vector<std::uint8_t>* eps, double widthPt, double hei
   eps->assign(text.begin(), text.end());
 }
 
+// One glyph's outline as SVG path data in ems, with its advance; kept per thread, as the faces are.
+struct SvgGlyph {
+  std::string path;  // empty for a glyph with no ink (a space)
+  double advance = 0;
+};
+
+const SvgGlyph& SvgGlyphOf(gfx::Typeface face, char32_t c) {
+  thread_local std::map<std::pair<gfx::Typeface, char32_t>, SvgGlyph> glyphs;
+  auto [it, added] = glyphs.try_emplace({face, c});
+  if (!added) return it->second;
+  const gfx::GlyphOutline outline = gfx::OutlineOf(face, c);
+  SvgGlyph& g = it->second;
+  g.advance = outline.Advance;
+  auto point = [&g](double x, double y) {
+    AppendNumber(g.path, x);
+    g.path += ' ';
+    AppendNumber(g.path, y);
+  };
+  for (const gfx::PathStep& step : outline.Path) {
+    switch (step.kind) {
+      case gfx::PathStep::MoveTo:
+        g.path += g.path.empty() ? "M" : "ZM";
+        point(step.x[0], step.y[0]);
+        break;
+      case gfx::PathStep::LineTo:
+        g.path += 'L';
+        point(step.x[0], step.y[0]);
+        break;
+      case gfx::PathStep::QuadTo:
+        g.path += 'Q';
+        point(step.x[0], step.y[0]);
+        g.path += ' ';
+        point(step.x[1], step.y[1]);
+        break;
+      case gfx::PathStep::CubicTo:
+        g.path += 'C';
+        point(step.x[0], step.y[0]);
+        g.path += ' ';
+        point(step.x[1], step.y[1]);
+        g.path += ' ';
+        point(step.x[2], step.y[2]);
+        break;
+    }
+  }
+  if (!g.path.empty()) g.path += 'Z';
+  return g;
+}
+
+// The SVG document, written directly: a white page, the bars as one path, and each digit's
+// outline once in <defs>, placed with <use> (or the digits as <text>). The user unit is the
+// drawing's unit; the page's size is in millimetres.
+std::string SvgDocument(const Drawing& d, const VectorOptions& options, double widthMm,
+                        double heightMm) {
+  std::string out;
+  out.reserve(4096);
+  out +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"";
+  AppendNumber(out, widthMm);
+  out += "mm\" height=\"";
+  AppendNumber(out, heightMm);
+  out += "mm\" viewBox=\"0 0 ";
+  AppendNumber(out, d.Width);
+  out += ' ';
+  AppendNumber(out, d.Height);
+  out += "\">\n";
+  // The white page is drawn, not assumed: a viewer's background may be anything.
+  out += "<rect width=\"";
+  AppendNumber(out, d.Width);
+  out += "\" height=\"";
+  AppendNumber(out, d.Height);
+  out += "\" fill=\"#ffffff\"/>\n";
+
+  std::string bars;
+  ForEachInkRect(d, [&bars](double left, double top, double right, double bottom) {
+    bars += 'M';
+    AppendNumber(bars, left);
+    bars += ' ';
+    AppendNumber(bars, top);
+    bars += 'H';
+    AppendNumber(bars, right);
+    bars += 'V';
+    AppendNumber(bars, bottom);
+    bars += 'H';
+    AppendNumber(bars, left);
+    bars += 'Z';
+  });
+  if (!bars.empty()) out += "<path fill=\"#000000\" d=\"" + bars + "\"/>\n";
+
+  if (options.TextAsText) {
+    if (!d.Glyphs.empty()) out += SvgTextRuns(d);
+    out += "</svg>\n";
+    return out;
+  }
+
+  // Glyphs and clips are defined first, then every run placed: the run's origin and em size
+  // as one transform, each glyph at its pen position in ems.
+  std::string defs, uses;
+  std::map<std::pair<gfx::Typeface, char32_t>, int> ids;
+  int clips = 0;
+  for (const GlyphRun& run : d.Glyphs) {
+    std::string glyphs;
+    double pen = 0;
+    for (std::size_t i = 0; i < run.Text.size();) {
+      const char32_t c = NextCodePoint(run.Text, i);
+      const SvgGlyph& g = SvgGlyphOf(run.Face, c);
+      if (!g.path.empty()) {
+        auto [it, added] = ids.try_emplace({run.Face, c}, static_cast<int>(ids.size()));
+        const std::string id = "g" + std::to_string(it->second);
+        if (added) defs += "<path id=\"" + id + "\" d=\"" + g.path + "\"/>\n";
+        glyphs += "<use xlink:href=\"#" + id + "\"";
+        if (pen != 0) {
+          glyphs += " x=\"";
+          AppendNumber(glyphs, pen);
+          glyphs += '"';
+        }
+        glyphs += "/>";
+      }
+      pen += g.advance;
+    }
+    if (glyphs.empty()) continue;
+    std::string group = "<g transform=\"translate(";
+    AppendNumber(group, run.X);
+    group += ' ';
+    AppendNumber(group, run.Baseline);
+    group += ") scale(";
+    AppendNumber(group, run.Size);
+    group += ")\">" + glyphs + "</g>";
+    if (run.Clip) {
+      const std::string id = "c" + std::to_string(++clips);
+      defs += "<clipPath id=\"" + id + "\"><rect x=\"";
+      AppendNumber(defs, run.Clip->Left);
+      defs += "\" y=\"";
+      AppendNumber(defs, run.Clip->Top);
+      defs += "\" width=\"";
+      AppendNumber(defs, run.Clip->Right - run.Clip->Left);
+      defs += "\" height=\"";
+      AppendNumber(defs, run.Clip->Bottom - run.Clip->Top);
+      defs += "\"/></clipPath>\n";
+      group = "<g clip-path=\"url(#" + id + ")\">" + group + "</g>";
+    }
+    uses += group + "\n";
+  }
+  if (!defs.empty()) out += "<defs>\n" + defs + "</defs>\n";
+  if (!uses.empty()) out += "<g fill=\"#000000\">\n" + uses + "</g>\n";
+  out += "</svg>\n";
+  return out;
+}
+
 }  // namespace
 
 double MillimetresPerUnit(const Drawing& d) {
@@ -247,27 +430,30 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
       !std::isfinite(heightMm))
     return Error("dimensioni della pagina non ammesse per il file vettoriale");
 
+  if (format == VectorFormat::Svg) {
+    try {
+      const std::string svg = SvgDocument(d, options, widthMm, heightMm);
+      file->assign(svg.begin(), svg.end());
+    } catch (const std::bad_alloc&) {
+      file->clear();
+      return Error("memoria insufficiente per il file vettoriale");
+    }
+    return {};
+  }
+
   std::vector<std::uint8_t> out;
-  // Every page is in points, SVG's user units too: cairo keeps coordinates to 1/256 of a device
-  // unit, and 1/256 pt (0.0014 mm) is far below any printer's dot.
+  // PDF and EPS pages are in points: cairo keeps coordinates to 1/256 of a point (0.0014 mm),
+  // far below any printer's dot.
   const double scale = mmPerUnit * kPointsPerMm;
   const double widthPt = widthMm * kPointsPerMm;
   const double heightPt = heightMm * kPointsPerMm;
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
-  switch (format) {
-    case VectorFormat::Svg:
-      surface.reset(cairo_svg_surface_create_for_stream(Append, &out, widthPt, heightPt));
-      cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
-      cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
-      break;
-    case VectorFormat::Pdf:
-      surface.reset(cairo_pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
-      break;
-    case VectorFormat::Eps:
-      surface.reset(cairo_ps_surface_create_for_stream(Append, &out, widthPt, heightPt));
-      cairo_ps_surface_set_eps(surface.get(), 1);
-      break;
+  if (format == VectorFormat::Pdf) {
+    surface.reset(cairo_pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
+  } else {
+    surface.reset(cairo_ps_surface_create_for_stream(Append, &out, widthPt, heightPt));
+    cairo_ps_surface_set_eps(surface.get(), 1);
   }
   if (const cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
     return CairoError(s);
@@ -283,31 +469,22 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
-    for (const FilledRect& r : JoinedRects(d.Rects)) {
-      double left = r.Area.Left, right = r.Area.Right;
-      if (r.Bar && d.BarReduction > 0) {
-        // Both edges move in by half, so the bar keeps its centre.
-        left += d.BarReduction / 2;
-        right -= d.BarReduction / 2;
-      }
-      if (right <= left || r.Area.Bottom <= r.Area.Top) continue;
-      cairo_rectangle(cr, left, r.Area.Top, right - left, r.Area.Bottom - r.Area.Top);
-    }
+    ForEachInkRect(d, [cr](double left, double top, double right, double bottom) {
+      cairo_rectangle(cr, left, top, right - left, bottom - top);
+    });
     cairo_fill(cr);
 
-    if (!(options.TextAsText && format == VectorFormat::Svg)) {
-      OutlineCache cache;
-      for (const GlyphRun& run : d.Glyphs) {
-        if (run.Clip) {
-          cairo_save(cr);
-          cairo_rectangle(cr, run.Clip->Left, run.Clip->Top, run.Clip->Right - run.Clip->Left,
-                          run.Clip->Bottom - run.Clip->Top);
-          cairo_clip(cr);
-        }
-        AddRun(cr, run, cache);
-        cairo_fill(cr);
-        if (run.Clip) cairo_restore(cr);
+    OutlineCache cache;
+    for (const GlyphRun& run : d.Glyphs) {
+      if (run.Clip) {
+        cairo_save(cr);
+        cairo_rectangle(cr, run.Clip->Left, run.Clip->Top, run.Clip->Right - run.Clip->Left,
+                        run.Clip->Bottom - run.Clip->Top);
+        cairo_clip(cr);
       }
+      AddRun(cr, run, cache);
+      cairo_fill(cr);
+      if (run.Clip) cairo_restore(cr);
     }
     cairo_show_page(cr);
     if (const cairo_status_t s = cairo_status(cr); s != CAIRO_STATUS_SUCCESS) return CairoError(s);
@@ -316,14 +493,6 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   if (const cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
     return CairoError(s);
 
-  if (options.TextAsText && format == VectorFormat::Svg && !d.Glyphs.empty()) {
-    static constexpr std::string_view kEnd = "</svg>";
-    const std::string_view doc(reinterpret_cast<const char*>(out.data()), out.size());
-    const std::size_t end = doc.rfind(kEnd);
-    if (end == std::string_view::npos) return Error("documento SVG di cairo senza chiusura");
-    const std::string text = SvgTextRuns(d, scale);
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(end), text.begin(), text.end());
-  }
   if (format == VectorFormat::Eps) ExactBoundingBox(&out, widthPt, heightPt);
   *file = std::move(out);
   return {};

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/raster.h"
@@ -139,6 +141,12 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
     }
     if (c.format == VectorFormat::Svg) {
       EXPECT_TRUE(testing::XmllintAccepts(file));
+      // The page's size in millimetres, to the micrometre, for programs that place the file.
+      std::smatch size;
+      ASSERT_TRUE(std::regex_search(
+          bytes, size, std::regex("<svg[^>]* width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\"")));
+      EXPECT_NEAR(std::stod(size[1].str()), widthMm, 1e-6);
+      EXPECT_NEAR(std::stod(size[2].str()), heightMm, 1e-6);
       EXPECT_EQ(bytes.find("<text") != std::string::npos, c.textAsText);
       if (c.textAsText) {
         EXPECT_NE(bytes.find("font-family=\"'Liberation Sans', Arial, Helvetica, sans-serif\""),
