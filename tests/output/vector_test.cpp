@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,11 +141,15 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
     if (c.format == VectorFormat::Svg) {
       EXPECT_TRUE(testing::XmllintAccepts(file));
       // The page's size in millimetres, to the micrometre, for programs that place the file.
-      std::smatch size;
-      ASSERT_TRUE(std::regex_search(
-          bytes, size, std::regex("<svg[^>]* width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\"")));
-      EXPECT_NEAR(std::stod(size[1].str()), widthMm, 1e-6);
-      EXPECT_NEAR(std::stod(size[2].str()), heightMm, 1e-6);
+      const std::string svg = bytes.substr(0, bytes.find('>', bytes.find("<svg")));
+      auto attributeMm = [&svg](const std::string& name) {
+        const std::size_t at = svg.find(" " + name + "=\"");
+        if (at == std::string::npos) return -1.0;
+        const std::size_t from = at + name.size() + 3, to = svg.find("mm\"", from);
+        return to == std::string::npos ? -1.0 : std::stod(svg.substr(from, to - from));
+      };
+      EXPECT_NEAR(attributeMm("width"), widthMm, 1e-6) << svg;
+      EXPECT_NEAR(attributeMm("height"), heightMm, 1e-6) << svg;
       EXPECT_EQ(bytes.find("<text") != std::string::npos, c.textAsText);
       if (c.textAsText) {
         EXPECT_NE(bytes.find("font-family=\"'Liberation Sans', Arial, Helvetica, sans-serif\""),
