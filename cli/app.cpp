@@ -69,6 +69,24 @@ bool CloseStdout() {
   return false;
 }
 
+// With the picture on standard output (--output -) every report line goes to standard error.
+bool g_reportsToStderr = false;
+
+// A report line: standard output, or standard error when that carries the picture.
+void Report(const std::string& line) {
+  if (g_reportsToStderr) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  } else {
+    Print(line);
+  }
+}
+
+// Something the tool changed or skipped on the way, not an error: standard error, unless
+// --quiet.
+void Notice(const Options& o, const std::string& message) {
+  if (!o.quiet) Error(message);
+}
+
 std::string Pattern(const std::string& code) {
   return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
 }
@@ -99,19 +117,40 @@ std::optional<std::string> Checked(const std::string& code, CheckMode mode, std:
   return code;
 }
 
-// Whether the sizes draw anything at all.
-bool Drawable(const RenderOptions& r) {
-  if (r.layout == SymbolLayout::Gs1) return r.module >= 1 && (!r.height || *r.height > 0);
-  return r.height.value_or(240) > 30 && r.module > 0;
-}
-
 // "riga 7 (\"123\")", the place a message is about.
 std::string Where(const BatchItem& item) {
   const std::string code = "\"" + Escaped(item.code) + "\"";
   return item.label.empty() ? code : item.label + " (" + code + ")";
 }
 
-// One code on the command line: what the first version of the tool did, plus checks and PNG.
+// The picture alone on standard output, for a pipe (| lp); the caption goes to standard error.
+int WriteToStdout(const Options& o, const std::string& code, const RenderOptions& render) {
+  std::vector<std::uint8_t> file;
+  std::string caption, error;
+  try {
+    if (!RenderFile(FromUtf8(code), render, o.format.value_or(ImageFormat::Bmp), &file, &caption,
+                    &error)) {
+      Error(error);
+      return 1;
+    }
+  } catch (const std::bad_alloc&) {
+    Error("memoria insufficiente");
+    return 1;
+  }
+  if (!o.quiet) Report(caption);
+  if (o.dryRun) {
+    Notice(o, "prova: niente scritto sullo standard output");
+    return 0;
+  }
+  platform::SetBinaryMode(stdout);
+  errno = 0;
+  if (std::fwrite(file.data(), 1, file.size(), stdout) != file.size() || std::ferror(stdout))
+    g_stdoutError = errno ? errno : EIO;
+  return 0;  // CloseStdout() reports a failed write
+}
+
+// One code on the command line: into --output, or named after the code in --out-dir (the
+// current folder by default) exactly as a batch names it; --pattern only prints its pattern.
 int RunOne(const Options& o, const RenderOptions& render) {
   std::string why;
   const std::optional<std::string> checked = Checked(o.codes.front(), o.check, &why);
@@ -121,26 +160,33 @@ int RunOne(const Options& o, const RenderOptions& render) {
     return 1;
   }
   const std::string& code = *checked;
-  if (o.pattern) Print(Pattern(code));
+  if (o.pattern) {
+    Print(Pattern(code));
+    return 0;
+  }
+  if (o.ToStdout()) return WriteToStdout(o, code, render);
 
   BatchItem item;
   item.code = code;
   // The user's own file (--output) is replaced as the user expects; a name the tool makes in
-  // --out-dir keeps an existing file unless --overwrite.
+  // the folder keeps an existing file unless --overwrite.
   std::unique_ptr<platform::OutputFolder> folder;
   Destination destination;
-  if (!o.pattern && (o.output || o.outDir)) {
-    if (o.output) {
-      item.format = o.format.value_or(FormatFromName(*o.output).value_or(ImageFormat::Bmp));
-      item.path = PathFromUtf8(*o.output);
-      item.shownPath = PathToUtf8(item.path);
-    } else {
-      item.format = o.format.value_or(ImageFormat::Bmp);
-      item.name = SafeFileStem(code) + std::string(Extension(item.format));
-      const std::filesystem::path dir = PathFromUtf8(*o.outDir);
-      item.shownPath = PathToUtf8(dir / PathFromUtf8(item.name));
+  if (o.output) {
+    item.format = o.format.value_or(FormatFromName(*o.output).value_or(ImageFormat::Bmp));
+    item.shownPath = PathToUtf8(PathFromUtf8(*o.output));
+    if (!o.dryRun) item.path = PathFromUtf8(*o.output);
+  } else {
+    item.format = o.format.value_or(ImageFormat::Bmp);
+    const std::filesystem::path dir = PathFromUtf8(o.outDir.value_or("."));
+    const std::string name = SafeFileStem(code) + std::string(Extension(item.format));
+    item.shownPath = PathToUtf8(dir / PathFromUtf8(name));
+    // A rehearsal leaves the folder as it is, stale temporaries included.
+    if (!o.dryRun) {
+      item.name = name;
       if (const auto e = platform::OutputFolder::Open(dir, &folder)) {
-        Error("cartella di uscita " + Escaped(*o.outDir) + ": " + e.message());
+        Error("cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
+              ": nessun file scritto");
         return 1;
       }
       destination = {folder.get(), o.overwrite};
@@ -151,7 +197,14 @@ int RunOne(const Options& o, const RenderOptions& render) {
     Error(result.error);
     return 1;
   }
-  if (!o.quiet) Print(result.caption);
+  if (!o.quiet) {
+    Report(result.caption);
+    if (o.dryRun) {
+      Report("prova: " + Escaped(item.shownPath) + " non scritto");
+    } else if (!o.output) {
+      Report("scritto " + Escaped(item.shownPath));
+    }
+  }
   return 0;
 }
 
@@ -164,7 +217,7 @@ class Source {
   std::string Open() {
     if (!o_.batch) return {};
     if (*o_.batch == "-") {
-      reader_.emplace(std::cin);
+      reader_.emplace(std::cin, o_.list);
       return {};
     }
     const std::filesystem::path path = PathFromUtf8(*o_.batch);
@@ -178,9 +231,9 @@ class Source {
     // display: a pipe, a FIFO or /dev/stdin would be drained by the count.
     if (std::filesystem::is_regular_file(status)) {
       std::ifstream counting(path, std::ios::binary);
-      total_ = CountListLines(counting);
+      total_ = CountListLines(counting, o_.list);
     }
-    reader_.emplace(file_);
+    reader_.emplace(file_, o_.list);
     return {};
   }
 
@@ -193,6 +246,8 @@ class Source {
       line->code = o_.codes[next_++];
       line->name.clear();
       line->error.clear();
+      line->header.clear();
+      line->warnings.clear();
       return true;
     }
     return reader_->Next(line);
@@ -224,6 +279,12 @@ int RunMany(const Options& o, const RenderOptions& render) {
     ListLine line;
     // A failed standard output ends the run: nobody reads the rest.
     while (!g_stdoutError && source.Next(&line)) {
+      if (!line.header.empty()) {
+        Notice(o, source.Label(line) + ": intestazione saltata: \"" + Escaped(line.header) + "\"");
+        continue;
+      }
+      for (const std::string& warning : line.warnings)
+        Notice(o, source.Label(line) + ": " + warning);
       if (!line.error.empty()) {
         Error(source.Label(line) + ": " + line.error);
         status = 1;
@@ -251,11 +312,13 @@ int RunMany(const Options& o, const RenderOptions& render) {
     const auto status = std::filesystem::status(outDir, ec);
     if (!std::filesystem::is_directory(status)) {
       Error("cartella di uscita " + Escaped(PathToUtf8(outDir)) + " " +
-            (std::filesystem::exists(status) ? "non e' una cartella" : "inesistente") +
+            (std::filesystem::exists(status) ? "non è una cartella" : "inesistente") +
             ": nessun file scritto");
       return 1;
     }
-    if (const auto e = platform::OutputFolder::Open(outDir, &folder)) {
+    // A rehearsal leaves the folder as it is, stale temporaries included.
+    if (const auto e =
+            o.dryRun ? codicebarre::Error() : platform::OutputFolder::Open(outDir, &folder)) {
       Error("cartella di uscita " + Escaped(PathToUtf8(outDir)) + ": " + e.message() +
             ": nessun file scritto");
       return 1;
@@ -275,9 +338,12 @@ int RunMany(const Options& o, const RenderOptions& render) {
     ++done;
     const bool message = !result.ok;
     if (message) progress.Clear();
+    for (const std::string& warning : item.warnings) Notice(o, item.label + ": " + warning);
     if (result.ok) {
       ++written;
-      if (!o.quiet) Print(item.label + ": " + Escaped(item.shownPath));
+      if (!o.quiet)
+        Report(item.label + ": " + Escaped(item.shownPath) +
+               (o.dryRun ? " (prova, non scritto)" : ""));
     } else {
       ++failed;
       Error(Where(item) + ": " + result.error);
@@ -295,9 +361,14 @@ int RunMany(const Options& o, const RenderOptions& render) {
     ListLine line;
     // A failed standard output ends the run: nobody reads the rest.
     while (!g_stdoutError && source.Next(&line)) {
+      if (!line.header.empty()) {
+        Notice(o, source.Label(line) + ": intestazione saltata: \"" + Escaped(line.header) + "\"");
+        continue;
+      }
       BatchItem item;
       item.label = source.Label(line);
       item.code = std::move(line.code);
+      item.warnings = std::move(line.warnings);
       std::string why;
       if (!line.error.empty()) {
         item.refused = line.error;
@@ -309,7 +380,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
         std::string refusal;
         if (const auto choice = namer.Next(item.code, line.name, &refusal)) {
           item.format = choice->format;
-          item.name = choice->name;
+          if (!o.dryRun) item.name = choice->name;
           item.shownPath = PathToUtf8(outDir / PathFromUtf8(choice->name));
         } else {
           item.refused = "nome di file \"" + Escaped(line.name) + "\" rifiutato: " + refusal;
@@ -328,7 +399,9 @@ int RunMany(const Options& o, const RenderOptions& render) {
   }
   if (!o.quiet || status != 0) {
     std::string summary =
-        std::to_string(written) + " file scritti, " + std::to_string(failed) + " non riusciti";
+        o.dryRun ? "prova: " + std::to_string(written) + " disegni riusciti e nessun file scritto, "
+                 : std::to_string(written) + " file scritti, ";
+    summary += std::to_string(failed) + " non riusciti";
     if (o.check != CheckMode::None)
       summary += ", " + std::to_string(invalid) + " codici non validi";
     std::fprintf(stderr, "%s\n", summary.c_str());
@@ -352,13 +425,21 @@ int Main(int argc, const char* const* argv) {
                  : std::string(kProgram) + " " + CODICEBARRE_VERSION);
     return CloseStdout() ? 0 : 1;
   }
-  const ResolvedSizes sizes = ResolveSizes(o);
-  if (!o.pattern) {
-    if (!Drawable(sizes.render)) {
-      Error("niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)");
-      return 1;
+  if (o.ToStdout()) {
+    // A picture is no text for a terminal; the reports leave the way free for it.
+    if (!o.dryRun && platform::IsTerminal(stdout)) {
+      std::fprintf(stderr,
+                   "%s: --output - scrive il disegno sullo standard output, che qui è un "
+                   "terminale: mandarlo a un file o a un programma (| lp)\n",
+                   kProgram);
+      return 2;
     }
-    if (sizes.physical && !o.quiet) Print(sizes.achieved);
+    g_reportsToStderr = true;
+  }
+  const ResolvedSizes sizes = ResolveSizes(o);
+  // Sizes no picture can have were refused with the options.
+  if (!o.pattern) {
+    if (sizes.physical && !o.quiet) Report(sizes.achieved);
     if (!sizes.warning.empty()) Error(sizes.warning);
   }
   const int status =

@@ -12,6 +12,7 @@
 #include "graphics/bmp.h"
 #include "output/vector.h"
 #include "platform/atomic_file.h"
+#include "util/system_reason.h"
 
 namespace codicebarre::cli {
 namespace {
@@ -153,6 +154,8 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
     result.ok = true;
   } catch (const std::bad_alloc&) {
     result.error = "memoria insufficiente";
+  } catch (const std::system_error& e) {
+    result.error = SystemReason(e.code());
   } catch (const std::exception& e) {
     result.error = e.what();
   }

@@ -49,7 +49,8 @@ struct BatchItem {
   std::string name;            // or a name in the Destination's folder, "/" between components
   std::string shownPath;       // where the picture goes, for messages, UTF-8
   ImageFormat format = ImageFormat::Bmp;
-  std::string refused;  // set: nothing is drawn, for this reason
+  std::string refused;                // set: nothing is drawn, for this reason
+  std::vector<std::string> warnings;  // what the list reader changed, reported with the item
 };
 
 struct BatchResult {

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,52 +12,76 @@ const char* const kUsage =
     "uso: codicebarre-cli [opzioni] [--] CODICE...\n"
     "     codicebarre-cli [opzioni] --batch ELENCO\n"
     "\n"
-    "Disegna codici EAN-13, UPC-A ed EAN-8. CODICE di 13 cifre: EAN-13; di 12 cifre: un\n"
-    "numero UPC-A con la sua cifra di controllo, disegnato come EAN-13 con uno 0 davanti\n"
-    "(con --check add invece 12 cifre sono un EAN-13 senza cifra di controllo); di 8 cifre:\n"
-    "EAN-8. Oltre 8 caratteri il codice e' un EAN-13.\n"
-    "ELENCO: un file (\"-\" per lo standard input) con un codice per riga, oppure\n"
-    "\"codice;nome\" o \"codice,nome\"; le righe vuote sono saltate. Testo UTF-8, oppure\n"
-    "UTF-16 con il segno di ordine dei byte (\"testo Unicode\" dei fogli di calcolo).\n"
+    "Disegna codici EAN-13, UPC-A ed EAN-8. CODICE di 13 cifre: EAN-13; di 12 cifre: un numero\n"
+    "UPC-A con la sua cifra di controllo, disegnato come EAN-13 con uno 0 davanti (con --check "
+    "add\n"
+    "invece 12 cifre sono un EAN-13 senza cifra di controllo); di 8 cifre: EAN-8. Oltre 8\n"
+    "caratteri il codice è un EAN-13. Senza --output ogni codice va in CODICE.bmp nella cartella\n"
+    "di --out-dir (se manca: quella corrente).\n"
     "\n"
-    "Disegno:\n"
-    "  --layout screen|gs1  screen: come l'anteprima del programma (predefinito);\n"
-    "                    gs1: misure GS1 (margini chiari 11X/7X, EAN-8 7X/7X, barre di\n"
-    "                    22,85 mm o 18,23 mm al 100 %, cifre OCR-B)\n"
-    "  --height N        altezza delle barre in pixel (screen: 240, cifre comprese)\n"
-    "  --height-mm MM    la stessa altezza in millimetri\n"
-    "  --module N        spessore del modulo in pixel (screen: 6)\n"
-    "  --x MM            spessore del modulo X in millimetri (GS1: da 0,264 a 0,660)\n"
-    "  --magnification P X in percentuale di 0,330 mm (GS1: dall'80 al 200 %)\n"
-    "  --dpi N           risoluzione della stampante, scritta nel file (96); X diventa\n"
-    "                    un numero intero di punti a questa risoluzione\n"
-    "  --reduction MM    barre piu' sottili di tanto, contro l'allargamento dell'inchiostro\n"
-    "  --marks           gs1: indicatori dei margini chiari \">\" (e \"<\" per EAN-8)\n"
-    "  --depth 1|8|24    bit per pixel: 1 bianco e nero, 8 grigi, 24 colori\n"
-    "                    (predefiniti: BMP 24, PNG 8)\n"
-    "Cifra di controllo:\n"
-    "  --check none      disegna il codice come e' scritto (predefinito)\n"
-    "  --check verify    rifiuta i codici senza cifra di controllo corretta o che non\n"
-    "                    hanno 13, 12 o 8 cifre; il file non viene scritto\n"
-    "  --check add       aggiunge la cifra di controllo a 12 cifre (EAN-13), 11 (UPC-A)\n"
-    "                    e 7 (EAN-8); verifica 13 e 8 cifre\n"
-    "  --verify          come --check verify\n"
-    "File:\n"
-    "  --output FILE     file del codice (uno solo)\n"
-    "  --out-dir DIR     cartella per molti codici (se manca: la cartella corrente);\n"
-    "                    il nome e' il codice, con un contatore se due nomi coincidono\n"
-    "  --overwrite       con --out-dir: sostituisce i file che esistono gia'\n"
-    "                    (altrimenti sono saltati e segnalati)\n"
-    "  --format F        bmp, png, svg, pdf o eps (se manca: dall'estensione del\n"
-    "                    file, altrimenti bmp); svg, pdf ed eps sono vettoriali\n"
-    "  --text-as-text    nei file SVG le cifre come testo selezionabile invece che\n"
-    "                    come contorni\n"
-    "  --pattern         stampa lo schema dei moduli invece di disegnare\n"
-    "  --jobs N          disegni in parallelo (tutti i core)\n"
-    "  --quiet           stampa solo gli errori\n"
-    "  --help, --version\n"
-    "  --                fine delle opzioni: il codice puo' cominciare con \"-\"\n"
+    "Che cosa fare\n"
+    "  --pattern               stampa solo lo schema dei moduli, una riga per codice: non disegna\n"
+    "                          e non scrive file (niente --output né --out-dir)\n"
+    "  --dry-run               disegna e riferisce senza scrivere alcun file\n"
     "\n"
+    "Dove vanno i disegni\n"
+    "  -o, --output FILE       file del codice (uno solo), sostituito se esiste; \"-\" manda il\n"
+    "                          disegno allo standard output (non a un terminale) e i messaggi\n"
+    "                          allo standard error\n"
+    "  -d, --out-dir DIR       cartella dei file che nomina il programma: il nome è il codice (o\n"
+    "                          la colonna del nome), con un contatore se due nomi coincidono\n"
+    "  --overwrite             sostituisce i file che esistono già nella cartella (altrimenti\n"
+    "                          sono saltati e segnalati)\n"
+    "  -f, --format bmp|png    formato (se manca: dall'estensione del file, altrimenti bmp)\n"
+    "  --depth 1|8|24          bit per pixel: 1 bianco e nero, 8 grigi, 24 colori (se manca:\n"
+    "                          BMP 24, PNG 8)\n"
+    "\n"
+    "Disegno\n"
+    "  --layout screen|gs1     screen: come l'anteprima del programma (predefinito); gs1: misure\n"
+    "                          GS1 (margini chiari 11X/7X, EAN-8 7X/7X, barre di 22,85 mm o\n"
+    "                          18,23 mm al 100 %, cifre OCR-B)\n"
+    "  --height N              altezza delle barre in pixel (screen: 240, cifre comprese; più\n"
+    "                          di 30)\n"
+    "  --height-mm MM          la stessa altezza in millimetri\n"
+    "  --module N              spessore del modulo in pixel, almeno 1 (screen: 6)\n"
+    "  --x MM                  spessore del modulo X in millimetri (GS1: da 0,264 a 0,660)\n"
+    "  --magnification P       X in percentuale di 0,330 mm (GS1: dall'80 al 200 %)\n"
+    "  --dpi N                 risoluzione della stampante, scritta nel file (96); X diventa un\n"
+    "                          numero intero di punti a questa risoluzione\n"
+    "  --reduction MM          barre più sottili di tanto, contro l'allargamento dell'inchiostro\n"
+    "  --marks                 gs1: indicatori dei margini chiari \">\" (e \"<\" per EAN-8)\n"
+    "\n"
+    "Cifra di controllo\n"
+    "  --check none            disegna il codice come è scritto (predefinito)\n"
+    "  --check verify          rifiuta i codici senza cifra di controllo corretta o che non\n"
+    "                          hanno 13, 12 o 8 cifre; il file non viene scritto\n"
+    "  --check add             aggiunge la cifra di controllo a 12 cifre (EAN-13), 11 (UPC-A) e\n"
+    "                          7 (EAN-8); verifica 13 e 8 cifre\n"
+    "  --verify                come --check verify\n"
+    "\n"
+    "Elenco\n"
+    "  -b, --batch ELENCO      un file (\"-\": standard input) in UTF-8 o UTF-16, come lo salva "
+    "un\n"
+    "                          foglio di calcolo: una riga per codice, colonne separate da \";\",\n"
+    "                          tab o \",\", tra virgolette i campi con il separatore; la prima\n"
+    "                          colonna è il codice, la seconda (se c'è) il nome del file\n"
+    "  --separator ;|,|tab     il separatore (se manca: il primo tra \";\", tabulazione e \",\" "
+    "che\n"
+    "                          compare fuori dalle virgolette nella prima riga)\n"
+    "  --columns C[,N]         colonna del codice e, se serve, del nome: numeri da 1 o titoli\n"
+    "                          dell'intestazione (\"3,1\", \"EAN,Descrizione\")\n"
+    "  --header yes|no         la prima riga è un'intestazione da saltare (se manca: quando la\n"
+    "                          sua colonna del codice non ha cifre)\n"
+    "  -j, --jobs N            disegni in parallelo (tutti i core)\n"
+    "\n"
+    "Altro\n"
+    "  -q, --quiet             stampa solo gli errori\n"
+    "  -h, --help              questo aiuto\n"
+    "  --version               la versione del programma\n"
+    "  --                      fine delle opzioni: il codice può cominciare con \"-\"\n"
+    "\n"
+    "I valori non badano a maiuscole e minuscole (--format PNG, --header SI); i millimetri\n"
+    "accettano la virgola (--x 0,33).\n"
     "Stato di uscita: 0 tutto bene, 1 codici non scritti o non validi, 2 uso errato.\n";
 
 namespace {
@@ -78,100 +103,171 @@ bool ParseDecimal(std::string_view text, double* value) {
   return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(*value);
 }
 
-using Handler = std::string (*)(std::string_view name, std::string_view value, Options* o);
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
 
-std::string Positive(std::string_view name, std::string_view value, std::optional<double>* out,
-                     bool zeroAllowed = false) {
+std::string Quoted(std::string_view value) {
+  return "\"" + std::string(value) + "\"";
+}
+
+std::string FromError(const Error& error) {
+  return error ? error.message() : std::string();
+}
+
+// One option: its names, whether it takes a value, and what it sets. Set returns the reason
+// the value is refused, or an empty string.
+struct OptionDef {
+  std::string_view name;  // "--height"
+  char letter;            // 'o' for "-o"; 0 for none
+  bool value;
+  std::string (*set)(Options& o, std::string_view value);
+};
+
+std::string SetName(std::optional<std::string>* target, std::string_view name,
+                    std::string_view value) {
+  if (value.empty()) return std::string(name) + " vuole un nome non vuoto";
+  *target = std::string(value);
+  return {};
+}
+
+std::string SetWhole(std::optional<std::int32_t>* target, std::string_view name,
+                     std::string_view value) {
+  std::int32_t v = 0;
+  if (!ParseInt(value, &v))
+    return std::string(name) + " vuole un numero intero, non " + Quoted(value);
+  *target = v;
+  return {};
+}
+
+// Millimetres, percent and dpi: no picture has a size of zero or less (a reduction may be 0).
+std::string SetPositive(std::optional<double>* target, std::string_view name,
+                        std::string_view value, bool zeroAllowed = false) {
   double v = 0;
-  if (!ParseDecimal(value, &v))
-    return std::string(name) + " vuole un numero, non \"" + std::string(value) + "\"";
+  if (!ParseDecimal(value, &v)) return std::string(name) + " vuole un numero, non " + Quoted(value);
   if (v < 0 || (v == 0 && !zeroAllowed))
     return std::string(name) + " vuole un numero " + (zeroAllowed ? "non negativo" : "positivo") +
            ", non " + std::string(value);
-  *out = v;
+  *target = v;
   return {};
 }
 
-std::string Whole(std::string_view name, std::string_view value, std::optional<std::int32_t>* out) {
-  std::int32_t v = 0;
-  if (!ParseInt(value, &v))
-    return std::string(name) + " vuole un numero intero, non \"" + std::string(value) + "\"";
-  *out = v;
+template <bool Options::*member>
+std::string SetFlag(Options& o, std::string_view) {
+  o.*member = true;
   return {};
 }
 
-std::string NonEmpty(std::string_view name, std::string_view value,
-                     std::optional<std::string>* out) {
-  if (value.empty()) return std::string(name) + " vuole un nome non vuoto";
-  *out = std::string(value);
-  return {};
-}
-
-struct ValueOption {
-  std::string_view name;
-  Handler apply;
-};
-
-// Options that take a value, one line each.
-const ValueOption kValueOptions[] = {
-    {"--height", [](auto n, auto v, Options* o) { return Whole(n, v, &o->height); }},
-    {"--module", [](auto n, auto v, Options* o) { return Whole(n, v, &o->module); }},
-    {"--height-mm", [](auto n, auto v, Options* o) { return Positive(n, v, &o->heightMm); }},
-    {"--x", [](auto n, auto v, Options* o) { return Positive(n, v, &o->xMm); }},
-    {"--magnification",
-     [](auto n, auto v, Options* o) { return Positive(n, v, &o->magnification); }},
-    {"--dpi", [](auto n, auto v, Options* o) { return Positive(n, v, &o->dpi); }},
-    {"--reduction",
-     [](auto n, auto v, Options* o) { return Positive(n, v, &o->reductionMm, true); }},
-    {"--layout",
-     [](auto, auto v, Options* o) -> std::string {
-       if (v == "screen")
-         o->layout = SymbolLayout::Screen;
-       else if (v == "gs1")
-         o->layout = SymbolLayout::Gs1;
-       else
-         return "--layout vuole screen o gs1, non \"" + std::string(v) + "\"";
-       return {};
+const OptionDef kOptionTable[] = {
+    {"--help", 'h', false, SetFlag<&Options::help>},
+    {"--version", 0, false, SetFlag<&Options::version>},
+    {"--pattern", 0, false, SetFlag<&Options::pattern>},
+    {"--dry-run", 0, false, SetFlag<&Options::dryRun>},
+    {"--quiet", 'q', false, SetFlag<&Options::quiet>},
+    {"--overwrite", 0, false, SetFlag<&Options::overwrite>},
+    {"--marks", 0, false, SetFlag<&Options::marks>},
+    {"--verify", 0, false,
+     [](Options& o, std::string_view) {
+       o.check = CheckMode::Verify;
+       return std::string();
      }},
-    {"--depth",
-     [](auto, auto v, Options* o) -> std::string {
-       if (v == "1" || v == "8" || v == "24")
-         o->depth = v == "1" ? 1 : v == "8" ? 8 : 24;
-       else
-         return "--depth vuole 1, 8 o 24, non \"" + std::string(v) + "\"";
-       return {};
+    {"--check", 0, true,
+     [](Options& o, std::string_view v) {
+       const std::string lower = Lower(v);
+       if (lower == "none") {
+         o.check = CheckMode::None;
+       } else if (lower == "verify") {
+         o.check = CheckMode::Verify;
+       } else if (lower == "add") {
+         o.check = CheckMode::Add;
+       } else {
+         return "--check vuole none, verify o add, non " + Quoted(v);
+       }
+       return std::string();
      }},
-    {"--check",
-     [](auto, auto v, Options* o) -> std::string {
-       if (v == "none")
-         o->check = CheckMode::None;
-       else if (v == "verify")
-         o->check = CheckMode::Verify;
-       else if (v == "add")
-         o->check = CheckMode::Add;
-       else
-         return "--check vuole none, verify o add, non \"" + std::string(v) + "\"";
-       return {};
+    {"--layout", 0, true,
+     [](Options& o, std::string_view v) {
+       const std::string lower = Lower(v);
+       if (lower == "screen") {
+         o.layout = SymbolLayout::Screen;
+       } else if (lower == "gs1") {
+         o.layout = SymbolLayout::Gs1;
+       } else {
+         return "--layout vuole screen o gs1, non " + Quoted(v);
+       }
+       return std::string();
      }},
-    {"--jobs",
-     [](auto, auto v, Options* o) -> std::string {
+    {"--height", 0, true,
+     [](Options& o, std::string_view v) { return SetWhole(&o.height, "--height", v); }},
+    {"--module", 0, true,
+     [](Options& o, std::string_view v) { return SetWhole(&o.module, "--module", v); }},
+    {"--height-mm", 0, true,
+     [](Options& o, std::string_view v) { return SetPositive(&o.heightMm, "--height-mm", v); }},
+    {"--x", 0, true, [](Options& o, std::string_view v) { return SetPositive(&o.xMm, "--x", v); }},
+    {"--magnification", 0, true,
+     [](Options& o, std::string_view v) {
+       return SetPositive(&o.magnification, "--magnification", v);
+     }},
+    {"--dpi", 0, true,
+     [](Options& o, std::string_view v) { return SetPositive(&o.dpi, "--dpi", v); }},
+    {"--reduction", 0, true,
+     [](Options& o, std::string_view v) {
+       return SetPositive(&o.reductionMm, "--reduction", v, true);
+     }},
+    {"--depth", 0, true,
+     [](Options& o, std::string_view v) {
+       if (v == "1" || v == "8" || v == "24") {
+         o.depth = v == "1" ? 1 : v == "8" ? 8 : 24;
+         return std::string();
+       }
+       return "--depth vuole 1, 8 o 24, non " + Quoted(v);
+     }},
+    {"--jobs", 'j', true,
+     [](Options& o, std::string_view v) {
        std::int32_t jobs = 0;
        if (!ParseInt(v, &jobs) || jobs < 1 || jobs > 1024)
-         return "--jobs vuole un numero da 1 a 1024, non \"" + std::string(v) + "\"";
-       o->jobs = static_cast<unsigned>(jobs);
-       return {};
+         return "--jobs vuole un numero da 1 a 1024, non " + Quoted(v);
+       o.jobs = static_cast<unsigned>(jobs);
+       return std::string();
      }},
-    {"--format",
-     [](auto, auto v, Options* o) -> std::string {
-       o->format = FormatFromName("f." + std::string(v));
-       if (!o->format)
-         return "--format vuole bmp, png, svg, pdf o eps, non \"" + std::string(v) + "\"";
-       return {};
+    {"--format", 'f', true,
+     [](Options& o, std::string_view v) {
+       const std::string lower = Lower(v);
+       if (lower == "bmp") {
+         o.format = ImageFormat::Bmp;
+       } else if (lower == "png") {
+         o.format = ImageFormat::Png;
+       } else {
+         return "--format vuole bmp o png, non " + Quoted(v);
+       }
+       return std::string();
      }},
-    {"--output", [](auto n, auto v, Options* o) { return NonEmpty(n, v, &o->output); }},
-    {"--out-dir", [](auto n, auto v, Options* o) { return NonEmpty(n, v, &o->outDir); }},
-    {"--batch", [](auto n, auto v, Options* o) { return NonEmpty(n, v, &o->batch); }},
+    {"--output", 'o', true,
+     [](Options& o, std::string_view v) { return SetName(&o.output, "--output", v); }},
+    {"--out-dir", 'd', true,
+     [](Options& o, std::string_view v) { return SetName(&o.outDir, "--out-dir", v); }},
+    {"--batch", 'b', true,
+     [](Options& o, std::string_view v) { return SetName(&o.batch, "--batch", v); }},
+    {"--separator", 0, true,
+     [](Options& o, std::string_view v) {
+       return FromError(ParseListSeparator(v, &o.list.separator));
+     }},
+    {"--columns", 0, true,
+     [](Options& o, std::string_view v) { return FromError(ParseListColumns(v, &o.list)); }},
+    {"--header", 0, true,
+     [](Options& o, std::string_view v) { return FromError(ParseListHeader(v, &o.list.header)); }},
 };
+
+const OptionDef* Find(std::string_view arg) {
+  for (const OptionDef& def : kOptionTable) {
+    if (def.name == arg) return &def;
+    if (def.letter && arg.size() == 2 && arg[0] == '-' && arg[1] == def.letter) return &def;
+  }
+  return nullptr;
+}
 
 // "0,339": millimetres with three decimals and a decimal comma.
 std::string Decimal(double v, int decimals) {
@@ -189,12 +285,57 @@ std::int32_t Dots(double mm, double dpi) {
   return dots >= 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(dots);
 }
 
+// Sizes no picture can have, as the user gave them (a module from --x or --magnification is at
+// least one dot).
+std::string CheckSizes(const Options& o) {
+  const bool gs1 = o.layout == SymbolLayout::Gs1;
+  // The screen layout's height holds the digits' band too.
+  const std::int32_t least = gs1 ? 1 : 31;
+  if (o.module && *o.module <= 0)
+    return "--module vuole almeno 1 pixel, non " + std::to_string(*o.module);
+  if (o.height && *o.height < least)
+    return gs1 ? "--height vuole almeno 1 pixel, non " + std::to_string(*o.height)
+               : "--height vuole più di 30 pixel: con " + std::to_string(*o.height) +
+                     " non resta spazio per le barre";
+  if (o.heightMm) {
+    const std::int32_t dots = Dots(*o.heightMm, o.dpi.value_or(96));
+    if (dots < least)
+      return "--height-mm " + Decimal(*o.heightMm, 2) + " dà " + std::to_string(dots) +
+             " punti a " + Decimal(o.dpi.value_or(96), 0) + " dpi: ne servono almeno " +
+             std::to_string(least);
+  }
+  return {};
+}
+
+// What the options say together: modes that exclude each other, values no picture can have.
+std::string CheckTogether(const Options& o, bool listOptions) {
+  if (o.help || o.version) return {};
+  if (o.batch && !o.codes.empty())
+    return "o --batch ELENCO o i codici sulla riga di comando, non entrambi";
+  if (!o.batch && o.codes.empty()) return "manca il codice";
+  if (o.output && o.outDir) return "o --output o --out-dir, non entrambi";
+  if (o.output && (o.batch || o.codes.size() > 1))
+    return "--output vale per un solo codice; per molti usare --out-dir";
+  if (o.pattern && (o.output || o.outDir))
+    return "--pattern stampa solo lo schema e non scrive file: niente --output né --out-dir";
+  if (o.pattern && o.dryRun) return "--pattern non disegna: --dry-run non ha senso con esso";
+  if (listOptions && !o.batch) return "--separator, --columns e --header valgono per --batch";
+  if (const Error e = CheckListLayout(o.list)) return e.message();
+  if (o.xMm && o.magnification) return "o --x o --magnification, non entrambi";
+  if (o.module && (o.xMm || o.magnification))
+    return std::string("o --module o ") + (o.xMm ? "--x" : "--magnification") + ", non entrambi";
+  if (o.height && o.heightMm) return "o --height o --height-mm, non entrambi";
+  // --pattern draws nothing, so the sizes do not matter to it.
+  return o.pattern ? std::string() : CheckSizes(o);
+}
+
 }  // namespace
 
 std::string ParseOptions(int argc, const char* const* argv, Options* o) {
   bool optionsEnded = false;
+  bool listOptions = false;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+    const std::string_view arg = argv[i];
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       o->codes.emplace_back(arg);
       continue;
@@ -209,63 +350,23 @@ std::string ParseOptions(int argc, const char* const* argv, Options* o) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const std::string shown(name);
-    auto flag = [&](bool* target) -> std::string {
-      if (inlineValue) return shown + " non vuole un valore";
-      *target = true;
-      return {};
-    };
-    std::string error;
-    bool verify = false;
-    if (name == "--help" || name == "-h") {
-      error = flag(&o->help);
-    } else if (name == "--version") {
-      error = flag(&o->version);
-    } else if (name == "--pattern") {
-      error = flag(&o->pattern);
-    } else if (name == "--verify") {
-      error = flag(&verify);
-      if (verify) o->check = CheckMode::Verify;
-    } else if (name == "--marks") {
-      error = flag(&o->marks);
-    } else if (name == "--text-as-text") {
-      error = flag(&o->textAsText);
-    } else if (name == "--quiet" || name == "-q") {
-      error = flag(&o->quiet);
-    } else if (name == "--overwrite") {
-      error = flag(&o->overwrite);
+    const OptionDef* def = Find(name);
+    if (!def) return "opzione sconosciuta " + std::string(arg);
+    std::string_view value;
+    if (!def->value) {
+      if (inlineValue) return std::string(name) + " non vuole un valore";
+    } else if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < argc) {
+      value = argv[++i];
     } else {
-      const ValueOption* option = nullptr;
-      for (const ValueOption& candidate : kValueOptions)
-        if (candidate.name == name) option = &candidate;
-      if (!option) return "opzione sconosciuta " + std::string(arg);
-      std::string_view value;
-      if (inlineValue) {
-        value = *inlineValue;
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        return "manca il valore di " + shown;
-      }
-      error = option->apply(name, value, o);
+      return "manca il valore di " + std::string(name);
     }
-    if (!error.empty()) return error;
+    if (std::string why = def->set(*o, value); !why.empty()) return why;
+    listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
+                  def->name == "--header";
   }
-
-  if (o->help || o->version) return {};
-  if (o->batch && !o->codes.empty())
-    return "o --batch ELENCO o i codici sulla riga di comando, non entrambi";
-  if (!o->batch && o->codes.empty()) return "manca il codice";
-  if (o->textAsText && o->format && *o->format != ImageFormat::Svg)
-    return "--text-as-text vale solo per il formato svg";
-  if (o->output && o->outDir) return "o --output o --out-dir, non entrambi";
-  if (o->output && (o->batch || o->codes.size() > 1))
-    return "--output vale per un solo codice; per molti usare --out-dir";
-  if (o->xMm && o->magnification) return "o --x o --magnification, non entrambi";
-  if (o->module && (o->xMm || o->magnification))
-    return std::string("o --module o ") + (o->xMm ? "--x" : "--magnification") + ", non entrambi";
-  if (o->height && o->heightMm) return "o --height o --height-mm, non entrambi";
-  return {};
+  return CheckTogether(*o, listOptions);
 }
 
 ResolvedSizes ResolveSizes(const Options& o) {
@@ -277,11 +378,6 @@ ResolvedSizes ResolveSizes(const Options& o) {
   ro.reductionMm = o.reductionMm.value_or(0);
   ro.marks = o.marks;
   ro.depth = o.depth;
-  ro.textAsText = o.textAsText;
-  if (gs1 && !o.dpi)
-    ro.vectorModuleMm = o.xMm             ? *o.xMm
-                        : o.magnification ? kNominalModuleMm * *o.magnification / 100
-                                          : kNominalModuleMm;
 
   const bool physicalModule = o.xMm || o.magnification;
   if (o.xMm) {
@@ -318,7 +414,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
     // A module the user chose in pixels for the screen layout is not a print size.
     if ((gs1 || physicalModule) && (percent < 80 - 1e-9 || percent > 200 + 1e-9))
       r.warning = "attenzione: " + r.achieved +
-                  " e' fuori dall'intervallo GS1 (dall'80 al 200 %, X da 0,264 a 0,660 mm)";
+                  " è fuori dall'intervallo GS1 (dall'80 al 200 %, X da 0,264 a 0,660 mm)";
   }
   return r;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/csv.h"
 #include "cli/naming.h"
 #include "engine/symbol.h"
 
@@ -30,25 +31,30 @@ struct Options {
   int depth = 0;  // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   CheckMode check = CheckMode::None;
-  std::optional<std::string> output;  // --output FILE: the one code's file
-  std::optional<std::string> outDir;  // --out-dir DIR: folder for many
+  std::optional<std::string> output;  // --output FILE: the one code's file; "-": standard output
+  std::optional<std::string> outDir;  // --out-dir DIR: the folder of the files the tool names
   std::optional<ImageFormat> format;  // --format; otherwise from each file's name
   std::optional<std::string> batch;   // --batch LIST ("-": standard input)
+  ListLayout list;                    // --separator, --columns, --header
   unsigned jobs = 0;                  // 0: one per core
   bool textAsText = false;            // SVG digits as text
   bool pattern = false;
+  bool dryRun = false;  // --dry-run: draw and report, write nothing
   bool quiet = false;
   bool overwrite = false;  // --overwrite: a batch may replace files that existed before it
   bool help = false;
   bool version = false;
   std::vector<std::string> codes;  // UTF-8, as given
+
+  bool ToStdout() const { return output && *output == "-"; }
 };
 
 extern const char* const kUsage;
 
-// Empty on success, otherwise the reason (Italian, one line) for exit status 2. "--" ends the
-// options, so a code may begin with "-" or be empty; "--name=value" is accepted too.
-// Contradictory sizes and sizes no picture can have are refused here too.
+// Empty on success, otherwise the reason (Italian, one line) for exit status 2: an unknown
+// option, contradictory sizes or sizes no picture can have, modes that exclude each other.
+// "--" ends the options, so a code may begin with "-" or be empty; "--name=value" is accepted
+// too. Values are matched without regard to case.
 std::string ParseOptions(int argc, const char* const* argv, Options* options);
 
 // The sizes in whole dots at the resolution, from the options as given.

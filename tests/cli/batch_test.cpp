@@ -33,7 +33,7 @@ std::vector<ListLine> ReadAll(const std::string& text) {
   return lines;
 }
 
-TEST(ListReader, SkipsBlankLinesAndKeepsCodesAsWritten) {
+TEST(ListReader, SkipsBlankLinesAndTrimsCodes) {
   const auto lines = ReadAll(
       "\xEF\xBB\xBF"
       "4006381333931\r\n"
@@ -41,26 +41,29 @@ TEST(ListReader, SkipsBlankLinesAndKeepsCodesAsWritten) {
       "  \t \r\n"
       " 21000249 \n"
       "123;nome.png\r\n"
-      "456,  altro nome \n"
+      "456;  altro nome \n"
       "789;\n"
-      "12,a;b,c.bmp\n"
+      "12;\"a;b,c.bmp\"\n"
       ";solo-nome\n"
       "ultima senza a capo");
   struct Want {
     std::size_t number;
-    std::string code, name;
+    std::string code, name, error;
+    std::vector<std::string> warnings;
   };
-  const std::vector<Want> want = {{1, "4006381333931", ""}, {4, " 21000249 ", ""},
-                                  {5, "123", "nome.png"},   {6, "456", "altro nome"},
-                                  {7, "789", ""},           {8, "12", "a;b,c.bmp"},
-                                  {9, "", "solo-nome"},     {10, "ultima senza a capo", ""}};
+  const std::vector<Want> want = {
+      {1, "4006381333931", "", "", {}}, {4, "21000249", "", "", {"spazi tolti intorno al codice"}},
+      {5, "123", "nome.png", "", {}},   {6, "456", "altro nome", "", {}},
+      {7, "789", "", "", {}},           {8, "12", "a;b,c.bmp", "", {}},
+      {9, "", "", "codice vuoto", {}},  {10, "ultima senza a capo", "", "", {}}};
   ASSERT_EQ(lines.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(lines[i].number, want[i].number);
     EXPECT_EQ(lines[i].code, want[i].code);
     EXPECT_EQ(lines[i].name, want[i].name);
-    EXPECT_EQ(lines[i].error, "");
+    EXPECT_EQ(lines[i].error, want[i].error);
+    EXPECT_EQ(lines[i].warnings, want[i].warnings);
   }
 }
 

@@ -115,10 +115,10 @@ TEST_F(Cli, OneCodeAsPngHoldsTheEnginePixels) {
 TEST_F(Cli, FirstVersionPromisesHold) {
   auto r = RunCli({"--pattern", "21000249"});
   EXPECT_EQ(r.status, 0);
+  // Only the pattern: nothing is drawn, so there is no size to tell.
   EXPECT_EQ(Lines(r.out),
             (std::vector<std::string>{"10100100110011001000110100011010101011100101101100101110011"
-                                      "101001010000000000000",
-                                      "Dimensioni: 434x252"}));
+                                      "101001010000000000000"}));
   EXPECT_TRUE(FilesIn(dir_ / "out").empty());
 
   r = RunCli({"--pattern", "--quiet", "--", "-1234567890128"});  // 14 characters: EAN-13
@@ -256,7 +256,7 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
       "\r\n"                             // 2: blank
       "4006381333931\n"                  // 3: same code, counter
       "96385074;etichetta.png\n"         // 4: named, PNG by its extension
-      "21000249,../fuori.bmp\n"          // 5: would leave the folder
+      "21000249;../fuori.bmp\n"          // 5: would leave the folder
       "21000249;/tmp/assoluto.bmp\n"     // 6: absolute
       "1234567890128;sub/dentro\n"       // 7: subfolder, extension added
       "036000291452;regular/x.bmp\n"     // 8: a folder that is a file
@@ -313,14 +313,16 @@ TEST_F(Cli, CodesOnTheCommandLineAndFromStandardInput) {
   r = RunCli({"--quiet", "--batch", "-", "--out-dir", (dir_ / "in").string()}, list);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
-  EXPECT_EQ(FilesIn(dir_ / "in"), (std::set<std::string>{"96385074.bmp", " 21000249.bmp"}));
-  EXPECT_EQ(Slurp(dir_ / "in" / " 21000249.bmp"), EngineBmp(" 21000249"));
+  // A list's code loses the blanks around it (the window's typed text keeps them).
+  EXPECT_EQ(FilesIn(dir_ / "in"), (std::set<std::string>{"96385074.bmp", "21000249.bmp"}));
+  EXPECT_EQ(Slurp(dir_ / "in" / "21000249.bmp"), EngineBmp("21000249"));
 
   r = RunCli({"--pattern", "--batch", "-"}, list);
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(Lines(r.out).size(), 2u);
   EXPECT_EQ(Lines(r.out)[0].size(), 80u);
-  EXPECT_EQ(Lines(r.out)[1].size(), 95u);
+  EXPECT_EQ(Lines(r.out)[1].size(), 80u);
+  EXPECT_EQ(r.err, "codicebarre-cli: riga 2: spazi tolti intorno al codice\n");
 }
 
 TEST_F(Cli, UnreadableListsAndUnwritableFolders) {

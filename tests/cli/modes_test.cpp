@@ -1,0 +1,284 @@
+// The command line as people use it, run as a separate process: lists exported from
+// spreadsheets, the modes (--pattern, one code, --dry-run, --output -), short options and the
+// values refused as usage errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "graphics/bmp.h"
+#include "tests/cli/run_process.h"
+#include "tests/support/decode.h"
+#include "tests/support/picture.h"
+
+namespace codicebarre {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCli;
+using testing::RunShell;
+using testing::ShellQuote;
+
+constexpr const char* kPattern21000249 =
+    "10100100110011001000110100011010101011100101101100101110011101001010000000000000";
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string EngineBmp(const std::string& code) {
+  const std::vector<std::uint8_t> bytes = gfx::EncodeBmp(testing::EnginePicture(code, 240, 6));
+  return {bytes.begin(), bytes.end()};
+}
+
+// The number zxing-cpp reads in a BMP or PNG file, through a reader we did not write.
+std::optional<std::string> Decode(const fs::path& file) {
+  const auto picture = testing::ReadImageWithStb(file);
+  if (!picture) return std::nullopt;
+  return testing::DecodeWithZxing(*picture);
+}
+
+class Modes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("cb-modes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "out");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path CopyFixture(const std::string& name) {
+    fs::copy_file(fs::path(CODICEBARRE_LISTS_DIR) / name, dir_ / name);
+    return dir_ / name;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Modes, SpreadsheetExportGivesFilesReadersDecode) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files;  // name in out/ -> code it must decode as
+    std::vector<std::string> notices;          // on stderr, in order, before the summary
+  };
+  const std::vector<Case> cases = {
+      {"excel_it.csv",
+       {},
+       {{"Pasta 500g.bmp", "5901234123457"},
+        {"Riso; integrale.bmp", "4006381333931"},
+        {"Olio \"extra\" vergine.bmp", "21000249"},
+        {"Sale.bmp", "96385074"}},
+       {"codicebarre-cli: riga 1: intestazione saltata: \"Codice;Descrizione;Prezzo\"",
+        "codicebarre-cli: riga 3: spazi tolti intorno al codice"}},
+      // The same list by column titles, names left to the codes, in PNG.
+      {"excel_it.csv",
+       {"--columns", "codice", "-f", "Png"},
+       {{"5901234123457.png", "5901234123457"},
+        {"4006381333931.png", "4006381333931"},
+        {"21000249.png", "21000249"},
+        {"96385074.png", "96385074"}},
+       {"codicebarre-cli: riga 1: intestazione saltata: \"Codice;Descrizione;Prezzo\"",
+        "codicebarre-cli: riga 3: spazi tolti intorno al codice"}},
+      {"tabs.txt",
+       {"--separator", "TAB", "--header", "Yes"},
+       {{"pasta.bmp", "5901234123457"}, {"olio, buono.bmp", "96385074"}},
+       {"codicebarre-cli: riga 1: intestazione saltata: \"Articolo\\x09File\\x09Descrizione\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    const fs::path list = dir_ / c.list;
+    if (!fs::exists(list)) CopyFixture(c.list);
+    std::vector<std::string> args = {"-b", list.string(), "-d", (dir_ / "out").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunCli(args);
+    std::vector<std::string> err = Lines(r.err);
+    ASSERT_FALSE(err.empty());
+    const std::string summary = err.back();
+    err.pop_back();
+    if (std::string(c.list) == "tabs.txt") {
+      // Line 4's code column is empty: refused, and the run says so.
+      EXPECT_EQ(r.status, 1);
+      ASSERT_EQ(err.size(), 2u) << r.err;
+      EXPECT_TRUE(Contains(err[1], "riga 4")) << err[1];
+      err.pop_back();
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(summary, std::to_string(c.files.size()) + " file scritti, 0 non riusciti");
+    }
+    EXPECT_EQ(err, c.notices);
+    std::map<std::string, std::string> decoded;
+    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+      decoded[e.path().filename().string()] = Decode(e.path()).value_or("(illeggibile)");
+    EXPECT_EQ(decoded, c.files);
+  }
+}
+
+TEST_F(Modes, UnicodeTextFromASpreadsheetReadsLikeUtf8) {
+  // "Unicode text": UTF-16 little-endian with a byte-order mark, tabs between the columns.
+  const std::u16string text = u"EAN\tNome\r\n5901234123457\t\u00e8 pasta\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  std::ofstream(dir_ / "unicode.txt", std::ios::binary) << bytes;
+  const auto r =
+      RunCli({"--batch", (dir_ / "unicode.txt").string(), "-d", (dir_ / "out").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Decode(dir_ / "out" / "\xC3\xA8 pasta.bmp"), "5901234123457");
+  EXPECT_TRUE(Contains(r.err, "intestazione saltata: \"EAN\\x09Nome\"")) << r.err;
+}
+
+TEST_F(Modes, PatternPrintsOnlyPatterns) {
+  // Sizes no picture could have do not matter: nothing is drawn.
+  auto r = RunCli({"--pattern", "--height", "30", "--module", "0", "21000249"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kPattern21000249) + "\n");
+  EXPECT_EQ(r.err, "");
+
+  std::ofstream(dir_ / "list.csv") << "Codice;Nome\n21000249;x\n 96385074;y\n";
+  r = RunShell("cd " + ShellQuote(dir_.string()) + " && \"$CLI\" --pattern -b list.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Lines(r.out).size(), 2u) << r.out;
+  EXPECT_EQ(Lines(r.out)[0], kPattern21000249);
+  EXPECT_FALSE(Contains(r.out + r.err, "Dimensioni"));
+  EXPECT_TRUE(Contains(r.err, "intestazione saltata")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "riga 3: spazi tolti intorno al codice")) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--pattern", "-o", (dir_ / "x.bmp").string(), "21000249"},
+        std::vector<std::string>{"--pattern", "-d", (dir_ / "out").string(), "21000249"},
+        std::vector<std::string>{"--pattern", "--dry-run", "21000249"}}) {
+    r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x.bmp"));
+}
+
+TEST_F(Modes, OneCodeIsNamedAfterItselfAndNeverReplacesSilently) {
+  const std::string cd = "cd " + ShellQuote(dir_.string()) + " && ";
+  auto r = RunShell(cd + "\"$CLI\" 21000249");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{"Dimensioni: 434x252", "scritto ./21000249.bmp"}));
+  EXPECT_EQ(Decode(dir_ / "21000249.bmp"), "21000249");
+
+  // As in a batch, the file now there is kept unless --overwrite.
+  std::ofstream(dir_ / "21000249.bmp", std::ios::binary) << "mio";
+  r = RunShell(cd + "\"$CLI\" 21000249");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "--overwrite")) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "21000249.bmp"), "mio");
+  r = RunShell(cd + "\"$CLI\" --overwrite 21000249");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "21000249.bmp"), EngineBmp("21000249"));
+
+  // --out-dir (-d) puts it there; --dry-run draws and reports without writing.
+  r = RunCli({"-d", (dir_ / "out").string(), "-f", "PNG", "96385074"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Decode(dir_ / "out" / "96385074.png"), "96385074");
+  r = RunCli({"-d", (dir_ / "out").string(), "--dry-run", "5901234123457"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Dimensioni: 644x252")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "non scritto")) << r.out;
+  std::ofstream(dir_ / "list.txt") << "5901234123457\n21000249\n";
+  r = RunCli({"-b", (dir_ / "list.txt").string(), "-d", (dir_ / "out").string(), "--dry-run"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "nessun file scritto")) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Modes, OutputDashFeedsAPipe) {
+  // zbarimg reads the picture from its standard input.
+  auto r = RunShell("\"$CLI\" --output - 21000249 | zbarimg -q --raw - 2>/dev/null");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "21000249\n");
+  EXPECT_EQ(r.err, "Dimensioni: 434x252\n");
+
+  // Standard output carries the picture alone, byte for byte the file --output writes.
+  r = RunShell("\"$CLI\" -o - 21000249 > " + ShellQuote((dir_ / "p.bmp").string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "p.bmp"), EngineBmp("21000249"));
+  r = RunShell("\"$CLI\" -o - -f png 5901234123457 > " + ShellQuote((dir_ / "p.png").string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Decode(dir_ / "p.png"), "5901234123457");
+
+  // Never onto a terminal (script gives the tool one), and a full device is an error.
+  r = RunShell("script -qec \"$CLI --output - 21000249\" /dev/null");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_TRUE(Contains(r.out, "terminale")) << r.out;
+  r = RunShell("\"$CLI\" --output - 21000249 > /dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "disco pieno")) << r.err;
+}
+
+TEST_F(Modes, ValuesNoPictureCanHaveAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--module", "0", "1"},
+      {"--module", "-3", "1"},
+      {"--height", "30", "1"},
+      {"--height", "-1", "1"},
+      {"-j", "0", "1"},
+      {"-f", "gif", "1"},
+      {"--separator", "|", "-b", "l"},
+      {"--columns", "0", "-b", "l"},
+      {"--header", "forse", "-b", "l"},
+      {"--separator", ";", "1"},
+      {"--columns", "EAN", "--header", "no", "-b", "l"},
+      {"-x", "1"},
+      {"-o"},
+  };
+  for (const auto& args : cases) {
+    const auto r = RunCli(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << shown << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // A code that cannot be drawn at a valid size is a failure, not a usage error.
+  EXPECT_EQ(RunCli({"--module", "400", "--dry-run", "4006381333931"}).status, 1);
+}
+
+TEST_F(Modes, SystemReasonsAreItalianAndTheHelpSpeaksItalian) {
+  auto r = RunCli({"-o", (dir_ / "manca" / "x.bmp").string(), "21000249"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "inesistente")) << r.err;
+  EXPECT_FALSE(Contains(r.err, "No such file")) << r.err;
+  r = RunCli({"-b", (dir_ / "manca.csv").string(), "-d", (dir_ / "out").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "inesistente")) << r.err;
+
+  r = RunCli({"-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(Contains(r.out, " è ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "può")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "e' ")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "puo'")) << r.out;
+}
+
+}  // namespace
+}  // namespace codicebarre
