@@ -225,6 +225,12 @@ TEST_F(Modes, OutputDashFeedsAPipe) {
   r = RunShell("\"$CLI\" -o - -f png 5901234123457 > " + ShellQuote((dir_ / "p.png").string()));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Decode(dir_ / "p.png"), "5901234123457");
+  // The print sizes and what they achieved: the report line goes to standard error too.
+  r = RunShell("\"$CLI\" -o - --layout gs1 --dpi 300 --depth 1 5901234123457 > " +
+               ShellQuote((dir_ / "g.bmp").string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "X = 0,339 mm (103 %) a 300 dpi")) << r.err;
+  EXPECT_EQ(Decode(dir_ / "g.bmp"), "5901234123457");
 
   // Never onto a terminal (script gives the tool one), and a full device is an error.
   r = RunShell("script -qec \"$CLI --output - 21000249\" /dev/null");
@@ -241,6 +247,14 @@ TEST_F(Modes, ValuesNoPictureCanHaveAreUsageErrors) {
       {"--module", "-3", "1"},
       {"--height", "30", "1"},
       {"--height", "-1", "1"},
+      {"--height-mm", "5", "1"},  // 19 dots at 96 dpi: no room for the bars and digits
+      {"--height-mm", "0", "--layout", "gs1", "1"},
+      {"--layout", "gs1", "--height", "0", "1"},
+      {"--dpi", "0", "1"},
+      {"--dpi", "-300", "1"},
+      {"--x", "0,0", "1"},
+      {"--magnification", "-100", "1"},
+      {"--layout", "gs2", "1"},
       {"-j", "0", "1"},
       {"-f", "gif", "1"},
       {"--separator", "|", "-b", "l"},
@@ -261,6 +275,11 @@ TEST_F(Modes, ValuesNoPictureCanHaveAreUsageErrors) {
   }
   // A code that cannot be drawn at a valid size is a failure, not a usage error.
   EXPECT_EQ(RunCli({"--module", "400", "--dry-run", "4006381333931"}).status, 1);
+  // Values in any case; millimetres with a decimal comma; gs1 bars may be short.
+  const auto r = RunCli({"--layout", "GS1", "--check", "Verify", "--dpi", "300", "--x", "0,339",
+                         "--height-mm", "5", "-f", "Png", "--dry-run", "4006381333931"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "X = 0,339 mm (103 %) a 300 dpi, 4 punti")) << r.out;
 }
 
 TEST_F(Modes, SystemReasonsAreItalianAndTheHelpSpeaksItalian) {
@@ -276,8 +295,8 @@ TEST_F(Modes, SystemReasonsAreItalianAndTheHelpSpeaksItalian) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(Contains(r.out, " è ")) << r.out;
   EXPECT_TRUE(Contains(r.out, "può")) << r.out;
-  EXPECT_FALSE(Contains(r.out, "e' ")) << r.out;
-  EXPECT_FALSE(Contains(r.out, "puo'")) << r.out;
+  for (const char* apostrophe : {"e' ", "puo'", "piu'", "gia'"})
+    EXPECT_FALSE(Contains(r.out, apostrophe)) << apostrophe;
 }
 
 }  // namespace
