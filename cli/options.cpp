@@ -34,8 +34,10 @@ const char* const kUsage =
     "                        nomi coincidono\n"
     "  --overwrite           sostituisce i file che esistono già nella cartella\n"
     "                        (altrimenti sono saltati e segnalati)\n"
-    "  -f, --format bmp|png  formato (se manca: dall'estensione del file, altrimenti\n"
-    "                        bmp)\n"
+    "  -f, --format F        bmp, png, svg, pdf o eps (se manca: dall'estensione del\n"
+    "                        file, altrimenti bmp); svg, pdf ed eps sono vettoriali\n"
+    "  --text-as-text        nei file SVG le cifre come testo selezionabile, non come\n"
+    "                        contorni\n"
     "  --depth 1|8|24        bit per pixel: 1 bianco e nero, 8 grigi, 24 colori (se\n"
     "                        manca: BMP 24, PNG 8)\n"
     "\n"
@@ -173,6 +175,7 @@ const OptionDef kOptionTable[] = {
     {"--quiet", 'q', false, SetFlag<&Options::quiet>},
     {"--overwrite", 0, false, SetFlag<&Options::overwrite>},
     {"--marks", 0, false, SetFlag<&Options::marks>},
+    {"--text-as-text", 0, false, SetFlag<&Options::textAsText>},
     {"--verify", 0, false,
      [](Options& o, std::string_view) {
        o.check = CheckMode::Verify;
@@ -239,15 +242,9 @@ const OptionDef kOptionTable[] = {
      }},
     {"--format", 'f', true,
      [](Options& o, std::string_view v) {
-       const std::string lower = Lower(v);
-       if (lower == "bmp") {
-         o.format = ImageFormat::Bmp;
-       } else if (lower == "png") {
-         o.format = ImageFormat::Png;
-       } else {
-         return "--format vuole bmp o png, non " + Quoted(v);
-       }
-       return std::string();
+       o.format = FormatFromName("f." + std::string(v));
+       return o.format ? std::string()
+                       : "--format vuole bmp, png, svg, pdf o eps, non " + Quoted(v);
      }},
     {"--output", 'o', true,
      [](Options& o, std::string_view v) { return SetName(&o.output, "--output", v); }},
@@ -317,6 +314,8 @@ std::string CheckTogether(const Options& o, bool listOptions) {
   if (o.batch && !o.codes.empty())
     return "o --batch ELENCO o i codici sulla riga di comando, non entrambi";
   if (!o.batch && o.codes.empty()) return "manca il codice";
+  if (o.textAsText && o.format && *o.format != ImageFormat::Svg)
+    return "--text-as-text vale solo per il formato svg";
   if (o.output && o.outDir) return "o --output o --out-dir, non entrambi";
   if (o.output && (o.batch || o.codes.size() > 1))
     return "--output vale per un solo codice; per molti usare --out-dir";
@@ -382,6 +381,11 @@ ResolvedSizes ResolveSizes(const Options& o) {
   ro.reductionMm = o.reductionMm.value_or(0);
   ro.marks = o.marks;
   ro.depth = o.depth;
+  ro.textAsText = o.textAsText;
+  if (gs1 && !o.dpi)
+    ro.vectorModuleMm = o.xMm             ? *o.xMm
+                        : o.magnification ? kNominalModuleMm * *o.magnification / 100
+                                          : kNominalModuleMm;
 
   const bool physicalModule = o.xMm || o.magnification;
   if (o.xMm) {
