@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/render.h"
 #include "engine/symbol.h"
 #include "graphics/bmp.h"
+#include "output/vector.h"
 #include "util/filenames.h"
 
 namespace codicebarre::fuzz {
@@ -113,6 +115,21 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
     return "size outside the bound accepted";
   if (r.layout == SymbolLayout::Gs1 && w != (code.size() > 8 ? 113LL : 81LL) * r.module)
     return "gs1 width is not its margins and modules";
+  // The SVG writer is ours: any drawing gives a whole document or an Italian refusal.
+  Drawing page = *drawing;
+  if (page.Unit == DrawingUnit::Module && r.vectorModuleMm) page.ModuleMm = *r.vectorModuleMm;
+  std::vector<std::uint8_t> svg;
+  VectorOptions vector;
+  vector.TextAsText = (which & 128) != 0;
+  if (const Error e = WriteVector(page, VectorFormat::Svg, vector, &svg)) {
+    if (e.message().empty() || !svg.empty()) return "SVG refused without a message, or in part";
+  } else {
+    const std::string_view doc(reinterpret_cast<const char*>(svg.data()), svg.size());
+    if (!doc.starts_with("<?xml") || !doc.ends_with("</svg>\n")) return "SVG not whole";
+    // Outlines only: the digits as text are the code as typed, which may spell anything.
+    if (!vector.TextAsText && (doc.find("nan") != doc.npos || doc.find("inf") != doc.npos))
+      return "SVG with a number that is not one";
+  }
   if (w * h > kMaxDrawnPixels) return {};
   const gfx::Bitmap picture = RasterizeDrawing(*drawing);
   if (picture.Width() != w || picture.Height() != h) return "picture size differs from the drawing";
