@@ -1,6 +1,7 @@
 // SVG, PDF and EPS files rendered back to pixels by rsvg-convert, pdftoppm and Ghostscript, then
 // read by zxing-cpp and zbarimg; sizes, bar widths and the digits checked against the drawing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -65,9 +66,10 @@ Drawing ModuleDrawing(const std::string& code, double moduleMm, double reduction
 class VectorFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps two runs at once (two builds of the tree) out of each other's files.
     dir_ = fs::temp_directory_path() /
-           ("cb-vector-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("cb-vector-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

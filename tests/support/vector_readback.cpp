@@ -18,15 +18,24 @@ std::string Quoted(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::optional<std::string> CommandOutput(const std::string& command) {
+namespace {
+
+// Runs the command through the shell; true when it exits with status 0. *out gets its output.
+bool RunCommand(const std::string& command, std::string* out) {
   FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
+  if (!pipe) return false;
   char buf[512];
   std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out->append(buf, n);
   const int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> CommandOutput(const std::string& command) {
+  std::string out;
+  if (!RunCommand(command, &out)) return std::nullopt;
   return out;
 }
 
@@ -54,8 +63,17 @@ std::optional<gfx::Bitmap> RenderBack(const std::filesystem::path& file, int dpi
     return std::nullopt;
   }
   std::filesystem::remove(png);
-  if (!CommandOutput(command + " 2>&1")) return std::nullopt;
-  return ReadImageWithStb(png);
+  // A renderer that fails says why in the test's log.
+  std::string out;
+  if (!RunCommand(command + " 2>&1", &out)) {
+    std::fprintf(stderr, "%s\nfailed: %s\n", command.c_str(), out.c_str());
+    return std::nullopt;
+  }
+  std::optional<gfx::Bitmap> read = ReadImageWithStb(png);
+  if (!read)
+    std::fprintf(stderr, "%s\nwrote no picture that can be read: %s\n", command.c_str(),
+                 out.c_str());
+  return read;
 }
 
 std::optional<std::pair<double, double>> PdfPageMm(const std::filesystem::path& file) {
