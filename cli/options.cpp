@@ -409,16 +409,23 @@ ResolvedSizes ResolveSizes(const Options& o) {
   }
 
   r.physical = gs1 || physicalModule || o.dpi || o.heightMm || o.reductionMm;
+  // Only vector files: without --dpi they keep X exactly as asked, and the report says so.
+  std::optional<ImageFormat> format = o.format;
+  if (!format && o.output && !o.ToStdout() && !o.batch && o.codes.size() == 1)
+    format = FormatFromName(*o.output);
+  const bool exact = ro.vectorModuleMm && format && IsVector(*format);
   if (ro.module >= 1) {
-    const double x = ro.module * 25.4 / ro.dpi;
+    const double x = exact ? *ro.vectorModuleMm : ro.module * 25.4 / ro.dpi;
     const double percent = x / kNominalModuleMm * 100;
     char dpi[32];
     std::snprintf(dpi, sizeof dpi, "%g", ro.dpi);
     std::string dpiText = dpi;
     for (char& c : dpiText)
       if (c == '.') c = ',';
-    r.achieved = "X = " + Decimal(x, 3) + " mm (" + Decimal(percent, 0) + " %) a " + dpiText +
-                 " dpi, " + std::to_string(ro.module) + (ro.module == 1 ? " punto" : " punti");
+    r.achieved = "X = " + Decimal(x, 3) + " mm (" + Decimal(percent, 0) + " %)" +
+                 (exact ? std::string(", esatto nel file vettoriale")
+                        : " a " + dpiText + " dpi, " + std::to_string(ro.module) +
+                              (ro.module == 1 ? " punto" : " punti"));
     // A module the user chose in pixels for the screen layout is not a print size.
     if ((gs1 || physicalModule) && (percent < 80 - 1e-9 || percent > 200 + 1e-9))
       r.warning = "attenzione: " + r.achieved +

@@ -173,6 +173,7 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
     const auto r = RunCli({"--layout", "gs1", "--x", "0.330", "--output",
                            (dir_ / "gs1.pdf").string(), "4006381333931"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("X = 0,330 mm (100 %), esatto nel file vettoriale\n")) << r.out;
     const auto page = testing::PdfPageMm(dir_ / "gs1.pdf");
     ASSERT_TRUE(page.has_value());
     EXPECT_NEAR(page->first, 37.29, 0.05);
