@@ -8,11 +8,14 @@
 #include <optional>
 
 #include "engine/render.h"
+#include "windows/controls/bitmap_image.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/preview/form2.h"
-#include "windows/preview/image.h"
 
 namespace {
+
+using codicebarre::ProgramSettings;
+using codicebarre::TForm2;
 
 // Arguments: code length (8 or 13), bar height, module width.
 void BM_RedrawBarcodeToQImage(benchmark::State& state) {
@@ -20,17 +23,15 @@ void BM_RedrawBarcodeToQImage(benchmark::State& state) {
   settings.CurrentCode = state.range(0) == 8 ? u"21000249" : u"4006381333931";
   settings.BarHeight = static_cast<std::int32_t>(state.range(1));
   settings.ModuleWidth = static_cast<double>(state.range(2));
-  // The picture is kept the way the window keeps it: seen by Qt as an image in place.
-  codicebarre::gfx::Bitmap picture;
-  QImage shown;
+  // The picture is kept the way the window keeps it: owned by the image control, which Qt sees
+  // as an image in place.
+  codicebarre::TImage shown;
   std::u16string caption;
   for (auto _ : state) {
     std::optional<codicebarre::RenderedPicture> rendered = codicebarre::RedrawBarcode(settings);
-    QImage view = ViewAsQImage(rendered->Picture);
-    picture = std::move(rendered->Picture);
-    shown = std::move(view);
+    shown.SetPicture(std::move(rendered->Picture));
     caption = std::move(rendered->Caption);
-    benchmark::DoNotOptimize(shown.constBits());
+    benchmark::DoNotOptimize(shown.Picture().constBits());
   }
   state.SetLabel(QString::fromStdU16String(caption).toStdString());
 }

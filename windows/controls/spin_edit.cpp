@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 
+namespace codicebarre {
 namespace {
 
 std::int32_t Saturate(long long v) {
@@ -104,3 +105,5 @@ void TSpinEdit::wheelEvent(QWheelEvent* event) {
   // The wheel scrolls whatever lies under the control instead of changing the value.
   event->ignore();
 }
+
+}  // namespace codicebarre

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace codicebarre {
+
 class TSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
 
@@ -46,3 +48,5 @@ class TSpinEdit : public QAbstractSpinBox {
  private:
   std::int32_t increment_ = 1;
 };
+
+}  // namespace codicebarre

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 
 #include "util/filenames.h"
 #include "util/system_reason.h"
+#include "windows/controls/look.h"
 #include "windows/richtext/rtf_reader.h"
 
 namespace codicebarre {
@@ -28,9 +28,9 @@ TForm4* Form4 = nullptr;
 
 namespace {
 
-// "MS Sans Serif" 8 pt of the original look: the platform's standard sans serif at 8 pt.
+// "MS Sans Serif" at 8 pt, as designed.
 QFont WindowFont() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont font = SansSerifFont();
   font.setPointSize(8);
   return font;
 }

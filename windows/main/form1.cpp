@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -11,83 +10,28 @@
 #include <QUrl>
 #include <string_view>
 
+#include "windows/controls/anchors.h"
+#include "windows/controls/look.h"
 #include "windows/info/form4.h"
-#include "windows/main/anchors.h"
 #include "windows/preview/form2.h"
 #include "windows/resources/publisher.h"
+
+namespace codicebarre {
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-using codicebarre::Anchors;
-using codicebarre::ColorFromBgr;
-using codicebarre::GradientFill;
-using codicebarre::ImageBox;
-using codicebarre::kBottom;
-using codicebarre::kLeft;
-using codicebarre::kRight;
-using codicebarre::kTop;
-namespace publisher = codicebarre::publisher;
-
 constexpr int kClientWidth = 660;
 constexpr int kClientHeight = 415;
 constexpr int kBottomStripHeight = 54;
 
-QString Text(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The designer's "MS Sans Serif" is the platform's standard sans serif.
-QFont SansFont(int pixel_height) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(pixel_height);
-  return font;
-}
-
-// "Arial", or the metric-compatible Liberation Sans where Arial is not installed.
-QFont ArialFont(int pixel_height, bool bold, bool italic) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(pixel_height);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
-}
-
-void SetTextColor(QWidget* widget, QColor color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::Text, color);
-  widget->setPalette(palette);
-}
-
-// A panel with the platform's default raised one-pixel bevel.
-QFrame* MakePanel(QWidget* parent, const char* name) {
-  auto* panel = new QFrame(parent);
-  panel->setObjectName(QString::fromLatin1(name));
-  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel->setLineWidth(1);
-  return panel;
-}
-
+// A caption centred above the control it names.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        std::u16string_view glyph) {
-  auto* button = new QPushButton(QIcon(Text(glyph)), caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIconSize({16, 16});
-  // No default button: Enter in the entry box must not draw the code.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
 }
 
 ImageBox* MakeImage(QWidget* parent, const QString& name, std::u16string_view picture,
@@ -118,7 +62,7 @@ constexpr std::array<int, 5> kTileStacking = {3, 0, 2, 4, 1};
 void OpenAddress(std::u16string_view address) {
   // No address configured: the information window tells about the program instead.
   if (address.empty()) {
-    codicebarre::ShowInfo();
+    ShowInfo();
     return;
   }
   // Whether a browser came up is not reported, as with the shell's "open".
@@ -134,7 +78,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFont(SansFont(11));
+  setFont(SansSerifFont(11));
   resize(kClientWidth, kClientHeight);
 
   Panel1 = MakePanel(this, "Panel1");
@@ -196,12 +140,12 @@ void TForm1::BuildPanel1() {
       MakeLabel(Panel1, "Label2",
                 QStringLiteral(u"Crea l\u2019immagine del codice a barre con un semplice clic"));
   Label2->setFont(ArialFont(15, true, true));
-  SetTextColor(Label2, QColor(0, 0, 255));
+  SetTextColour(Label2, QColor(0, 0, 255));
   anchors->Place(Label2, {1, 171, 658, 17}, kLeft | kTop | kRight);
 
   Label6 = MakeLabel(Panel1, "Label6", QStringLiteral("Altri nostri Software Gratuiti"));
   Label6->setFont(ArialFont(15, true, true));
-  SetTextColor(Label6, QColor(0, 0, 128));
+  SetTextColour(Label6, QColor(0, 0, 128));
   anchors->Place(Label6, {12, 334, 632, 20}, kLeft | kRight | kBottom);
 }
 
@@ -223,11 +167,14 @@ void TForm1::BuildPanel2() {
   Edit1->setPalette(palette);
   anchors->Place(Edit1, {20, 18, 285, 30});
 
-  BitBtn1 = MakeButton(Panel2, "BitBtn1", QStringLiteral("Crea Codice"), publisher::kGlyphCrea);
+  BitBtn1 = MakeButton(Panel2, "BitBtn1", QStringLiteral("Crea Codice"),
+                       QIcon(Text(publisher::kGlyphCrea)));
   anchors->Place(BitBtn1, {312, 20, 96, 25});
-  BitBtn2 = MakeButton(Panel2, "BitBtn2", QStringLiteral("Chiudi"), publisher::kGlyphChiudi);
+  BitBtn2 =
+      MakeButton(Panel2, "BitBtn2", QStringLiteral("Chiudi"), QIcon(Text(publisher::kGlyphChiudi)));
   anchors->Place(BitBtn2, {566, 20, 75, 25}, kTop | kRight);
-  BitBtn3 = MakeButton(Panel2, "BitBtn3", QStringLiteral("Info"), publisher::kGlyphInfo);
+  BitBtn3 =
+      MakeButton(Panel2, "BitBtn3", QStringLiteral("Info"), QIcon(Text(publisher::kGlyphInfo)));
   anchors->Place(BitBtn3, {489, 21, 75, 25}, kTop | kRight);
 
   setTabOrder(Edit1, BitBtn1);
@@ -264,7 +211,7 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
-  codicebarre::ShowInfo();
+  ShowInfo();
 }
 
 void TForm1::Image1Click() {
@@ -324,3 +271,5 @@ void TForm1::Image_Tile4MouseLeave() {
 void TForm1::Image_Tile5MouseLeave() {
   SetTileStretch(4, false);
 }
+
+}  // namespace codicebarre

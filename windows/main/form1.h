@@ -9,12 +9,10 @@
 #include <QWidget>
 #include <array>
 
-#include "windows/main/gradient.h"
-#include "windows/main/image_box.h"
+#include "windows/controls/gradient.h"
+#include "windows/controls/image_box.h"
 
 namespace codicebarre {
-class Anchors;
-}
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -23,15 +21,15 @@ class TForm1 : public QWidget {
 
   // The controls, named as in the window's design; each also carries its name as objectName.
   QFrame* Panel1;
-  codicebarre::GradientFill* JvGradient2;
+  GradientFill* JvGradient2;
   // Index 0 is tile 1.
-  std::array<codicebarre::ImageBox*, 5> Image_Tile;
-  std::array<codicebarre::ImageBox*, 5> Image_TileSmall;
-  codicebarre::ImageBox* Image1;
+  std::array<ImageBox*, 5> Image_Tile;
+  std::array<ImageBox*, 5> Image_TileSmall;
+  ImageBox* Image1;
   QLabel* Label2;
   QLabel* Label6;
   QFrame* Panel2;
-  codicebarre::GradientFill* JvGradient1;
+  GradientFill* JvGradient1;
   QLabel* Label1;
   QLineEdit* Edit1;
   QPushButton* BitBtn1;
@@ -72,3 +70,5 @@ class TForm1 : public QWidget {
 
 // The main window for the whole run, set at start-up.
 extern TForm1* Form1;
+
+}  // namespace codicebarre

@@ -25,58 +25,19 @@
 #include "output/vector.h"
 #include "platform/atomic_file.h"
 #include "util/filenames.h"
+#include "windows/controls/anchors.h"
+#include "windows/controls/bitmap_image.h"
+#include "windows/controls/look.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
-#include "windows/preview/image.h"
 #include "windows/resources/publisher.h"
 
-codicebarre::RenderSettings ProgramSettings;
+namespace codicebarre {
+
+RenderSettings ProgramSettings;
 TForm2* Form2 = nullptr;
 
 namespace {
-
-namespace publisher = codicebarre::publisher;
-
-QString Text(std::u16string_view s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QFont FontOf(const char* family, int pixelHeight, bool bold = false) {
-  QFont font(QString::fromLatin1(family));
-  font.setPixelSize(pixelHeight);
-  font.setBold(bold);
-  return font;
-}
-
-void SetTextColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, colour);
-  widget->setPalette(palette);
-}
-
-// The bottom strip: keeps the buttons at their distance from its right edge when it is resized.
-class TPanel : public QFrame {
- public:
-  TPanel(QWidget* parent, int designWidth) : QFrame(parent), designWidth_(designWidth) {
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-  }
-  void AnchorRight(QWidget* child) { anchored_.push_back({child, child->x()}); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QFrame::resizeEvent(event);
-    for (const auto& [child, designX] : anchored_)
-      child->move(designX + width() - designWidth_, child->y());
-  }
-
- private:
-  struct Anchored {
-    QWidget* child;
-    int designX;
-  };
-  int designWidth_;
-  std::vector<Anchored> anchored_;
-};
 
 // The busy cursor for the lifetime of the guard, however the scope is left.
 class BusyCursor {
@@ -97,7 +58,7 @@ TForm2::TForm2(QWidget* mainWindow)
                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName("Form2");
   setWindowTitle(QString::fromStdU16String(publisher::WindowCaption()));
-  setFont(FontOf("MS Sans Serif", 11));
+  setFont(SansSerifFont(11));
   setSizeGripEnabled(false);
 
   ScrollBox1 = new QScrollArea(this);
@@ -105,16 +66,18 @@ TForm2::TForm2(QWidget* mainWindow)
   ScrollBox1->setWidgetResizable(false);
   ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ScrollBox1->viewport()->setAutoFillBackground(true);
-  SetTextColour(ScrollBox1->viewport(), QPalette::Window, Qt::white);
+  QPalette background = ScrollBox1->viewport()->palette();
+  background.setColor(QPalette::Window, Qt::white);
+  ScrollBox1->viewport()->setPalette(background);
   Image1 = new TImage;
   Image1->setObjectName("Image1");
   ScrollBox1->setWidget(Image1);
 
-  auto* panel = new TPanel(this, kClientWidth);
-  Panel1 = panel;
-  Panel1->setObjectName("Panel1");
+  Panel1 = MakePanel(this, "Panel1");
   Panel1->setFixedHeight(60);
   Panel1->resize(kClientWidth, 60);
+  // The buttons and the hint above them keep their distance from the strip's right edge.
+  auto* anchors = new Anchors(Panel1);
 
   auto label = [this](const char* name, const QString& caption, int left, int top) {
     auto* l = new QLabel(caption, Panel1);
@@ -124,12 +87,12 @@ TForm2::TForm2(QWidget* mainWindow)
     return l;
   };
   Label1 = label("Label1", "Codice:", 16, 11);
-  Label1->setFont(FontOf("Arial", 11));
-  SetTextColour(Label1, QPalette::WindowText, Qt::black);
+  Label1->setFont(ArialFont(11));
+  SetTextColour(Label1, Qt::black);
   Label1->adjustSize();
   Label4 = label("Label4", "Dim", 16, 35);
-  Label4->setFont(FontOf("MS Sans Serif", 11));
-  SetTextColour(Label4, QPalette::WindowText, Qt::blue);
+  Label4->setFont(SansSerifFont(11));
+  SetTextColour(Label4, Qt::blue);
   Label4->adjustSize();
   Label2 = label("Label2", "Altezza", 208, 4);
   Label3 = label("Label3", "Spessore", 288, 4);
@@ -145,24 +108,18 @@ TForm2::TForm2(QWidget* mainWindow)
     s->SetValue(value);
     s->SetIncrement(step);
     s->setToolTip("in pixel");
-    s->setFont(FontOf("MS Sans Serif", 13, true));
-    SetTextColour(s, QPalette::Text, QColor(0, 0, 128));
+    s->setFont(SansSerifFont(13, true));
+    SetTextColour(s, QColor(0, 0, 128));
     connect(s, &TSpinEdit::Change, this, &TForm2::SpinEdit1Change);
     return s;
   };
   SpinEdit1 = spin("SpinEdit1", {208, 21, 74, 26}, 240, 10);
   SpinEdit2 = spin("SpinEdit2", {288, 21, 65, 26}, 6, 1);
 
-  auto button = [this, panel](const char* name, const QString& caption, const QIcon& glyph,
-                              int left) {
-    auto* b = new QPushButton(glyph, caption, Panel1);
-    b->setObjectName(name);
-    b->setGeometry(left, 21, 75, 25);
-    b->setIconSize({16, 16});
-    // No default button: Enter in a spin edit presses nothing.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    panel->AnchorRight(b);
+  auto button = [this, anchors](const char* name, const QString& caption, const QIcon& glyph,
+                                int left) {
+    auto* b = MakeButton(Panel1, name, caption, glyph);
+    anchors->Place(b, {left, 21, 75, 25}, kTop | kRight);
     return b;
   };
   BitBtn4 = button("BitBtn4", "Copia", QIcon(Text(publisher::kGlyphCopia)), 398);
@@ -173,7 +130,7 @@ TForm2::TForm2(QWidget* mainWindow)
   connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TForm2::BitBtn3Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-  panel->AnchorRight(Label5);
+  anchors->Place(Label5, Label5->geometry(), kTop | kRight);
   // Nothing drawn yet: nothing to save or copy.
   BitBtn2->setEnabled(false);
   BitBtn4->setEnabled(false);
@@ -226,8 +183,8 @@ void TForm2::SetCodeCaption(const QString& code) {
 
 void TForm2::ShowCheckDigitHint(const QString& code) {
   // Only a hint: the code is drawn as typed whatever it says.
-  using Status = codicebarre::CheckDigitVerdict::Status;
-  const codicebarre::CheckDigitVerdict verdict = codicebarre::CheckCode(code.toStdU16String());
+  using Status = CheckDigitVerdict::Status;
+  const CheckDigitVerdict verdict = CheckCode(code.toStdU16String());
   const QString asTyped = QStringLiteral(
       "Il codice \u00e8 disegnato cos\u00ec come \u00e8 stato scritto: controllatelo prima di "
       "stampare.");
@@ -241,7 +198,7 @@ void TForm2::ShowCheckDigitHint(const QString& code) {
       tip = QStringLiteral(
                 "L'ultima cifra di questo codice %1 \u00e8 %2, ma dalle cifre "
                 "precedenti risulta %3.\n")
-                .arg(QString::fromLatin1(codicebarre::EanKindName(verdict.kind)))
+                .arg(QString::fromLatin1(EanKindName(verdict.kind)))
                 .arg(verdict.typed)
                 .arg(verdict.expected) +
             asTyped;
@@ -277,15 +234,14 @@ bool TForm2::Redraw() {
   bool drew = false;
   bool refused = false;
   try {
-    std::optional<codicebarre::RenderedPicture> rendered =
-        codicebarre::RedrawBarcode(ProgramSettings);
+    std::optional<RenderedPicture> rendered = RedrawBarcode(ProgramSettings);
     if (rendered) {
       SetPicture(std::move(rendered->Picture));
       SetSizeCaption(rendered->Caption);
-      drawing_ = codicebarre::DrawBarcode(ProgramSettings);  // for the vector formats
+      drawing_ = DrawBarcode(ProgramSettings);  // for the vector formats
       drew = true;
     }
-  } catch (const codicebarre::ImageSizeError& e) {
+  } catch (const ImageSizeError& e) {
     refused = true;
     ShowSizeError(QString::fromUtf8(e.what()));
   } catch (const std::bad_alloc&) {
@@ -310,8 +266,7 @@ bool TForm2::Redraw() {
 }
 
 void TForm2::ClearPicture() {
-  Image1->SetPicture(QImage());  // first: it shows the bitmap's own pixels
-  picture_ = {};
+  Image1->SetPicture({});
   drawing_.reset();
   pictureCode_.reset();
   Label4->setText(QStringLiteral("Dimensioni:"));
@@ -320,12 +275,14 @@ void TForm2::ClearPicture() {
   BitBtn4->setEnabled(false);
 }
 
-void TForm2::SetPicture(codicebarre::gfx::Bitmap picture) {
-  // The image control shows the bitmap's own pixels: a redraw while an arrow is held allocates
-  // and touches one picture, not two. Moving the bitmap keeps its pixel buffer where it is.
-  QImage shown = ViewAsQImage(picture);
-  picture_ = std::move(picture);
-  Image1->SetPicture(std::move(shown));
+// The image control owns the picture and shows its pixels in place: a redraw while an arrow is
+// held allocates and touches one picture, not two.
+void TForm2::SetPicture(gfx::Bitmap picture) {
+  Image1->SetPicture(std::move(picture));
+}
+
+const gfx::Bitmap& TForm2::Picture() const {
+  return Image1->Bitmap();
 }
 
 void TForm2::SetSizeCaption(const std::u16string& caption) {
@@ -351,7 +308,7 @@ namespace {
 // The file's name for the filter: BMP forces its extension as it always did; another format's
 // extension is appended unless the name already ends with it ("etichetta.v2" -> ".v2.pdf").
 std::u16string NameForFormat(const QString& chosen, const QString& extension) {
-  if (extension == "bmp") return codicebarre::ForceExtension(chosen.toStdU16String(), u"bmp");
+  if (extension == "bmp") return ForceExtension(chosen.toStdU16String(), u"bmp");
   if (chosen.endsWith("." + extension, Qt::CaseInsensitive)) return chosen.toStdU16String();
   return (chosen + "." + extension).toStdU16String();
 }
@@ -372,28 +329,26 @@ void TForm2::BitBtn2Click() {
   // hard-linked one; it follows a symbolic link to the file it names.
   std::string reason;
   try {
-    codicebarre::Error e;
+    Error e;
     if (extension == "bmp") {
-      e = codicebarre::gfx::SaveBmp(picture_, path);
+      e = gfx::SaveBmp(Picture(), path);
     } else if (extension == "png") {
-      QImage image = ViewAsQImage(picture_);
+      QImage image = Image1->Picture();
       image.setDotsPerMeterX(3780);  // 96 dpi, as shown
       image.setDotsPerMeterY(3780);
       QByteArray png;
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
       if (!image.save(&buffer, "PNG"))
-        e = codicebarre::Error("codifica PNG non riuscita");
+        e = Error("codifica PNG non riuscita");
       else
-        e = codicebarre::platform::WriteFileAtomically(path, png.constData(),
-                                                       static_cast<std::size_t>(png.size()));
+        e = platform::WriteFileAtomically(path, png.constData(),
+                                          static_cast<std::size_t>(png.size()));
     } else if (!drawing_) {
-      e = codicebarre::Error("nessun disegno da salvare");
+      e = Error("nessun disegno da salvare");
     } else {
-      e = codicebarre::SaveVector(
-          *drawing_,
-          extension == "svg" ? codicebarre::VectorFormat::Svg : codicebarre::VectorFormat::Pdf, {},
-          path);
+      e = SaveVector(*drawing_, extension == "svg" ? VectorFormat::Svg : VectorFormat::Pdf, {},
+                     path);
     }
     if (e) reason = e.message();
   } catch (const std::bad_alloc&) {
@@ -408,7 +363,7 @@ void TForm2::BitBtn2Click() {
 
 void TForm2::BitBtn3Click() {
   try {
-    codicebarre::ShowInfo();
+    ShowInfo();
   } catch (const std::exception& e) {
     ShowError(kErrorBox, QString::fromUtf8(e.what()));
   }
@@ -427,8 +382,7 @@ void TForm2::BitBtn4Click() {
       offer->setImageData(image);
       // Programs that take vector data (a word processor's paste) get the same drawing as SVG.
       std::vector<std::uint8_t> svg;
-      if (drawing_ &&
-          !codicebarre::WriteVector(*drawing_, codicebarre::VectorFormat::Svg, {}, &svg))
+      if (drawing_ && !WriteVector(*drawing_, VectorFormat::Svg, {}, &svg))
         offer->setData("image/svg+xml", QByteArray(reinterpret_cast<const char*>(svg.data()),
                                                    static_cast<qsizetype>(svg.size())));
       clipboard->setMimeData(offer);
@@ -499,3 +453,5 @@ void ShowBarcode(const QString& code) {
   if (!Form2) Form2 = new TForm2(QApplication::activeWindow());
   Form2->ShowBarcode(code);
 }
+
+}  // namespace codicebarre

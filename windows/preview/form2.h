@@ -17,11 +17,14 @@ class QLabel;
 class QMessageBox;
 class QPushButton;
 class QScrollArea;
+
+namespace codicebarre {
+
 class TImage;
 class TSpinEdit;
 
 // The program's render settings; CurrentCode is the code last handed to ShowBarcode.
-extern codicebarre::RenderSettings ProgramSettings;
+extern RenderSettings ProgramSettings;
 
 class TForm2 : public QDialog {
  public:
@@ -41,10 +44,11 @@ class TForm2 : public QDialog {
   void done(int result) override;
 
   // Shows a finished render: its picture in the image, its size caption in Label4.
-  void SetPicture(codicebarre::gfx::Bitmap picture);
+  void SetPicture(gfx::Bitmap picture);
   void SetSizeCaption(const std::u16string& caption);
 
-  const codicebarre::gfx::Bitmap& Picture() const { return picture_; }
+  // The picture shown; empty when there is none.
+  const gfx::Bitmap& Picture() const;
 
   // Asks for the name to save under; an empty result means cancelled. Replaceable so that
   // tests can answer without a dialog. previousName is the last name chosen.
@@ -98,10 +102,9 @@ class TForm2 : public QDialog {
   void HideSizeError();
   void ShowError(const char* name, const QString& text);
 
-  codicebarre::gfx::Bitmap picture_;
-  std::optional<std::u16string> pictureCode_;    // the code the picture shows, if any
-  bool sizeRefused_ = false;                     // the current sizes were refused
-  std::optional<codicebarre::Drawing> drawing_;  // the drawing list of the picture shown
+  std::optional<std::u16string> pictureCode_;  // the code the picture shows, if any
+  bool sizeRefused_ = false;                   // the current sizes were refused
+  std::optional<Drawing> drawing_;             // the drawing list of the picture shown
 };
 
 // The preview window, created hidden at start-up; nullptr before.
@@ -109,3 +112,5 @@ extern TForm2* Form2;
 
 // Draws the code in the preview window and shows it modally; returns when it has been closed.
 void ShowBarcode(const QString& code);
+
+}  // namespace codicebarre

@@ -13,6 +13,8 @@
 
 namespace {
 
+using codicebarre::TSpinEdit;
+
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 

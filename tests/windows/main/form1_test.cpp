@@ -29,8 +29,11 @@
 
 namespace {
 
+using codicebarre::Form1;
+using codicebarre::Form2;
 using codicebarre::Form4;
 using codicebarre::ImageBox;
+using codicebarre::ProgramSettings;
 using codicebarre::TForm4;
 namespace publisher = codicebarre::publisher;
 

@@ -35,9 +35,9 @@
 #include "file_size_limit_posix.h"
 #include "tests/support/decode.h"
 #include "tests/support/vector_readback.h"
+#include "windows/controls/bitmap_image.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
-#include "windows/preview/image.h"
 #include "windows/resources/publisher.h"
 
 // Readable failure messages.
@@ -47,6 +47,12 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+using codicebarre::Form2;
+using codicebarre::ProgramSettings;
+using codicebarre::ShowBarcode;
+using codicebarre::TForm2;
+using codicebarre::ToQImage;
+using codicebarre::TSpinEdit;
 using codicebarre::gfx::Bitmap;
 namespace support = codicebarre::testing;
 namespace publisher = codicebarre::publisher;

@@ -1,4 +1,4 @@
-#include "windows/main/anchors.h"
+#include "windows/controls/anchors.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "windows/main/gradient.h"
+#include "windows/controls/gradient.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -6,11 +6,6 @@
 #include <QPainter>
 
 namespace codicebarre {
-
-QColor ColorFromBgr(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
 
 GradientFill::GradientFill(QColor start, QColor end, QWidget* parent)
     : QWidget(parent), start_(start), end_(end) {

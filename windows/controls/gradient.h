@@ -2,12 +2,8 @@
 // A vertical two-colour gradient that always fills its parent, drawn below its siblings.
 #include <QColor>
 #include <QWidget>
-#include <cstdint>
 
 namespace codicebarre {
-
-// Colours in the designer's notation are 0x00BBGGRR: red in the lowest byte.
-QColor ColorFromBgr(std::uint32_t bgr);
 
 class GradientFill : public QWidget {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "windows/main/image_box.h"
+#include "windows/controls/image_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,0 +1,63 @@
+#include "windows/controls/look.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+
+namespace codicebarre {
+
+QString Text(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont SansSerifFont() {
+  return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+QFont SansSerifFont(int pixelHeight, bool bold) {
+  QFont font = SansSerifFont();
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+QFont ArialFont(int pixelHeight, bool bold, bool italic) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, QColor colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+QColor ColorFromBgr(std::uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(1);
+  return panel;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QIcon& glyph) {
+  auto* button = new QPushButton(glyph, caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIconSize({16, 16});
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace codicebarre
