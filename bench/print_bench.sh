@@ -6,40 +6,16 @@
 #   bench/print_bench.sh            (BUILD_DIR: build folder with codicebarre-cli; default build)
 #   RUNS=20 WARMUP=5 bench/print_bench.sh
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
-runs=${RUNS:-10}
-warmup=${WARMUP:-3}
-shm=${BENCH_DIR:-/dev/shm}
-
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v zint >/dev/null || need+=(zint)
-if ((${#need[@]})); then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
-
-if [ ! -x "$build/cli/codicebarre-cli" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-ninja -C "$build" codicebarre-cli >/dev/null
-cli="$build/cli/codicebarre-cli"
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
+bench_install hyperfine zint
+bench_cli
 
 work=$(mktemp -d "$shm/cb-print-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 out="$work/out"
 
-python3 - "$work/codes.txt" <<'PY'
-import sys
-with open(sys.argv[1], "w") as f:
-    for i in range(1000):
-        base = "400638%06d" % (i * 7919 % 1000000)
-        s = sum((3 if k % 2 == 0 else 1) * int(c) for k, c in enumerate(reversed(base)))
-        f.write(base + str((10 - s % 10) % 10) + "\n")
-PY
+bench_codes "$work/codes.txt"
 list="$work/codes.txt"
 one=$(head -1 "$list")
 

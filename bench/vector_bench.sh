@@ -8,25 +8,11 @@
 #   ROUNDS=30 bench/vector_bench.sh
 #   CLI=/path/to/codicebarre-cli bench/vector_bench.sh   (a built tool; nothing is built)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
 rounds=${ROUNDS:-15}
-shm=${BENCH_DIR:-/dev/shm}
-
-if ! command -v zint >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends zint
-fi
-cli=${CLI:-}
-if [ -z "$cli" ]; then
-  if [ ! -x "$build/cli/codicebarre-cli" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  fi
-  ninja -C "$build" codicebarre-cli >/dev/null
-  cli="$build/cli/codicebarre-cli"
-fi
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
+bench_install zint
+bench_cli
 
 work=$(mktemp -d "$shm/cb-vbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
