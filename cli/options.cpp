@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "util/saturate.h"
+
 namespace codicebarre::cli {
 
 const char* const kUsage =
@@ -282,8 +284,7 @@ std::string Decimal(double v, int decimals) {
 
 // Whole dots for a length in millimetres at the resolution, saturating far beyond any picture.
 std::int32_t Dots(double mm, double dpi) {
-  const double dots = std::nearbyint(mm * dpi / 25.4);
-  return dots >= 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(dots);
+  return RoundToInt32(static_cast<long double>(mm * dpi / 25.4));
 }
 
 // Sizes no picture can have, as the user gave them (a module from --x or --magnification is at

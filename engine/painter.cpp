@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/saturate.h"
+
 namespace codicebarre {
 namespace {
 

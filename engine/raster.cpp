@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render.h"
+#include "util/saturate.h"
 
 namespace codicebarre {
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/encoder.h"
 #include "engine/painter.h"
 #include "engine/raster.h"
+#include "util/saturate.h"
 
 namespace codicebarre {
 namespace {
@@ -29,21 +30,6 @@ gfx::Font DigitBaseFont() {
   font.Size = 8;
   font.Colour = gfx::kBlack;
   return font;
-}
-
-std::int32_t RoundToInt32(long double value) {
-  if (std::isnan(value)) return 0;
-  // Under the default rounding mode nearbyint rounds halfway cases to the even integer.
-  const long double r = std::nearbyintl(value);
-  if (r >= 2147483647.0L) return std::numeric_limits<std::int32_t>::max();
-  if (r <= -2147483648.0L) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(r);
-}
-
-std::int32_t ClampToInt32(long long v) {
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
 }
 
 bool SettingsDrawable(const RenderSettings& s) {

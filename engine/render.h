@@ -87,9 +87,4 @@ void PrepareLayout(TRenderContext& context, RenderSettings& settings);
 std::int32_t MapX(const RenderSettings& settings, double x);
 std::int32_t MapY(const RenderSettings& settings, double y);
 
-// Rounds to the nearest integer, halves to even, saturating at the 32-bit range (NaN gives 0).
-std::int32_t RoundToInt32(long double value);
-// The value saturated at the 32-bit range.
-std::int32_t ClampToInt32(long long value);
-
 }  // namespace codicebarre

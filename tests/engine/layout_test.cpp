@@ -142,12 +142,6 @@ TEST(MapXY, RoundHalfToEvenAfterAddingTheOrigin) {
   EXPECT_EQ(MapX(s, 3.5), 20);
   EXPECT_EQ(MapY(s, 0), 1);
   EXPECT_EQ(MapY(s, 184), 185);
-  EXPECT_EQ(RoundToInt32(18.5L), 18);
-  EXPECT_EQ(RoundToInt32(19.5L), 20);
-  EXPECT_EQ(RoundToInt32(-2.5L), -2);
-  EXPECT_EQ(RoundToInt32(1e30L), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(RoundToInt32(-1e30L), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(RoundToInt32(std::numeric_limits<long double>::quiet_NaN()), 0);
 }
 
 TEST(RedrawBarcode, SameInputGivesTheSameBytes) {

@@ -7,16 +7,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "util/saturate.h"
+
 namespace codicebarre {
-namespace {
-
-std::int32_t Saturate(long long v) {
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-
-}  // namespace
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
   // The text is the value as typed: never corrected or reverted when focus leaves.
@@ -40,7 +33,7 @@ std::optional<std::int32_t> TSpinEdit::ReadWholeNumber(const QString& text) {
     if (c < u'0' || c > u'9') return std::nullopt;
     magnitude = std::min(kCeiling, magnitude * 10 + (c.unicode() - u'0'));
   }
-  return Saturate(negative ? -magnitude : magnitude);
+  return ClampToInt32(negative ? -magnitude : magnitude);
 }
 
 std::int32_t TSpinEdit::Value() const {
@@ -66,7 +59,7 @@ bool TSpinEdit::Typeable(QChar c) const {
 void TSpinEdit::stepBy(int steps) {
   const long long next =
       static_cast<long long>(Value()) + static_cast<long long>(steps) * increment_;
-  SetValue(Saturate(next));
+  SetValue(ClampToInt32(next));
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int&) const {
