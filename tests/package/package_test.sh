@@ -141,27 +141,21 @@ echo "codicebarre-cli $version: 5901234123457 e 96385074 letti da zxing-cpp, anc
 desktop=/usr/share/applications/$app_id.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
-(cd "$work" && DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb \
-  exec $exec_line) >"$work/app.log" 2>&1 &
+# shellcheck source=tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
+start_xvfb "$work"
+(cd "$work" && QT_QPA_PLATFORM=xcb exec $exec_line) >"$work/app.log" 2>&1 &
 app_pid=$!
 window=""
 for _ in $(seq 150); do
-  window=$(DISPLAY=":$(head -n1 "$work/display")" \
-    xdotool search --onlyvisible --classname "$wm_class" 2>/dev/null | head -n1 || true)
+  window=$(xdotool search --onlyvisible --classname "$wm_class" 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   kill -0 "$app_pid" 2>/dev/null || fail "codicebarre termina subito: $(cat "$work/app.log")"
   sleep 0.2
 done
 [ -n "$window" ] ||
   fail "nessuna finestra di classe $wm_class (StartupWMClass): $(cat "$work/app.log")"
-title=$(DISPLAY=":$(head -n1 "$work/display")" xdotool getwindowname "$window")
+title=$(xdotool getwindowname "$window")
 echo "Finestra principale: \"$title\""
 [ "$title" = "Creazione Codice a Barre" ] || fail "titolo inatteso: \"$title\""
 kill "$app_pid"

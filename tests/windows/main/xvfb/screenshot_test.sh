@@ -30,15 +30,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../../../support/xvfb.sh"
+start_xvfb "$work"
 export QT_QPA_PLATFORM=xcb
 echo "Xvfb su $DISPLAY"
 
