@@ -110,8 +110,8 @@ std::optional<std::string> Checked(const std::string& code, CheckMode mode, std:
       return std::nullopt;
     }
   }
-  if (std::string v = VerifyCode(text); !v.empty()) {
-    *why = "verifica: " + v;
+  if (const codicebarre::Error v = VerifyCode(text)) {
+    *why = "verifica: " + v.message();
     return std::nullopt;
   }
   return code;

@@ -99,8 +99,11 @@ bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageF
   if (IsVector(format)) return RenderVector(code, options, format, file, caption, error);
   gfx::Bitmap picture;
   if (!RenderPicture(code, options, &picture, caption, error)) return false;
-  if (format == ImageFormat::Png)
-    return EncodePng(picture, file, error, FileFormatOf(format, options));
+  if (format == ImageFormat::Png) {
+    const Error e = EncodePng(picture, file, FileFormatOf(format, options));
+    if (e && error) *error = e.message();
+    return !e;
+  }
   *file = gfx::EncodeBmp(picture, FileFormatOf(format, options));
   return true;
 }
@@ -130,8 +133,12 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
     } else {
       if (!RenderPicture(FromUtf8(item.code), options, &picture, &result.caption, &result.error))
         return result;
-      if (item.format == ImageFormat::Png && !EncodePng(picture, &whole, &result.error, fileFormat))
-        return result;
+      if (item.format == ImageFormat::Png) {
+        if (const Error e = EncodePng(picture, &whole, fileFormat)) {
+          result.error = e.message();
+          return result;
+        }
+      }
     }
     const platform::FileFiller fill = [&](std::FILE* f) {
       if (item.format != ImageFormat::Bmp)

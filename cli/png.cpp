@@ -96,20 +96,16 @@ bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, int 
 
 }  // namespace
 
-bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error,
-               const gfx::FileFormat& format) {
+Error EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out,
+                const gfx::FileFormat& format) {
   out->clear();
-  if (bitmap.Empty()) {
-    if (error) *error = "immagine vuota";
-    return false;
-  }
+  if (bitmap.Empty()) return Error("immagine vuota");
   Sink sink{out, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    if (error) *error = "memoria insufficiente per il PNG";
-    return false;
+    return Error("memoria insufficiente per il PNG");
   }
   png_set_write_fn(png, &sink, Write, Flush);
   int depth = format.Depth;
@@ -120,9 +116,9 @@ bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::s
   png_destroy_write_struct(&png, &info);
   if (!ok) {
     out->clear();
-    if (error) *error = sink.message;
+    return Error(sink.message);
   }
-  return ok;
+  return {};
 }
 
 }  // namespace codicebarre::cli

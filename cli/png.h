@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "util/error.h"
 
 namespace codicebarre::cli {
 
-// The whole file in memory; false and *error set when libpng fails.
+// The whole file in memory, or libpng's failure with *out left empty.
 // format.Depth 0 chooses as above.
-bool EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error,
-               const gfx::FileFormat& format = {0, 96});
+Error EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out,
+                const gfx::FileFormat& format = {0, 96});
 
 }  // namespace codicebarre::cli

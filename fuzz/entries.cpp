@@ -139,8 +139,8 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   if (bmp.size() != 54 + palette + stride * static_cast<std::size_t>(h))
     return "BMP size is not its rows of that depth";
   std::vector<std::uint8_t> png;
-  std::string error;
-  if (!cli::EncodePng(picture, &png, &error, {r.depth, r.dpi})) return "PNG refused: " + error;
+  if (const Error e = cli::EncodePng(picture, &png, {r.depth, r.dpi}))
+    return "PNG refused: " + e.message();
   return {};
 }
 

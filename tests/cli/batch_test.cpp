@@ -308,25 +308,30 @@ TEST(ListReader, TakesEachLineAsItArrives) {
 }
 
 TEST(Verify, CheckDigits) {
-  EXPECT_EQ(VerifyCode(u"4006381333931"), "");  // EAN-13
-  EXPECT_EQ(VerifyCode(u"036000291452"), "");   // UPC-A
-  EXPECT_EQ(VerifyCode(u"96385074"), "");       // EAN-8
-  EXPECT_EQ(VerifyCode(u"21000249"), "");
-  EXPECT_EQ(VerifyCode(u"1234567890128"), "");
+  EXPECT_FALSE(VerifyCode(u"4006381333931"));  // EAN-13
+  EXPECT_FALSE(VerifyCode(u"036000291452"));   // UPC-A
+  EXPECT_FALSE(VerifyCode(u"96385074"));       // EAN-8
+  EXPECT_FALSE(VerifyCode(u"21000249"));
+  EXPECT_FALSE(VerifyCode(u"1234567890128"));
 
   const std::vector<std::pair<std::u16string, std::string>> wrong = {
       {u"4006381333932", "EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2"},
       {u"036000291450", "UPC-A con cifra di controllo errata: dovrebbe essere 2, non 0"},
       {u"96385079", "EAN-8 con cifra di controllo errata: dovrebbe essere 4, non 9"},
   };
-  for (const auto& [code, message] : wrong) EXPECT_EQ(VerifyCode(code), message);
+  for (const auto& [code, message] : wrong) {
+    const Error e = VerifyCode(code);
+    EXPECT_TRUE(e);
+    EXPECT_EQ(e.message(), message);
+  }
   for (const std::u16string bad : {u"", u"123", u"40063813339", u"12345678901234", u"40063813339A1",
                                    u" 21000249", u"2100024 "})
-    EXPECT_NE(VerifyCode(bad).find("non è un"), std::string::npos);
-  EXPECT_EQ(VerifyCode(u"40063813339A1").find("dovrebbe"), std::string::npos);
+    EXPECT_NE(VerifyCode(bad).message().find("non è un"), std::string::npos);
+  EXPECT_EQ(VerifyCode(u"40063813339A1").message().find("dovrebbe"), std::string::npos);
   // Eight emoji are eight characters to a person, though sixteen UTF-16 units.
   EXPECT_NE(VerifyCode(u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
                        u"\U0001F600\U0001F600")
+                .message()
                 .find("(sono 8 caratteri, non tutti cifre)"),
             std::string::npos);
 }
@@ -388,8 +393,8 @@ TEST_F(PictureFiles, ColouredPicturesStayExactInPng) {
   gfx::Bitmap picture(7, 3);
   picture.SetPixel(2, 1, gfx::Color{10, 200, 30});
   std::vector<std::uint8_t> png;
-  std::string error;
-  ASSERT_TRUE(EncodePng(picture, &png, &error)) << error;
+  const Error error = EncodePng(picture, &png);
+  ASSERT_FALSE(error) << error.message();
   EXPECT_EQ(png[25], 2);  // RGB
   const auto file = dir_ / "c.png";
   std::ofstream(file, std::ios::binary)
