@@ -416,8 +416,8 @@ int Main(int argc, const char* const* argv) {
   std::ios::sync_with_stdio(false);
   platform::KeepFreedMemoryForReuse();
   Options o;
-  if (const std::string why = ParseOptions(argc, argv, &o); !why.empty()) {
-    std::fprintf(stderr, "%s: %s (--help per l'aiuto)\n", kProgram, why.c_str());
+  if (const codicebarre::Error why = ParseOptions(argc, argv, &o)) {
+    std::fprintf(stderr, "%s: %s (--help per l'aiuto)\n", kProgram, why.message().c_str());
     return 2;
   }
   if (o.help || o.version) {

@@ -135,25 +135,26 @@ std::string NormalizeListName(std::string_view name) {
   return out;
 }
 
-std::string RefuseListName(std::string_view name) {
-  if (name.empty()) return "manca il nome del file";
-  if (HasControlCharacter(name)) return "carattere di controllo nel nome";
+Error RefuseListName(std::string_view name) {
+  if (name.empty()) return Error("manca il nome del file");
+  if (HasControlCharacter(name)) return Error("carattere di controllo nel nome");
   const bool rooted = !name.empty() && (name.front() == '/' || name.front() == '\\');
   const bool drive = name.size() >= 2 && name[1] == ':' &&
                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  if (rooted || drive) return "percorso assoluto non ammesso: il file deve restare nella cartella";
+  if (rooted || drive)
+    return Error("percorso assoluto non ammesso: il file deve restare nella cartella");
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find_first_of("/\\", start);
     if (end == std::string_view::npos) end = name.size();
     const std::string_view part = name.substr(start, end - start);
-    if (part == "..") return "\"..\" non ammesso: il file deve restare nella cartella";
+    if (part == "..") return Error("\"..\" non ammesso: il file deve restare nella cartella");
     start = end + 1;
   }
-  if (name.back() == '/' || name.back() == '\\') return "manca il nome del file";
+  if (name.back() == '/' || name.back() == '\\') return Error("manca il nome del file");
   const std::size_t slash = name.find_last_of("/\\");
   const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  if (last == ".") return "manca il nome del file";
+  if (last == ".") return Error("manca il nome del file");
   return {};
 }
 
@@ -166,9 +167,8 @@ std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code, std::str
     name = SafeFileStem(code);
     name += Extension(choice.format);
   } else {
-    std::string why = RefuseListName(listName);
-    if (!why.empty()) {
-      if (refusal) *refusal = std::move(why);
+    if (const Error why = RefuseListName(listName)) {
+      if (refusal) *refusal = why.message();
       return std::nullopt;
     }
     name = NormalizeListName(listName);

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "util/error.h"
+
 namespace codicebarre::cli {
 
 enum class ImageFormat { Bmp, Png, Svg, Pdf, Eps };
@@ -27,10 +29,10 @@ std::optional<ImageFormat> FormatFromName(std::string_view name);
 // those; and an overlong name is cut at a character boundary.
 std::string SafeFileStem(std::string_view code);
 
-// Why a name from the list's file-name column may not be used, or empty when it may: an absolute
+// Why a name from the list's file-name column may not be used, or success when it may: an absolute
 // path, a drive letter or a ".." component would put the file outside the output folder, and a
 // control character (NUL, ESC, ...) has no place in a file name.
-std::string RefuseListName(std::string_view name);
+Error RefuseListName(std::string_view name);
 
 // The name with "/" between components, whichever of "/" and "\" the list used, and without
 // empty and "." components: "./sub//a" and "sub/./a" are both "sub/a".

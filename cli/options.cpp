@@ -335,7 +335,7 @@ std::string CheckTogether(const Options& o, bool listOptions) {
 
 }  // namespace
 
-std::string ParseOptions(int argc, const char* const* argv, Options* o) {
+Error ParseOptions(int argc, const char* const* argv, Options* o) {
   bool optionsEnded = false;
   bool listOptions = false;
   for (int i = 1; i < argc; ++i) {
@@ -355,22 +355,23 @@ std::string ParseOptions(int argc, const char* const* argv, Options* o) {
       inlineValue = arg.substr(eq + 1);
     }
     const OptionDef* def = Find(name);
-    if (!def) return "opzione sconosciuta " + std::string(arg);
+    if (!def) return Error("opzione sconosciuta " + std::string(arg));
     std::string_view value;
     if (!def->value) {
-      if (inlineValue) return std::string(name) + " non vuole un valore";
+      if (inlineValue) return Error(std::string(name) + " non vuole un valore");
     } else if (inlineValue) {
       value = *inlineValue;
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      return "manca il valore di " + std::string(name);
+      return Error("manca il valore di " + std::string(name));
     }
-    if (std::string why = def->set(*o, value); !why.empty()) return why;
+    if (std::string why = def->set(*o, value); !why.empty()) return Error(std::move(why));
     listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
                   def->name == "--header";
   }
-  return CheckTogether(*o, listOptions);
+  if (std::string why = CheckTogether(*o, listOptions); !why.empty()) return Error(std::move(why));
+  return {};
 }
 
 ResolvedSizes ResolveSizes(const Options& o) {

@@ -9,6 +9,7 @@
 #include "cli/csv.h"
 #include "cli/naming.h"
 #include "engine/symbol.h"
+#include "util/error.h"
 
 namespace codicebarre::cli {
 
@@ -51,11 +52,11 @@ struct Options {
 
 extern const char* const kUsage;
 
-// Empty on success, otherwise the reason (Italian, one line) for exit status 2: an unknown
+// Success, or the reason (Italian, one line) for exit status 2: an unknown
 // option, contradictory sizes or sizes no picture can have, modes that exclude each other.
 // "--" ends the options, so a code may begin with "-" or be empty; "--name=value" is accepted
 // too. Values are matched without regard to case.
-std::string ParseOptions(int argc, const char* const* argv, Options* options);
+Error ParseOptions(int argc, const char* const* argv, Options* options);
 
 // The sizes in whole dots at the resolution, from the options as given.
 struct ResolvedSizes {

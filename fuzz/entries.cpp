@@ -94,7 +94,7 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   cli::Options options;
-  if (!cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options).empty()) return {};
+  if (cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options)) return {};
   const std::u16string code = FromUtf8(options.codes.front());
   const cli::ResolvedSizes sizes = cli::ResolveSizes(options);
   const cli::RenderOptions& r = sizes.render;

@@ -111,9 +111,9 @@ TEST(FileNames, ListNamesThatLeaveTheFolderAreRefused) {
   for (const std::string bad :
        {"../x.bmp", "a/../../x.bmp", "..", "sub\\..\\..\\x.png", "/etc/x.bmp", "\\\\server\\x.bmp",
         "C:x.bmp", "c:\\x.bmp", "sub/", "."})
-    EXPECT_NE(RefuseListName(bad), "") << bad;
+    EXPECT_TRUE(RefuseListName(bad)) << bad;
   for (const std::string good : {"x.bmp", "sub/x.png", "..x.bmp", "x..bmp", "a.b.c"})
-    EXPECT_EQ(RefuseListName(good), "") << good;
+    EXPECT_FALSE(RefuseListName(good)) << good;
 }
 
 TEST(FileNames, DecidedInListOrderWithCounters) {
@@ -170,8 +170,8 @@ TEST(FileNames, ControlCharactersAreRefused) {
   for (const std::string& bad :
        {std::string("a\x1b[2J"), std::string("nul\0cut", 7), std::string("bell\x07"),
         std::string("del\x7f"), std::string("c1\xc2\x9b")})
-    EXPECT_EQ(RefuseListName(bad), "carattere di controllo nel nome") << Escaped(bad);
-  EXPECT_EQ(RefuseListName("caffè \xc2\xa0nbsp"), "");
+    EXPECT_EQ(RefuseListName(bad).message(), "carattere di controllo nel nome") << Escaped(bad);
+  EXPECT_FALSE(RefuseListName("caffè \xc2\xa0nbsp"));
 }
 
 TEST(Text, ControlCharactersAreEscapedForTheTerminal) {
