@@ -103,16 +103,25 @@ import -silent -window "$main" "$out/main.png"
 # "Crea Codice": 312,20 96x25 in the bottom strip, which starts at row 361.
 click "$main" 360 393
 preview=$(wait_window 20 "$main") || fail "l'anteprima non si apre"
-sleep 1
-import -silent -window "$preview" "$out/preview.png"
-import -silent -window root "$out/screen_preview.png"
-# The reader gets the preview's area of the screen shot: the picture's own margin is narrower
-# than a reader's quiet zone at this module width, so the desktop around the window (and the
-# scroll box frame between) would be taken for part of the symbol.
-geometry "$preview"
-convert "$out/screen_preview.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
-  "$out/screen_preview_area.png"
-decoded=$("$decoder" "$out/screen_preview_area.png") || fail "nessun codice leggibile sullo schermo"
+# A window that is mapped may not have painted yet on a busy machine: the screen is photographed
+# again until the reader finds the code, for up to 15 s.
+decoded=""
+deadline=$((SECONDS + 15))
+while :; do
+  sleep 1
+  import -silent -window "$preview" "$out/preview.png"
+  import -silent -window root "$out/screen_preview.png"
+  # The reader gets the preview's area of the screen shot: the picture's own margin is narrower
+  # than a reader's quiet zone at this module width, so the desktop around the window (and the
+  # scroll box frame between) would be taken for part of the symbol.
+  geometry "$preview"
+  convert "$out/screen_preview.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+    "$out/screen_preview_area.png"
+  decoded=$("$decoder" "$out/screen_preview_area.png") || decoded=""
+  [ "$decoded" = "21000249" ] && break
+  ((SECONDS < deadline)) || break
+done
+[ -n "$decoded" ] || fail "nessun codice leggibile sullo schermo"
 [ "$decoded" = "21000249" ] || fail "letto $decoded invece di 21000249"
 echo "Letto dallo schermo: $decoded"
 
@@ -171,10 +180,16 @@ sleep 1
 import -silent -window "$preview" "$out/preview_hint.png"
 # Focus starts on "Altezza": the up arrow makes it 250 and the picture taller (434 -> 252+10).
 xdotool key Up
-sleep 0.5
-import -silent -window "$preview" "$out/preview_hint_up.png"
-[ "$(compare -metric AE "$out/preview_hint.png" "$out/preview_hint_up.png" null: 2>&1 || true)" != 0 ] ||
-  fail "la freccia su non cambia nulla: il fuoco non è su Altezza"
+changed=0
+for _ in $(seq 20); do
+  sleep 0.5
+  import -silent -window "$preview" "$out/preview_hint_up.png"
+  if [ "$(compare -metric AE "$out/preview_hint.png" "$out/preview_hint_up.png" null: 2>&1 || true)" != 0 ]; then
+    changed=1
+    break
+  fi
+done
+((changed)) || fail "la freccia su non cambia nulla: il fuoco non è su Altezza"
 
 # "Altezza" 20 draws nothing; a new code must not show the old picture under its caption.
 click "$preview" 245 $((HEIGHT - 60 + 34))
@@ -183,11 +198,15 @@ xdotool type --delay 20 20
 click "$preview" 663 $strip
 window_gone "$preview" || fail "l'anteprima non si chiude"
 preview=$(new_code 40063813339314006381333931) || fail "l'anteprima non si apre per il codice lungo"
-sleep 1
-import -silent -window "$preview" "$out/preview_cleared.png"
-# The picture area (inside the scroll box's frame, above the 60-row strip) is all white.
-lightest=$(convert "$out/preview_cleared.png" -crop "$((WIDTH - 8))x$((HEIGHT - 60 - 8))+4+4" \
-  +repage -format '%[fx:minima]' info:)
+# The picture area (inside the scroll box's frame, above the 60-row strip) is all white once the
+# window has painted.
+for _ in $(seq 20); do
+  sleep 0.5
+  import -silent -window "$preview" "$out/preview_cleared.png"
+  lightest=$(convert "$out/preview_cleared.png" -crop "$((WIDTH - 8))x$((HEIGHT - 60 - 8))+4+4" \
+    +repage -format '%[fx:minima]' info:)
+  [ "$lightest" = 1 ] && break
+done
 [ "$lightest" = 1 ] || fail "l'area del disegno non è bianca (minimo $lightest)"
 
 # A height too large for a picture warns beside the preview; the warning closes with it.
