@@ -38,7 +38,7 @@ constexpr const char* kProgram = "codicebarre-cli";
 constexpr std::size_t kProgressFrom = 300;
 
 void Error(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  platform::WriteText(stderr, std::string(kProgram) + ": " + message + "\n");
 }
 
 // Standard output, every write checked: a full disk, a closed pipe or a file-size limit is an
@@ -48,8 +48,7 @@ int g_stdoutError = 0;
 bool Print(const std::string& line) {
   if (g_stdoutError) return false;
   errno = 0;
-  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
-      std::fputc('\n', stdout) == EOF || std::ferror(stdout)) {
+  if (!platform::WriteText(stdout, line + "\n") || std::ferror(stdout)) {
     g_stdoutError = errno ? errno : EIO;
     return false;
   }
@@ -191,6 +190,14 @@ int RunOne(const Options& o, const RenderOptions& render) {
       }
       destination = {folder.get(), o.overwrite};
     }
+#ifdef _WIN32
+    // Plainly refused rather than the system's puzzling reason for "con.bmp" or "a?.bmp".
+    const std::string file = o.output ? PathToUtf8(item.path.filename()) : item.name;
+    if (const std::string why = RefuseWindowsName(file); !why.empty()) {
+      Error("impossibile scrivere " + Escaped(item.shownPath) + ": " + why);
+      return 1;
+    }
+#endif
   }
   const BatchResult result = ProcessItem(item, render, destination);
   if (!result.ok) {
@@ -404,7 +411,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
     summary += std::to_string(failed) + " non riusciti";
     if (o.check != CheckMode::None)
       summary += ", " + std::to_string(invalid) + " codici non validi";
-    std::fprintf(stderr, "%s\n", summary.c_str());
+    platform::WriteText(stderr, summary + "\n");
   }
   return status;
 }
@@ -417,7 +424,8 @@ int Main(int argc, const char* const* argv) {
   platform::KeepFreedMemoryForReuse();
   Options o;
   if (const codicebarre::Error why = ParseOptions(argc, argv, &o)) {
-    std::fprintf(stderr, "%s: %s (--help per l'aiuto)\n", kProgram, why.message().c_str());
+    platform::WriteText(stderr,
+                        std::string(kProgram) + ": " + why.message() + " (--help per l'aiuto)\n");
     return 2;
   }
   if (o.help || o.version) {

@@ -135,6 +135,21 @@ std::string NormalizeListName(std::string_view name) {
   return out;
 }
 
+std::string RefuseWindowsName(std::string_view component) {
+  if (component.empty() || component == "." || component == "..") return {};
+  if (IsWindowsDevice(component))
+    return "\"" + std::string(component) + "\" è un nome riservato da Windows";
+  for (const char c : component)
+    if (UnsafeInName(static_cast<unsigned char>(c)) && c != '/' && c != '\\') {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F) return "carattere di controllo non ammesso in un nome di file";
+      return "carattere non ammesso in un nome di file: \"" + std::string(1, c) + "\"";
+    }
+  if (component.back() == '.' || component.back() == ' ')
+    return "un nome di file non può finire con un punto o uno spazio";
+  return {};
+}
+
 Error RefuseListName(std::string_view name) {
   if (name.empty()) return Error("manca il nome del file");
   if (HasControlCharacter(name)) return Error("carattere di controllo nel nome");
@@ -149,6 +164,9 @@ Error RefuseListName(std::string_view name) {
     if (end == std::string_view::npos) end = name.size();
     const std::string_view part = name.substr(start, end - start);
     if (part == "..") return Error("\"..\" non ammesso: il file deve restare nella cartella");
+#ifdef _WIN32
+    if (std::string why = RefuseWindowsName(part); !why.empty()) return Error(why);
+#endif
     start = end + 1;
   }
   if (name.back() == '/' || name.back() == '\\') return Error("manca il nome del file");

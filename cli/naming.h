@@ -31,8 +31,15 @@ std::string SafeFileStem(std::string_view code);
 
 // Why a name from the list's file-name column may not be used, or success when it may: an absolute
 // path, a drive letter or a ".." component would put the file outside the output folder, and a
-// control character (NUL, ESC, ...) has no place in a file name.
+// control character (NUL, ESC, ...) has no place in a file name. On Windows also any component
+// RefuseWindowsName refuses.
 Error RefuseListName(std::string_view name);
+
+// Why Windows cannot hold a file or folder of this name (one component, UTF-8), or empty when it
+// can: a device such as "con" or "com1" (with any extension), a character Windows refuses in
+// names (":" would even write into a hidden stream of another file), or a trailing dot or blank,
+// which Windows silently drops.
+std::string RefuseWindowsName(std::string_view component);
 
 // The name with "/" between components, whichever of "/" and "\" the list used, and without
 // empty and "." components: "./sub//a" and "sub/./a" are both "sub/a".

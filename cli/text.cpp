@@ -41,7 +41,7 @@ std::filesystem::path PathFromUtf8(std::string_view s) {
 }
 
 std::string PathToUtf8(const std::filesystem::path& p) {
-  const std::u8string u = p.u8string();
+  const std::u8string u = std::filesystem::path(p).make_preferred().u8string();
   return std::string(u.begin(), u.end());
 }
 

@@ -15,6 +15,8 @@ namespace codicebarre::cli {
 std::string Escaped(std::string_view s);
 
 std::filesystem::path PathFromUtf8(std::string_view s);
+// For messages: with the system's own separators, so that a list's "sub/x.bmp" in a folder shows
+// as "cartella\sub\x.bmp" on Windows rather than half and half.
 std::string PathToUtf8(const std::filesystem::path& p);
 
 }  // namespace codicebarre::cli

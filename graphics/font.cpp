@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/thread_exit.h"
 #include "util/unicode.h"
 
 extern const unsigned char kLiberationSansRegular[];
@@ -111,14 +113,21 @@ class FaceCache {
 };
 
 FaceCache& Face(const Font& font) {
-  if (font.Face == Typeface::OcrB) {
-    thread_local FaceCache ocrb(kOcrB, kOcrB_size);
-    ocrb.Select(font.PixelSize());
-    return ocrb;
+  // Only plain pointers are thread_local: see platform/thread_exit.h for why the caches
+  // themselves are not.
+  thread_local FaceCache* sans = nullptr;
+  thread_local FaceCache* ocrb = nullptr;
+  const bool isOcrB = font.Face == Typeface::OcrB;
+  FaceCache*& cache = isOcrB ? ocrb : sans;
+  if (!cache) {
+    auto fresh =
+        isOcrB ? std::make_unique<FaceCache>(kOcrB, kOcrB_size)
+               : std::make_unique<FaceCache>(kLiberationSansRegular, kLiberationSansRegular_size);
+    platform::DestroyAtThreadExit(fresh.get(), [](void* p) { delete static_cast<FaceCache*>(p); });
+    cache = fresh.release();
   }
-  thread_local FaceCache sans(kLiberationSansRegular, kLiberationSansRegular_size);
-  sans.Select(font.PixelSize());
-  return sans;
+  cache->Select(font.PixelSize());
+  return *cache;
 }
 
 // Decodes UTF-16; an unpaired surrogate stands for itself and so draws the missing-glyph box.

@@ -16,8 +16,10 @@
 #include "util/system_reason.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <dirent.h>
@@ -285,6 +287,36 @@ long CurrentProcessId() {
   return static_cast<long>(_getpid());
 }
 
+int ErrnoFromWin32(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
 int ErrnoOf(const std::error_code& ec) {
   const std::error_condition c = ec.default_error_condition();
   return c.category() == std::generic_category() ? c.value() : EIO;
@@ -357,10 +389,20 @@ bool MayFollowLink(const Folder&, const Entry&) {
   return true;
 }
 
+// Not _wfopen(..., L"wbx"): the system msvcrt.dll that mingw-w64 programs link against predates
+// the "x" mode (reported to fail with EINVAL), so every write could fail on real Windows. Wine's
+// msvcrt logs the unknown mode and ignores it, so no test under Wine can tell the two apart:
+// hence _O_EXCL, which msvcrt has always honoured.
 std::FILE* CreateFile(const Folder& folder, const std::string& name, unsigned, int* err) {
   errno = 0;
-  std::FILE* f = _wfopen((folder / name).c_str(), L"wbx");
-  if (!f) *err = errno ? errno : EIO;
+  const int fd =
+      _wopen((folder / name).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+             _S_IREAD | _S_IWRITE);
+  std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (!f) {
+    *err = errno ? errno : EIO;
+    if (fd >= 0) _close(fd);
+  }
   return f;
 }
 
@@ -378,11 +420,7 @@ void RemoveName(const Folder& folder, const std::string& name) {
 int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool replace) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (MoveFileExW((folder / from).c_str(), (folder / to).c_str(), flags)) return 0;
-  const DWORD code = GetLastError();
-  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return EEXIST;
-  if (code == ERROR_ACCESS_DENIED) return EACCES;
-  if (code == ERROR_DISK_FULL) return ENOSPC;
-  return EIO;
+  return ErrnoFromWin32(GetLastError());
 }
 
 constexpr bool kFlushTogether = false;

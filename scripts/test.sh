@@ -13,3 +13,5 @@ time "$root/scripts/tsan.sh"
 # Each fuzz target from its seeds, for the seconds given.
 time "$root/scripts/fuzz.sh" 30
 time "$root/tests/package/package_test.sh"
+# Cross-built for Windows, its tests under Wine, its pictures compared with this build's.
+time "$root/scripts/windows.sh"

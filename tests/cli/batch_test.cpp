@@ -116,6 +116,30 @@ TEST(FileNames, ListNamesThatLeaveTheFolderAreRefused) {
     EXPECT_FALSE(RefuseListName(good)) << good;
 }
 
+TEST(FileNames, NamesWindowsCannotHoldAreRefusedInItalian) {
+  const std::pair<std::string, std::string> refused[] = {
+      {"con", "\"con\" è un nome riservato da Windows"},
+      {"NUL.bmp", "\"NUL.bmp\" è un nome riservato da Windows"},
+      {"aux", "\"aux\" è un nome riservato da Windows"},
+      {"com1.png", "\"com1.png\" è un nome riservato da Windows"},
+      {"a?.bmp", "carattere non ammesso in un nome di file: \"?\""},
+      {"x.bmp:flusso", "carattere non ammesso in un nome di file: \":\""},
+      {"a\tb.bmp", "carattere di controllo non ammesso in un nome di file"},
+      {"nome.", "un nome di file non può finire con un punto o uno spazio"},
+      {"nome.bmp ", "un nome di file non può finire con un punto o uno spazio"},
+  };
+  for (const auto& [name, why] : refused) EXPECT_EQ(RefuseWindowsName(name), why) << name;
+  for (const std::string good : {"console.bmp", "com0.bmp", "lpt.png", "è.bmp", ".nascosto", ".."})
+    EXPECT_EQ(RefuseWindowsName(good), "") << good;
+#ifdef _WIN32
+  EXPECT_EQ(RefuseListName("sub/con.bmp"), "\"con.bmp\" è un nome riservato da Windows");
+  EXPECT_EQ(RefuseListName("cartella./x.bmp"),
+            "un nome di file non può finire con un punto o uno spazio");
+#else
+  EXPECT_EQ(RefuseListName("sub/con.bmp"), "");  // an ordinary name on Linux
+#endif
+}
+
 TEST(FileNames, DecidedInListOrderWithCounters) {
   FileNamer namer(std::nullopt);
   std::string refusal;
@@ -383,6 +407,7 @@ TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
     const auto decoded = testing::ReadImageWithStb(file);
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(*decoded == engine);
+    if (!testing::kHaveZxing) continue;
     const auto number = testing::DecodeWithZxing(*decoded);
     ASSERT_TRUE(number);
     EXPECT_TRUE(testing::SameNumber(*number, ToUtf8(c.code))) << *number;

@@ -81,6 +81,9 @@ class Print : public ::testing::Test {
 };
 
 TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
+  if (!testing::kHaveMagick)
+    GTEST_SKIP() << "needs ImageMagick and zbarimg; scripts/windows.sh compares these pictures "
+                    "with the Linux build's byte for byte";
   struct Case {
     std::string code;
     std::vector<std::string> size;  // the options that choose the module
@@ -164,6 +167,9 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
 }
 
 TEST_F(Print, ReductionNarrowsEveryBarByWholeDotsAndLeavesOne) {
+  if (!testing::kHaveMagick)
+    GTEST_SKIP() << "needs ImageMagick and zbarimg; scripts/windows.sh compares these pictures "
+                    "with the Linux build's byte for byte";
   const auto draw = [&](const std::string& name, std::vector<std::string> extra) {
     std::vector<std::string> args = {
         "--layout", "gs1",     "--dpi", "600",      "--x",
@@ -194,6 +200,9 @@ TEST_F(Print, ReductionNarrowsEveryBarByWholeDotsAndLeavesOne) {
 }
 
 TEST_F(Print, ScreenLayoutKeepsItsPixelsAndTakesTheResolutionAndPhysicalSizes) {
+  if (!testing::kHaveMagick)
+    GTEST_SKIP() << "needs ImageMagick and zbarimg; scripts/windows.sh compares these pictures "
+                    "with the Linux build's byte for byte";
   const fs::path file = dir_ / "s.png";
   auto r = RunCli({"--dpi", "300", "--output", file.string(), "4006381333931"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs codicebarre-cli as a separate process through the POSIX shell (tests only).
+// Runs codicebarre-cli as a separate process (tests only).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,13 +12,19 @@ struct ProcessResult {
   std::string err;  // standard error
 };
 
-// stdinFile empty: standard input is /dev/null.
+// stdinFile empty: standard input is the null device. Arguments are UTF-8.
 ProcessResult RunCli(const std::vector<std::string>& args,
                      const std::filesystem::path& stdinFile = {});
 
 // Runs a bash script with $CLI set to the tool, for pipes, signals and limits; standard input
-// is /dev/null unless the script redirects it.
+// is /dev/null unless the script redirects it. The Windows build has no shell: tests that need
+// one skip there (kHaveShell).
 ProcessResult RunShell(const std::string& script);
+#ifdef _WIN32
+constexpr bool kHaveShell = false;
+#else
+constexpr bool kHaveShell = true;
+#endif
 
 // Shell quoting for a script.
 std::string ShellQuote(const std::string& s);

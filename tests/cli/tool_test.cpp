@@ -89,7 +89,9 @@ TEST_F(Cli, OneCodeAsBmpIsTheEnginePictureByteForByte) {
   EXPECT_EQ(Slurp(file), EngineBmp("4006381333931"));
   const auto picture = testing::ReadImageWithStb(file);
   ASSERT_TRUE(picture);
-  EXPECT_EQ(testing::DecodeWithZxing(*picture), "4006381333931");
+  if (testing::kHaveZxing) {
+    EXPECT_EQ(testing::DecodeWithZxing(*picture), "4006381333931");
+  }
 }
 
 TEST_F(Cli, OneCodeAsPngHoldsTheEnginePixels) {
@@ -108,7 +110,9 @@ TEST_F(Cli, OneCodeAsPngHoldsTheEnginePixels) {
     const auto picture = testing::ReadImageWithStb(dir_ / name);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(*picture == EnginePicture("96385074", 120, 3));
-    EXPECT_EQ(testing::DecodeWithZxing(*picture), "96385074");
+    if (testing::kHaveZxing) {
+      EXPECT_EQ(testing::DecodeWithZxing(*picture), "96385074");
+    }
   }
 }
 
@@ -266,14 +270,17 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
   const auto r =
       RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs", "3"});
   EXPECT_EQ(r.status, 1);
-  const std::string out = (dir_ / "out").string() + "/";
+  // Shown with the system's own separators throughout.
+  const auto out = [&](const std::string& name) {
+    return (dir_ / "out" / name).make_preferred().string();
+  };
   EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
-                              "riga 1: " + out + "4006381333931.bmp",
-                              "riga 3: " + out + "4006381333931-2.bmp",
-                              "riga 4: " + out + "etichetta.png",
-                              "riga 7: " + out + "sub/dentro.bmp",
-                              "riga 9: " + out + "12_34.bmp",
-                              "riga 10: " + out + "ETICHETTA-2.PNG",
+                              "riga 1: " + out("4006381333931.bmp"),
+                              "riga 3: " + out("4006381333931-2.bmp"),
+                              "riga 4: " + out("etichetta.png"),
+                              "riga 7: " + out("sub/dentro.bmp"),
+                              "riga 9: " + out("12_34.bmp"),
+                              "riga 10: " + out("ETICHETTA-2.PNG"),
                           }));
   const auto err = Lines(r.err);
   ASSERT_EQ(err.size(), 4u) << r.err;
@@ -292,7 +299,9 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
   EXPECT_EQ(Slurp(dir_ / "out" / "4006381333931-2.bmp"), EngineBmp("4006381333931"));
   const auto png = testing::ReadImageWithStb(dir_ / "out" / "etichetta.png");
   ASSERT_TRUE(png);
-  EXPECT_EQ(testing::DecodeWithZxing(*png), "96385074");
+  if (testing::kHaveZxing) {
+    EXPECT_EQ(testing::DecodeWithZxing(*png), "96385074");
+  }
 }
 
 TEST_F(Cli, CodesOnTheCommandLineAndFromStandardInput) {
@@ -348,6 +357,40 @@ TEST_F(Cli, UnreadableListsAndUnwritableFolders) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("impossibile scrivere"), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(dir_ / "file"), "x");
+}
+
+// Windows gives main() its arguments in the ANSI code page; the tool must read them in UTF-16.
+TEST_F(Cli, NamesBeyondAsciiOnTheCommandLineAndInTheList) {
+  const auto utf8 = [](const fs::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+  };
+  const fs::path single = dir_ / fs::path(u8"perè.bmp");
+  auto r = RunCli({"--output", utf8(single), "96385074"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(single), EngineBmp("96385074"));
+
+  const fs::path folder = dir_ / fs::path(u8"cartellaè");
+  fs::create_directories(folder);
+  const fs::path list = dir_ / fs::path(u8"elencoè.txt");
+  std::ofstream(list, std::ios::binary) << "21000249;società.bmp\n";
+  r = RunCli({"--batch", utf8(list), "--out-dir", utf8(folder), "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(folder / fs::path(u8"società.bmp")), EngineBmp("21000249"));
+}
+
+// Each run ends two worker threads that drew text: a thread's end once crashed the Windows build
+// in most runs, after the files were written and before the summary.
+TEST_F(Cli, WorkerThreadsEndCleanlyRunAfterRun) {
+  std::string text;
+  for (const std::string& c : Ean13Codes(16)) text += c + "\n";
+  const fs::path list = WriteList(text);
+  for (int run = 0; run < 20; ++run) {
+    const auto r =
+        RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs", "2"});
+    ASSERT_EQ(r.status, 0) << "run " << run << ": " << r.err;
+    ASSERT_EQ(r.err, "16 file scritti, 0 non riusciti\n") << "run " << run;
+  }
 }
 
 TEST_F(Cli, RefusedSizesFailOnlyTheirLines) {
@@ -421,6 +464,7 @@ TEST_F(Cli, CheckAddAppendsTheDigitAndVerifiesCompleteNumbers) {
     }
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Slurp(out), EngineBmp(c.drawn));
+    if (!testing::kHaveZxing) continue;
     const auto picture = testing::ReadImageWithStb(out);
     ASSERT_TRUE(picture);
     const auto decoded = testing::DecodeWithZxing(*picture);
@@ -451,7 +495,8 @@ TEST_F(Cli, TwoThousandCodesOnTwoThreadsGiveTheSameFilesAsOnOne) {
     outputs.push_back(out_text);
   }
   EXPECT_EQ(outputs[0], outputs[1]);
-  EXPECT_EQ(Lines(outputs[0]).back(), "riga 2000: DIR/" + codes[27] + "-2.bmp");
+  EXPECT_EQ(Lines(outputs[0]).back(),
+            "riga 2000: " + (fs::path("DIR") / (codes[27] + "-2.bmp")).string());
   const auto one = FilesIn(dir_ / "jobs1");
   ASSERT_EQ(one.size(), 2000u);
   ASSERT_EQ(FilesIn(dir_ / "jobs2"), one);  // no temporary left behind either
@@ -505,6 +550,7 @@ std::size_t CompletePictures(const fs::path& dir) {
 class Process : public Cli {
  protected:
   void SetUp() override {
+    if (!testing::kHaveShell) GTEST_SKIP() << "bash, FIFOs, signals and setpriv are POSIX";
     Cli::SetUp();
     std::string text;
     for (const std::string& c : Ean13Codes(200)) text += c + "\n";

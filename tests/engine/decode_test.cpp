@@ -29,6 +29,7 @@ std::filesystem::path TempFile(const std::string& name) {
 }
 
 TEST(Decode, ZxingReadsEveryValidCodeAtModuleWidthsOneToTen) {
+  if (!testing::kHaveZxing) GTEST_SKIP() << "zxing-cpp is not in this build";
   for (const char* code : kValid)
     for (int module = 1; module <= 10; ++module) {
       const auto decoded = testing::DecodeWithZxing(Draw(code, module));
@@ -38,6 +39,7 @@ TEST(Decode, ZxingReadsEveryValidCodeAtModuleWidthsOneToTen) {
 }
 
 TEST(Decode, ZbarReadsEveryValidCodeAtModuleWidthsTwoToTen) {
+  if (!testing::kHaveZbar) GTEST_SKIP() << "zbarimg runs on Linux only";
   for (const char* code : kValid)
     for (int module = 2; module <= 10; ++module) {
       const auto file = TempFile(std::string(code) + "-" + std::to_string(module));
@@ -52,6 +54,7 @@ TEST(Decode, ZbarReadsEveryValidCodeAtModuleWidthsTwoToTen) {
 }
 
 TEST(Decode, AWrongCheckDigitIsDrawnAsTypedAndDoesNotDecode) {
+  if (!testing::kHaveZxing || !testing::kHaveZbar) GTEST_SKIP() << "needs zxing-cpp and zbarimg";
   for (const char* code : {"5901234123458", "21000248", "036000291453"})
     for (int module : {2, 6}) {
       const gfx::Bitmap picture = Draw(code, module);

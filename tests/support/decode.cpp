@@ -1,6 +1,8 @@
 #include "tests/support/decode.h"
 
+#if CODICEBARRE_HAVE_ZXING
 #include <ZXing/ReadBarcode.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +15,11 @@
 
 namespace codicebarre::testing {
 
-std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool downscale) {
+std::optional<std::string> DecodeWithZxing([[maybe_unused]] const gfx::Bitmap& picture,
+                                           [[maybe_unused]] bool downscale) {
+#if !CODICEBARRE_HAVE_ZXING
+  return std::nullopt;
+#else
   if (picture.Empty()) return std::nullopt;
   ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
   ZXing::DecodeHints hints;
@@ -24,12 +30,17 @@ std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool down
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
   if (!result.isValid()) return std::nullopt;
   return result.text();
+#endif
 }
 
 namespace {
 
-// Everything the command prints on its standard output.
-std::optional<std::string> Output(const std::string& command) {
+// Everything the command prints on its standard output. The commands (zbarimg, ImageMagick) are
+// Linux programs: the Windows build has none, and its tests that need them must skip.
+std::optional<std::string> Output([[maybe_unused]] const std::string& command) {
+#ifdef _WIN32
+  return std::nullopt;
+#else
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return std::nullopt;
   std::string out;
@@ -37,6 +48,7 @@ std::optional<std::string> Output(const std::string& command) {
   std::size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
   return out;
+#endif
 }
 
 std::string Quoted(const std::filesystem::path& file) {
@@ -45,13 +57,17 @@ std::string Quoted(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file) {
+std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem::path& file) {
+#ifdef _WIN32
+  return std::nullopt;
+#else
   std::optional<std::string> out =
       Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw " + Quoted(file) + " 2>/dev/null");
   if (!out) return std::nullopt;
   while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
   if (out->empty()) return std::nullopt;
   return out;
+#endif
 }
 
 std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file) {

@@ -8,7 +8,20 @@
 
 namespace codicebarre::testing {
 
-// The EAN-13, UPC-A or EAN-8 number zxing-cpp reads in the picture, or nothing. zxing-cpp 1.4
+// Whether each reader is there. The Windows build has none: zbarimg and ImageMagick are run as
+// Linux commands, and zxing-cpp is not cross-built. Its pictures are compared byte for byte with
+// the Linux build's and read by zbarimg in scripts/windows.sh instead.
+constexpr bool kHaveZxing = CODICEBARRE_HAVE_ZXING;
+#ifdef _WIN32
+constexpr bool kHaveZbar = false;
+constexpr bool kHaveMagick = false;
+#else
+constexpr bool kHaveZbar = true;
+constexpr bool kHaveMagick = true;
+#endif
+
+// The EAN-13, UPC-A or EAN-8 number zxing-cpp reads in the picture, or nothing (always nothing
+// without zxing-cpp). zxing-cpp 1.4
 // trips an internal assertion in its downscaled pass on some large pictures; downscale false
 // turns that pass off.
 std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool downscale = true);
