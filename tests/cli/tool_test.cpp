@@ -386,8 +386,8 @@ TEST_F(Cli, WorkerThreadsEndCleanlyRunAfterRun) {
   for (const std::string& c : Ean13Codes(16)) text += c + "\n";
   const fs::path list = WriteList(text);
   for (int run = 0; run < 20; ++run) {
-    const auto r =
-        RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs", "2"});
+    const auto r = RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs",
+                           "2", "--overwrite"});
     ASSERT_EQ(r.status, 0) << "run " << run << ": " << r.err;
     ASSERT_EQ(r.err, "16 file scritti, 0 non riusciti\n") << "run " << run;
   }
