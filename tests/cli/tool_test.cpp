@@ -726,7 +726,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
       {"existing files are kept and named in the message; the list itself too",
        [](const fs::path& out) {
          std::ofstream(out / "keep.bmp") << "mine";
-         std::ofstream(out / "list.txt")
+         std::ofstream(out / "list.txt", std::ios::binary)
              << "21000249;keep\n96385074;list.txt\n96385074;notes.txt\n";
        },
        "",
@@ -786,6 +786,10 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        none},
   };
   for (const Row& row : rows) {
+#ifdef _WIN32
+    // Wine has no symbolic links, and Windows makes them only with a privilege.
+    if (std::string_view(row.what).starts_with("a link")) continue;
+#endif
     SCOPED_TRACE(row.what);
     const fs::path out = dir_ / "out";
     fs::remove_all(dir_);
