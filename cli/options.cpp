@@ -38,6 +38,9 @@ const char* const kUsage =
     "                        (altrimenti sono saltati e segnalati)\n"
     "  -f, --format F        bmp, png, svg, pdf o eps (se manca: dall'estensione del\n"
     "                        file, altrimenti bmp); svg, pdf ed eps sono vettoriali\n"
+#if !CODICEBARRE_HAVE_CAIRO
+    "                        (questa versione non scrive pdf ed eps)\n"
+#endif
     "  --text-as-text        nei file SVG le cifre come testo selezionabile, non come\n"
     "                        contorni\n"
     "  --depth 1|8|24        bit per pixel: 1 bianco e nero, 8 grigi, 24 colori (se\n"
@@ -245,8 +248,11 @@ const OptionDef kOptionTable[] = {
     {"--format", 'f', true,
      [](Options& o, std::string_view v) {
        o.format = FormatFromName("f." + std::string(v));
-       return o.format ? std::string()
-                       : "--format vuole bmp, png, svg, pdf o eps, non " + Quoted(v);
+       if (!o.format) return "--format vuole bmp, png, svg, pdf o eps, non " + Quoted(v);
+       if (!CODICEBARRE_HAVE_CAIRO &&
+           (*o.format == ImageFormat::Pdf || *o.format == ImageFormat::Eps))
+         return "--format " + std::string(v) + ": questa versione scrive bmp, png e svg";
+       return std::string();
      }},
     {"--output", 'o', true,
      [](Options& o, std::string_view v) { return SetName(&o.output, "--output", v); }},

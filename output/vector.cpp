@@ -1,8 +1,10 @@
 #include "output/vector.h"
 
+#if CODICEBARRE_HAVE_CAIRO
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -26,6 +28,7 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 // Families for --text-as-text: the built-in face first, then the faces with its metrics.
 constexpr const char* kFontFamilies = "'Liberation Sans', Arial, Helvetica, sans-serif";
 
+#if CODICEBARRE_HAVE_CAIRO
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -53,6 +56,7 @@ Error CairoError(cairo_status_t status) {
   return Error(std::string("la libreria cairo ha rifiutato il disegno (") +
                cairo_status_to_string(status) + ")");
 }
+#endif
 
 // Bars in drawing order, adjacent ones of equal height joined: one rectangle per run of dark
 // modules, so a renderer's anti-aliasing leaves no seam between them.
@@ -157,6 +161,7 @@ std::string Number(double value) {
   return out;
 }
 
+#if CODICEBARRE_HAVE_CAIRO
 class OutlineCache {
  public:
   const gfx::GlyphOutline& Get(gfx::Typeface face, char32_t c) {
@@ -208,6 +213,7 @@ void AddRun(cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
     pen += glyph.Advance * run.Size;
   }
 }
+#endif
 
 // The digits as <text> elements, for the end of an SVG document whose user unit is the drawing's.
 std::string SvgTextRuns(const Drawing& d) {
@@ -233,6 +239,7 @@ std::string SvgTextRuns(const Drawing& d) {
   return out;
 }
 
+#if CODICEBARRE_HAVE_CAIRO
 // cairo takes an EPS file's bounding box from the ink, rounded outward to whole points (and at
 // times a point more), and flips the page over that box's top. The box written is the page we
 // drew, with its exact size for readers that take it: x from 0 to the width, y from the flip's
@@ -263,6 +270,7 @@ void ExactBoundingBox(std::vector<std::uint8_t>* eps, double widthPt, double hei
   replaceLine("%%PageBoundingBox:", false);
   eps->assign(text.begin(), text.end());
 }
+#endif
 
 // One glyph's outline as SVG path data in ems, with its advance; kept per thread, as the faces are.
 struct SvgGlyph {
@@ -441,6 +449,9 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
     return {};
   }
 
+#if !CODICEBARRE_HAVE_CAIRO
+  return Error("PDF ed EPS non disponibili in questa versione del programma: usare SVG");
+#else
   std::vector<std::uint8_t> out;
   // PDF and EPS pages are in points: cairo keeps coordinates to 1/256 of a point (0.0014 mm),
   // far below any printer's dot.
@@ -496,6 +507,7 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   if (format == VectorFormat::Eps) ExactBoundingBox(&out, widthPt, heightPt);
   *file = std::move(out);
   return {};
+#endif
 }
 
 Error SaveVector(const Drawing& d, VectorFormat format, const VectorOptions& options,

@@ -154,6 +154,9 @@ TEST_F(Cli, FirstVersionPromisesHold) {
 // SVG, PDF and EPS from --format or from the file's name, for one code and for a list; every
 // file rendered back by a program we did not write and read by both decoders.
 TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
+  if (!CODICEBARRE_HAVE_CAIRO || !testing::kHaveMagick)
+    GTEST_SKIP() << "needs PDF and EPS (cairo) and the Linux renderers; scripts/windows.sh "
+                    "compares the SVG files with the Linux build's byte for byte";
   struct Expect {
     fs::path file;
     std::string code;

@@ -1,6 +1,8 @@
 #include "tests/support/vector_readback.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -21,7 +23,10 @@ std::string Quoted(const std::filesystem::path& p) {
 namespace {
 
 // Runs the command through the shell; true when it exits with status 0. *out gets its output.
-bool RunCommand(const std::string& command, std::string* out) {
+bool RunCommand([[maybe_unused]] const std::string& command, [[maybe_unused]] std::string* out) {
+#ifdef _WIN32
+  return false;  // the renderers are Linux programs
+#else
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return false;
   char buf[512];
@@ -29,6 +34,7 @@ bool RunCommand(const std::string& command, std::string* out) {
   while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out->append(buf, n);
   const int status = pclose(pipe);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace
