@@ -74,6 +74,10 @@ class Modes : public ::testing::Test {
 };
 
 TEST_F(Modes, SpreadsheetExportGivesFilesReadersDecode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the files with zxing-cpp and zbarimg, and a name with '\"' cannot exist "
+                  "on Windows";
+#endif
   struct Case {
     const char* list;
     std::vector<std::string> args;
@@ -135,6 +139,9 @@ TEST_F(Modes, SpreadsheetExportGivesFilesReadersDecode) {
 }
 
 TEST_F(Modes, UnicodeTextFromASpreadsheetReadsLikeUtf8) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the file with zxing-cpp and zbarimg";
+#endif
   // "Unicode text": UTF-16 little-endian with a byte-order mark, tabs between the columns.
   const std::u16string text = u"EAN\tNome\r\n5901234123457\t\u00e8 pasta\r\n";
   std::string bytes = "\xFF\xFE";
@@ -151,6 +158,9 @@ TEST_F(Modes, UnicodeTextFromASpreadsheetReadsLikeUtf8) {
 }
 
 TEST_F(Modes, PatternPrintsOnlyPatterns) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell";
+#endif
   // Sizes no picture could have do not matter: nothing is drawn.
   auto r = RunCli({"--pattern", "--height", "30", "--module", "0", "21000249"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -179,6 +189,9 @@ TEST_F(Modes, PatternPrintsOnlyPatterns) {
 }
 
 TEST_F(Modes, OneCodeIsNamedAfterItselfAndNeverReplacesSilently) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell";
+#endif
   const std::string cd = "cd " + ShellQuote(dir_.string()) + " && ";
   auto r = RunShell(cd + "\"$CLI\" 21000249");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -212,6 +225,9 @@ TEST_F(Modes, OneCodeIsNamedAfterItselfAndNeverReplacesSilently) {
 }
 
 TEST_F(Modes, OutputDashFeedsAPipe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell and zbarimg";
+#endif
   // zbarimg reads the picture from its standard input.
   auto r = RunShell("\"$CLI\" --output - 21000249 | zbarimg -q --raw - 2>/dev/null");
   EXPECT_EQ(r.status, 0) << r.err;
