@@ -132,11 +132,11 @@ TEST(FileNames, NamesWindowsCannotHoldAreRefusedInItalian) {
   for (const std::string good : {"console.bmp", "com0.bmp", "lpt.png", "è.bmp", ".nascosto", ".."})
     EXPECT_EQ(RefuseWindowsName(good), "") << good;
 #ifdef _WIN32
-  EXPECT_EQ(RefuseListName("sub/con.bmp"), "\"con.bmp\" è un nome riservato da Windows");
-  EXPECT_EQ(RefuseListName("cartella./x.bmp"),
+  EXPECT_EQ(RefuseListName("sub/con.bmp").message(), "\"con.bmp\" è un nome riservato da Windows");
+  EXPECT_EQ(RefuseListName("cartella./x.bmp").message(),
             "un nome di file non può finire con un punto o uno spazio");
 #else
-  EXPECT_EQ(RefuseListName("sub/con.bmp"), "");  // an ordinary name on Linux
+  EXPECT_FALSE(RefuseListName("sub/con.bmp"));  // an ordinary name on Linux
 #endif
 }
 
