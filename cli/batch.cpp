@@ -47,20 +47,24 @@ VectorFormat VectorFormatOf(ImageFormat format) {
   return VectorFormat::Svg;
 }
 
+// The symbol's drawing, or nothing with the reason in *error.
+std::optional<Drawing> DrawOrSay(const std::u16string& code, const RenderOptions& options,
+                                 std::string* error) {
+  try {
+    std::optional<Drawing> drawing = DrawSymbol(ToSymbolSettings(options), code);
+    if (!drawing) *error = kNothingToDraw;
+    return drawing;
+  } catch (const ImageSizeError& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
+}
+
 // A vector file straight from the drawing list of the picture RenderPicture would give.
 bool RenderVector(const std::u16string& code, const RenderOptions& options, ImageFormat format,
                   std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
-  std::optional<Drawing> drawing;
-  try {
-    drawing = DrawSymbol(ToSymbolSettings(options), code);
-  } catch (const ImageSizeError& e) {
-    *error = e.what();
-    return false;
-  }
-  if (!drawing) {
-    *error = kNothingToDraw;
-    return false;
-  }
+  std::optional<Drawing> drawing = DrawOrSay(code, options, error);
+  if (!drawing) return false;
   // The gs1 drawing is in modules: the exact module scales all of it.
   if (drawing->Unit == DrawingUnit::Module && options.vectorModuleMm)
     drawing->ModuleMm = *options.vectorModuleMm;
@@ -78,17 +82,8 @@ bool RenderVector(const std::u16string& code, const RenderOptions& options, Imag
 
 bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
                    std::string* caption, std::string* error) {
-  std::optional<Drawing> drawing;
-  try {
-    drawing = DrawSymbol(ToSymbolSettings(options), code);
-  } catch (const ImageSizeError& e) {
-    *error = e.what();
-    return false;
-  }
-  if (!drawing) {
-    *error = kNothingToDraw;
-    return false;
-  }
+  std::optional<Drawing> drawing = DrawOrSay(code, options, error);
+  if (!drawing) return false;
   *picture = RasterizeDrawing(*drawing);
   if (caption) *caption = ToUtf8(SizeCaption({picture->Width(), picture->Height()}));
   return true;

@@ -12,31 +12,20 @@
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
+#include "tests/support/text_files.h"
 
 namespace codicebarre {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Lines;
 using testing::RunCli;
 using testing::RunShell;
 using testing::ShellQuote;
+using testing::Slurp;
 
 constexpr const char* kPattern21000249 =
     "10100100110011001000110100011010101011100101101100101110011101001010000000000000";
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -12,19 +12,14 @@
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
+#include "tests/support/text_files.h"
 
 namespace codicebarre {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RunCli;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 bool Dark(const gfx::Bitmap& b, int x, int y) {
   const gfx::Color c = b.Pixel(x, y);

@@ -12,17 +12,11 @@
 #else
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/text_files.h"
 #endif
 
 namespace codicebarre::testing {
 namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::filesystem::path OutputBase() {
   static int counter = 0;

@@ -12,27 +12,16 @@
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
+#include "tests/support/text_files.h"
 #include "tests/support/vector_readback.h"
 
 namespace codicebarre {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Lines;
 using testing::RunCli;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::Slurp;
 
 using testing::EnginePicture;
 

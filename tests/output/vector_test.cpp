@@ -14,6 +14,7 @@
 #include "engine/render.h"
 #include "output/vector.h"
 #include "tests/support/decode.h"
+#include "tests/support/text_files.h"
 #include "tests/support/vector_readback.h"
 
 namespace codicebarre {
@@ -21,13 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RenderBack;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 std::string ExtensionOf(VectorFormat f) {
   return f == VectorFormat::Svg ? ".svg" : f == VectorFormat::Pdf ? ".pdf" : ".eps";

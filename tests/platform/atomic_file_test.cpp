@@ -16,21 +16,16 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include "tests/support/text_files.h"
 
 namespace codicebarre::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Slurp;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Put(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
