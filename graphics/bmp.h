@@ -20,8 +20,9 @@ bool WriteBmp(const Bitmap& bitmap, std::FILE* file, const FileFormat& format = 
 
 // Writes the file through a temporary in the same folder that replaces the target only once it
 // is complete, so a failed write never leaves a truncated picture or destroys an older file.
-// Special files, hard-linked and read-only files are refused; a symbolic link's target is
-// replaced (platform::WriteFileAtomically). The message on failure is Italian, without the path.
+// Devices, FIFOs, sockets, folders, hard-linked and read-only files are refused; a symbolic
+// link's target is replaced (platform::WriteFileAtomically). The message on failure is Italian,
+// without the path.
 Error SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path);
 
 }  // namespace codicebarre::gfx

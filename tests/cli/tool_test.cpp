@@ -505,7 +505,7 @@ TEST_F(Cli, TwoThousandCodesOnTwoThreadsGiveTheSameFilesAsOnOne) {
 namespace codicebarre {
 namespace {
 
-// The cases where the fault lived in the process: pipes, special files, signals, limits and
+// The cases where the fault lived in the process: pipes, FIFOs and devices, signals, limits and
 // privileges. Each row is a bash script run in a fresh folder holding "o/" (the output folder)
 // and "list.txt" (200 EAN-13 codes); it may arrange more before the tool runs.
 struct ProcessRow {

@@ -325,7 +325,7 @@ void TForm2::BitBtn2Click() {
   const QString extension = kExtensions[filterIndex];
   const std::u16string name = NameForFormat(chosen, extension);
   const std::filesystem::path path(name);
-  // The writer refuses, in Italian, what must not be replaced: a special file, a read-only or
+  // The writer refuses, in Italian, what must not be replaced: a device, a FIFO, a read-only or
   // hard-linked one; it follows a symbolic link to the file it names.
   std::string reason;
   try {

@@ -22,7 +22,7 @@ std::unique_ptr<QTextDocument> Read(QByteArrayView rtf) {
   return document;
 }
 
-// Paragraph texts, with line separators and other specials kept as they are.
+// Paragraph texts, with line separators and other control characters kept as they are.
 QStringList Blocks(const QTextDocument& document) {
   QStringList blocks;
   for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) blocks << b.text();
