@@ -3,9 +3,4 @@
 # build-asan/ and runs every test; the first report stops the test that made it and fails the
 # run. Leaks inside fontconfig and libdbus are suppressed (scripts/lsan.supp). The sanitizers'
 # options are the preset's.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-cmake --preset asan >/dev/null
-cmake --build --preset asan --parallel "$(nproc)"
-ctest --preset asan --parallel "$(nproc)"
+exec "$(dirname "$0")/run-preset.sh" asan

@@ -12,6 +12,7 @@
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
+#include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
 
 namespace codicebarre {
@@ -46,10 +47,7 @@ std::optional<std::string> Decode(const fs::path& file) {
 class Modes : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cb-modes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = testing::FreshTestFolder("modes");
     fs::create_directories(dir_ / "out");
   }
   void TearDown() override { fs::remove_all(dir_); }

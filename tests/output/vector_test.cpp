@@ -1,7 +1,6 @@
 // SVG, PDF and EPS files rendered back to pixels by rsvg-convert, pdftoppm and Ghostscript, then
 // read by zxing-cpp and zbarimg; sizes, bar widths and the digits checked against the drawing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "engine/render.h"
 #include "output/vector.h"
 #include "tests/support/decode.h"
+#include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
 #include "tests/support/vector_readback.h"
 
@@ -60,14 +60,7 @@ Drawing ModuleDrawing(const std::string& code, double moduleMm, double reduction
 
 class VectorFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The process id keeps two runs at once (two builds of the tree) out of each other's files.
-    dir_ = fs::temp_directory_path() /
-           ("cb-vector-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::FreshTestFolder("vector"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Save(const Drawing& d, VectorFormat format, const std::string& stem,

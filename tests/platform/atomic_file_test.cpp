@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
 
 namespace codicebarre::platform {
@@ -47,13 +48,7 @@ std::set<std::string> Names(const fs::path& dir) {
 
 class Writer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cb-writer-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::FreshTestFolder("writer"); }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
 };
