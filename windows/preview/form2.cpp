@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/check_digit.h"
+#include "engine/raster.h"
 #include "graphics/bmp.h"
 #include "output/vector.h"
 #include "platform/atomic_file.h"
@@ -234,11 +235,14 @@ bool TForm2::Redraw() {
   bool drew = false;
   bool refused = false;
   try {
-    std::optional<RenderedPicture> rendered = RedrawBarcode(ProgramSettings);
-    if (rendered) {
-      SetPicture(std::move(rendered->Picture));
-      SetSizeCaption(rendered->Caption);
-      drawing_ = DrawBarcode(ProgramSettings);  // for the vector formats
+    // One drawing serves the picture shown and, kept, the vector formats of "Salva" and "Copia".
+    std::optional<Drawing> drawing = DrawBarcode(ProgramSettings);
+    if (drawing) {
+      gfx::Bitmap picture = RasterizeDrawing(*drawing);
+      const std::u16string caption = SizeCaption({picture.Width(), picture.Height()});
+      SetPicture(std::move(picture));
+      SetSizeCaption(caption);
+      drawing_ = std::move(drawing);
       drew = true;
     }
   } catch (const ImageSizeError& e) {
