@@ -16,16 +16,12 @@ bench_cli
 
 work=$(mktemp -d "$shm/cb-vbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+bench_codes "$work/codes.txt"
 python3 - "$cli" "$work" "$rounds" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
 
 cli, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 codes = os.path.join(work, "codes.txt")
-with open(codes, "w") as f:
-    for i in range(1000):
-        base = "400638%06d" % (i * 7919 % 1000000)
-        s = sum((3 if k % 2 == 0 else 1) * int(c) for k, c in enumerate(reversed(base)))
-        f.write(base + str((10 - s % 10) % 10) + "\n")
 out = os.path.join(work, "out")
 # Module 6 and height 240 (644 x 252 at 96 dpi) against zint at scale 3, as in batch_bench.sh.
 commands = {

@@ -16,7 +16,7 @@ fi
 [ -f "$build/compile_commands.json" ] || "$root/scripts/build.sh"
 
 # Our sources only: not the build folder's generated files (moc, embedded data).
-dirs='(bench|cli|engine|fuzz|graphics|platform|tests|tools|util|windows)/'
+dirs='(bench|cli|engine|fuzz|graphics|output|platform|tests|tools|util|windows)/'
 patterns=()
 if (($# == 0)); then
   patterns=("^$root/$dirs")
