@@ -74,7 +74,7 @@ bool g_reportsToStderr = false;
 // A report line: standard output, or standard error when that carries the picture.
 void Report(const std::string& line) {
   if (g_reportsToStderr) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    platform::WriteText(stderr, line + "\n");
   } else {
     Print(line);
   }
@@ -175,6 +175,15 @@ int RunOne(const Options& o, const RenderOptions& render) {
     item.format = o.format.value_or(FormatFromName(*o.output).value_or(ImageFormat::Bmp));
     item.shownPath = PathToUtf8(PathFromUtf8(*o.output));
     if (!o.dryRun) item.path = PathFromUtf8(*o.output);
+#ifdef _WIN32
+    // Plainly refused rather than the system's puzzling reason for "con.bmp" or "a?.bmp"; the
+    // names the tool makes itself are safe already.
+    const std::string file = PathToUtf8(PathFromUtf8(*o.output).filename());
+    if (const std::string why = RefuseWindowsName(file); !why.empty()) {
+      Error("impossibile scrivere " + Escaped(item.shownPath) + ": " + why);
+      return 1;
+    }
+#endif
   } else {
     item.format = o.format.value_or(ImageFormat::Bmp);
     const std::filesystem::path dir = PathFromUtf8(o.outDir.value_or("."));
@@ -190,14 +199,6 @@ int RunOne(const Options& o, const RenderOptions& render) {
       }
       destination = {folder.get(), o.overwrite};
     }
-#ifdef _WIN32
-    // Plainly refused rather than the system's puzzling reason for "con.bmp" or "a?.bmp".
-    const std::string file = o.output ? PathToUtf8(item.path.filename()) : item.name;
-    if (const std::string why = RefuseWindowsName(file); !why.empty()) {
-      Error("impossibile scrivere " + Escaped(item.shownPath) + ": " + why);
-      return 1;
-    }
-#endif
   }
   const BatchResult result = ProcessItem(item, render, destination);
   if (!result.ok) {
@@ -424,8 +425,7 @@ int Main(int argc, const char* const* argv) {
   platform::KeepFreedMemoryForReuse();
   Options o;
   if (const codicebarre::Error why = ParseOptions(argc, argv, &o)) {
-    platform::WriteText(stderr,
-                        std::string(kProgram) + ": " + why.message() + " (--help per l'aiuto)\n");
+    Error(why.message() + " (--help per l'aiuto)");
     return 2;
   }
   if (o.help || o.version) {
@@ -436,10 +436,9 @@ int Main(int argc, const char* const* argv) {
   if (o.ToStdout()) {
     // A picture is no text for a terminal; the reports leave the way free for it.
     if (!o.dryRun && platform::IsTerminal(stdout)) {
-      std::fprintf(stderr,
-                   "%s: --output - scrive il disegno sullo standard output, che qui è un "
-                   "terminale: mandarlo a un file o a un programma (| lp)\n",
-                   kProgram);
+      Error(
+          "--output - scrive il disegno sullo standard output, che qui è un terminale: mandarlo a "
+          "un file o a un programma (| lp)");
       return 2;
     }
     g_reportsToStderr = true;

@@ -121,19 +121,11 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
     // A BMP file goes out row by row from the picture; the other formats are made whole first.
     const gfx::FileFormat fileFormat = FileFormatOf(item.format, options);
     std::vector<std::uint8_t> whole;
-    if (IsVector(item.format)) {
-      if (!RenderVector(FromUtf8(item.code), options, item.format, &whole, &result.caption,
-                        &result.error))
-        return result;
-    } else {
-      if (!RenderPicture(FromUtf8(item.code), options, &picture, &result.caption, &result.error))
-        return result;
-      if (item.format == ImageFormat::Png) {
-        if (const Error e = EncodePng(picture, &whole, fileFormat)) {
-          result.error = e.message();
-          return result;
-        }
-      }
+    const std::u16string code = FromUtf8(item.code);
+    if (item.format == ImageFormat::Bmp) {
+      if (!RenderPicture(code, options, &picture, &result.caption, &result.error)) return result;
+    } else if (!RenderFile(code, options, item.format, &whole, &result.caption, &result.error)) {
+      return result;
     }
     const platform::FileFiller fill = [&](std::FILE* f) {
       if (item.format != ImageFormat::Bmp)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "util/unicode.h"
+
 namespace codicebarre::cli {
 namespace {
 
@@ -49,13 +51,6 @@ std::string_view Trim(std::string_view s) {
     }
   }
   return s;
-}
-
-std::string AsciiLower(std::string_view s) {
-  std::string lower(s);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
 }
 
 bool UsesTitles(const ListLayout& layout) {

@@ -11,16 +11,6 @@ namespace {
 // Room for the counter and the extension within the 255 bytes most file systems allow.
 constexpr std::size_t kMaxStem = 200;
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
-  return out;
-}
-
 // C0 controls, DEL and, in UTF-8, the C1 controls U+0080 to U+009F.
 bool HasControlCharacter(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -54,7 +44,7 @@ bool UnsafeInName(unsigned char c) {
 
 bool IsWindowsDevice(std::string_view stem) {
   static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
-  const std::string base = Lower(stem.substr(0, stem.find('.')));
+  const std::string base = AsciiLower(stem.substr(0, stem.find('.')));
   if (std::find(kPlain.begin(), kPlain.end(), base) != kPlain.end()) return true;
   return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
          base[3] >= '1' && base[3] <= '9';
@@ -91,7 +81,7 @@ std::string_view Extension(ImageFormat format) {
 std::optional<ImageFormat> FormatFromName(std::string_view name) {
   const std::size_t dot = ExtensionDot(name);
   if (dot == std::string_view::npos) return std::nullopt;
-  const std::string ext = Lower(name.substr(dot));
+  const std::string ext = AsciiLower(name.substr(dot));
   for (const ImageFormat f :
        {ImageFormat::Bmp, ImageFormat::Png, ImageFormat::Svg, ImageFormat::Pdf, ImageFormat::Eps})
     if (ext == Extension(f)) return f;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "util/saturate.h"
+#include "util/unicode.h"
 
 namespace codicebarre::cli {
 
@@ -114,13 +115,6 @@ bool ParseDecimal(std::string_view text, double* value) {
   return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(*value);
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 std::string Quoted(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
@@ -188,7 +182,7 @@ const OptionDef kOptionTable[] = {
      }},
     {"--check", 0, true,
      [](Options& o, std::string_view v) {
-       const std::string lower = Lower(v);
+       const std::string lower = AsciiLower(v);
        if (lower == "none") {
          o.check = CheckMode::None;
        } else if (lower == "verify") {
@@ -202,7 +196,7 @@ const OptionDef kOptionTable[] = {
      }},
     {"--layout", 0, true,
      [](Options& o, std::string_view v) {
-       const std::string lower = Lower(v);
+       const std::string lower = AsciiLower(v);
        if (lower == "screen") {
          o.layout = SymbolLayout::Screen;
        } else if (lower == "gs1") {

@@ -508,7 +508,6 @@ class Temporary {
         if (err == EEXIST) continue;
         return SystemError(err);
       }
-      folder_ = folder;
       name_ = std::move(name);
       id_ = id;
       r.live.emplace(id, std::make_pair(folder, name_));
@@ -527,7 +526,6 @@ class Temporary {
   std::uint64_t id() const { return id_; }
 
  private:
-  std::shared_ptr<Folder> folder_;
   std::string name_;
   std::uint64_t id_ = 0;
   std::FILE* file_ = nullptr;
@@ -729,18 +727,10 @@ Error OutputFolder::Stage(const std::string& name, const FileFiller& fill, bool 
   return {};
 }
 
-namespace {
-
-void ForgetTemporary(const StagedFile& file) {
-  Temporary::Forget(file.registration);
-}
-
-}  // namespace
-
 void DiscardStagedFile(StagedFile& file) {
   if (!file) return;
   RemoveName(*file.folder, file.temporary);
-  ForgetTemporary(file);
+  Temporary::Forget(file.registration);
   file = {};
 }
 
@@ -762,7 +752,7 @@ std::vector<Error> CommitStagedFiles(std::span<StagedFile> files) {
       }
     }
     results[i] = Commit(file);
-    ForgetTemporary(file);
+    Temporary::Forget(file.registration);
     file = {};
   }
   return results;

@@ -62,4 +62,11 @@ std::string ToUtf8(std::u16string_view s) {
   return out;
 }
 
+std::string AsciiLower(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 }  // namespace codicebarre

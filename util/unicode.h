@@ -28,4 +28,8 @@ std::u16string FromUtf8(std::string_view s);
 // Unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view s);
 
+// A-Z to a-z, every other byte as it is: for option values, extensions and column titles,
+// which are matched without regard to case.
+std::string AsciiLower(std::string_view s);
+
 }  // namespace codicebarre

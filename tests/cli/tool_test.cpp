@@ -216,6 +216,28 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
   EXPECT_EQ(Slurp(dir_ / "a.img").find("<text"), std::string::npos);
 }
 
+// Names Windows reserves or cannot hold, given with --output: a plain Italian refusal, nothing
+// written, rather than the system's own puzzling reason.
+TEST_F(Cli, WindowsNamesAtOutputAreRefusedPlainly) {
+#ifndef _WIN32
+  GTEST_SKIP() << "\"con.bmp\" and \"nul.png\" are ordinary names outside Windows";
+#endif
+  const struct {
+    const char* name;
+    const char* why;
+  } rows[] = {
+      {"con.bmp", "\"con.bmp\" è un nome riservato da Windows"},
+      {"NUL.png", "\"NUL.png\" è un nome riservato da Windows"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto r = RunCli({"--output", (dir_ / "out" / row.name).string(), "21000249"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(row.why), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  }
+}
+
 TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus", "1"},
