@@ -93,12 +93,6 @@ void ForEachInkRect(const Drawing& d, Fn&& fn) {
   }
 }
 
-std::u32string CodePoints(std::u16string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) out.push_back(NextCodePoint(text, i));
-  return out;
-}
-
 // Text for an XML attribute or element; characters XML 1.0 cannot hold become U+FFFD.
 std::string XmlText(std::u16string_view text) {
   std::u16string out;
@@ -162,6 +156,12 @@ std::string Number(double value) {
 }
 
 #if CODICEBARRE_HAVE_CAIRO
+std::u32string CodePoints(std::u16string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) out.push_back(NextCodePoint(text, i));
+  return out;
+}
+
 class OutlineCache {
  public:
   const gfx::GlyphOutline& Get(gfx::Typeface face, char32_t c) {

@@ -7,12 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/text_files.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <sys/wait.h>
 #include <unistd.h>
-#include "tests/support/text_files.h"
 #endif
 
 namespace codicebarre::testing {
