@@ -278,7 +278,9 @@ void BatchRunner::Work() {
     Process(*slot);
     lock.lock();
     slot->done = true;
-    item_done_.notify_all();
+    // The caller only ever waits for the front of the window: waking it for any other item
+    // costs a futex call and a context switch for nothing.
+    if (window_.front().get() == slot) item_done_.notify_all();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -441,7 +442,9 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   if (format == VectorFormat::Svg) {
     try {
       const std::string svg = SvgDocument(d, options, widthMm, heightMm);
-      file->assign(svg.begin(), svg.end());
+      // One block copy: assigning char iterators to bytes goes element by element.
+      file->resize(svg.size());
+      if (!svg.empty()) std::memcpy(file->data(), svg.data(), svg.size());
     } catch (const std::bad_alloc&) {
       file->clear();
       return Error("memoria insufficiente per il file vettoriale");
