@@ -1,5 +1,5 @@
 # shellcheck shell=bash disable=SC2034  # xvfb_pid is for the caller
-# Sourced by the tests that start a program on a virtual X screen.
+# Sourced by the tests (and scripts/windows-release.sh) that start a program on a virtual X screen.
 # start_xvfb <work folder>: starts Xvfb on a display it picks itself, sets xvfb_pid for the
 # caller's clean-up and exports DISPLAY once the server accepts connections; calls the caller's
 # fail when it does not come up within 10 s.
@@ -14,4 +14,39 @@ start_xvfb() {
   [ -s "$work/display" ] || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+}
+
+# wait_window <seconds> <ids to skip...>: prints the first visible window not among them; gives
+# up early when the caller's program (app_pid) has ended.
+wait_window() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ((SECONDS < deadline)); do
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      local known=0
+      for skip in "$@"; do [ "$id" = "$skip" ] && known=1; done
+      ((known)) || { echo "$id"; return 0; }
+    done
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# geometry <window>: sets X, Y (on the screen), WIDTH and HEIGHT of the window's client area.
+# xwininfo, because xdotool counts a reparenting window manager's frame offset twice.
+geometry() {
+  eval "$(xwininfo -id "$1" | sed -n \
+    -e 's/^ *Absolute upper-left X: *\(-*[0-9]*\)$/X=\1/p' \
+    -e 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)$/Y=\1/p' \
+    -e 's/^ *Width: *\([0-9]*\)$/WIDTH=\1/p' -e 's/^ *Height: *\([0-9]*\)$/HEIGHT=\1/p')"
+}
+
+# click <window> <x> <y>: a left click at client coordinates of the window.
+click() {
+  local X Y WIDTH HEIGHT
+  geometry "$1"
+  xdotool mousemove $((X + $2)) $((Y + $3))
+  sleep 0.3
+  xdotool click 1
 }

@@ -50,22 +50,6 @@ done
 LANG=en_US.UTF-8 LANGUAGE=en "$app" "$work/dialog.txt" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-# wait_window <seconds> <ids to skip...>: prints the first visible window not among them.
-wait_window() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ((SECONDS < deadline)); do
-    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-      local known=0
-      for skip in "$@"; do [ "$id" = "$skip" ] && known=1; done
-      ((known)) || { echo "$id"; return 0; }
-    done
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-
 window_gone() {
   local deadline=$((SECONDS + 10))
   while ((SECONDS < deadline)); do
@@ -73,24 +57,6 @@ window_gone() {
     sleep 0.2
   done
   return 1
-}
-
-# geometry <window>: sets X, Y (on the screen), WIDTH and HEIGHT of the window's client area.
-# xwininfo, because xdotool counts a reparenting window manager's frame offset twice.
-geometry() {
-  eval "$(xwininfo -id "$1" | sed -n \
-    -e 's/^ *Absolute upper-left X: *\(-*[0-9]*\)$/X=\1/p' \
-    -e 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)$/Y=\1/p' \
-    -e 's/^ *Width: *\([0-9]*\)$/WIDTH=\1/p' -e 's/^ *Height: *\([0-9]*\)$/HEIGHT=\1/p')"
-}
-
-# click <window> <x> <y>: a left click at client coordinates of the window.
-click() {
-  local X Y WIDTH HEIGHT
-  geometry "$1"
-  xdotool mousemove $((X + $2)) $((Y + $3))
-  sleep 0.3
-  xdotool click 1
 }
 
 main=$(wait_window 30) || fail "la finestra principale non compare ($(cat "$work/app.log"))"

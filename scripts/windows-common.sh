@@ -1,0 +1,139 @@
+# shellcheck shell=bash
+# Shared by scripts/windows.sh and scripts/windows-release.sh (sourced, not run): the mingw-w64
+# cross toolchain and Wine, the static libraries built from Debian's source packages, and Wine's
+# folder. Folders, all overridable:
+#   CODICEBARRE_MINGW_PREFIX the libraries (~/.cache/codicebarre/mingw64)
+#   WINEPREFIX               Wine's folder (~/.cache/codicebarre/wine)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/codicebarre
+prefix=${CODICEBARRE_MINGW_PREFIX:-$cache/mingw64}
+export CODICEBARRE_MINGW_PREFIX=$prefix
+export WINEPREFIX=${WINEPREFIX:-$cache/wine}
+export WINEDEBUG=-all
+# No Mono or Gecko download prompts: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+host=x86_64-w64-mingw32
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+# Change this when the recipe below changes, so a cached prefix is rebuilt.
+recipe=1
+started=$SECONDS
+stage() { echo "== windows: $* ($((SECONDS - started)) s)"; }
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# Installs with apt-get whichever of the given packages are missing.
+install_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+# shellcheck disable=SC2034  # used by the scripts that source this one
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
+  cmake ninja-build make libstb-dev zbar-tools)
+
+# apt-get source needs a deb-src entry for the release this machine runs.
+add_source_entry() {
+  . /etc/os-release
+  local list=/etc/apt/sources.list.d/codicebarre-src.sources
+  if ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\nTypes: deb-src\nURIs: http://deb.debian.org/debian-security\nSuites: %s-security\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$VERSION_CODENAME" "$VERSION_CODENAME" "$VERSION_CODENAME" | $SUDO tee "$list" >/dev/null
+    $SUDO apt-get update -qq
+  fi
+}
+
+# Unpacks a source package into the current folder: the newest version (security updates), else
+# the release's own when a mirror lacks the newest.
+fetch_source() {
+  . /etc/os-release
+  apt-get source -qq "$1" >/dev/null 2>&1 || apt-get source -qq "$1/$VERSION_CODENAME" >/dev/null
+}
+
+# --- Libraries ---------------------------------------------------------------------------------
+# zxing-cpp is not among them: its source archive could not be fetched from the mirror this was
+# written on, and it would add minutes to every run. The Windows tests skip its checks; the
+# pictures are instead compared byte for byte with the Linux build's and read by zbarimg.
+sources=(zlib libpng1.6 freetype googletest)
+build_prefix() {
+  add_source_entry
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/cb-mingw-src.XXXXXX")
+  rm -rf "$prefix"
+  mkdir -p "$prefix/include" "$prefix/lib"
+  (
+    cd "$work" || exit
+    for p in "${sources[@]}"; do
+      fetch_source "$p"
+    done
+    local jobs
+    jobs=$(nproc)
+    local cmake_args=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
+
+    stage "zlib"
+    # Debian's zlib source has no Windows makefile; its library is these files alone.
+    (cd zlib-*/ &&
+      for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+        inflate inftrees trees uncompr zutil; do
+        $host-gcc-posix -O2 -c $f.c -o $f.o
+      done &&
+      $host-ar rcs "$prefix/lib/libz.a" ./*.o && cp zlib.h zconf.h "$prefix/include/")
+
+    stage "libpng"
+    cmake -S libpng1.6-*/ -B png "${cmake_args[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+      -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
+    cmake --build png --target install -- -j"$jobs" >/dev/null
+
+    stage "FreeType"
+    # Only the zlib it needs for compressed fonts, nothing found by chance on the host.
+    cmake -S freetype-*/ -B freetype "${cmake_args[@]}" -DFT_REQUIRE_ZLIB=ON \
+      -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+      >/dev/null
+    cmake --build freetype --target install -- -j"$jobs" >/dev/null
+
+    stage "GoogleTest"
+    cmake -S googletest-*/ -B gtest "${cmake_args[@]}" -DBUILD_GMOCK=OFF >/dev/null
+    cmake --build gtest --target install -- -j"$jobs" >/dev/null
+  )
+  # Header-only, and the cross compiler does not look in /usr/include.
+  mkdir -p "$prefix/include/stb"
+  cp /usr/include/stb/stb_image.h "$prefix/include/stb/"
+  rm -rf "$work"
+  echo "$recipe ${sources[*]}" >"$prefix/.complete"
+}
+ensure_prefix() {
+  if [ "$(cat "$prefix/.complete" 2>/dev/null)" != "$recipe ${sources[*]}" ]; then
+    build_prefix
+  else
+    stage "librerie in $prefix (già pronte)"
+  fi
+}
+
+# --- Wine --------------------------------------------------------------------------------------
+ensure_wine() {
+  stage "Wine"
+  if [ ! -f "$WINEPREFIX/.codicebarre" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    # Until the first server has written the new registry out.
+    wineserver -w
+    # A crash must end the process with its exception code, not wait in a debugger's dialog.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+      /v Debugger /t REG_SZ /d '' /f >/dev/null
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+    wineserver -w
+    touch "$WINEPREFIX/.codicebarre"
+  fi
+  # One server for all the runs that follow (it stays up while they start and end), and its
+  # helper processes started now: started by a test run they would inherit its output pipe and
+  # keep whoever reads it (ctest, test discovery) waiting.
+  wineserver -p 2>/dev/null || true  # one may be up already
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+}
