@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "cli/png.h"
@@ -127,18 +128,20 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
     } else if (!RenderFile(code, options, item.format, &whole, &result.caption, &result.error)) {
       return result;
     }
+    const bool rows = item.format == ImageFormat::Bmp;
     const platform::FileFiller fill = [&](std::FILE* f) {
-      if (item.format != ImageFormat::Bmp)
-        return std::fwrite(whole.data(), 1, whole.size(), f) == whole.size();
       return gfx::WriteBmp(picture, f, fileFormat);
     };
     Error failure;
     if (!item.path.empty()) {
-      failure = platform::WriteFileAtomically(item.path, fill);
+      failure = rows ? platform::WriteFileAtomically(item.path, fill)
+                     : platform::WriteFileAtomically(item.path, whole.data(), whole.size());
     } else if (!item.name.empty() && destination.folder) {
       platform::StagedFile own;
-      failure =
-          destination.folder->Stage(item.name, fill, destination.replace, staged ? staged : &own);
+      platform::StagedFile* into = staged ? staged : &own;
+      failure = rows ? destination.folder->Stage(item.name, fill, destination.replace, into)
+                     : destination.folder->Stage(item.name, std::span<const std::uint8_t>(whole),
+                                                 destination.replace, into);
       if (!failure && !staged) failure = std::move(platform::CommitStagedFiles({&own, 1})[0]);
     }
     if (failure) {
@@ -161,6 +164,11 @@ namespace {
 // Files per flush to the disk. Only names wait in a group, never pictures.
 constexpr std::size_t kCommitGroup = 64;
 
+// Items a thread takes from the queue at once. A file takes tens of microseconds, so handing
+// items over one by one (a lock, a wake-up and a context switch each) costs as much as drawing
+// them. Waiting items hold only their names, never pictures: a thread draws one at a time.
+constexpr std::size_t kChunk = 8;
+
 }  // namespace
 
 BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report,
@@ -168,7 +176,7 @@ BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report,
     : options_(options),
       report_(std::move(report)),
       destination_(destination),
-      window_limit_(4 * std::max(jobs, 1u)) {
+      window_limit_(4 * kChunk * std::max(jobs, 1u)) {
   if (jobs > 1) {
     workers_.reserve(jobs);
     try {
@@ -176,7 +184,7 @@ BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report,
     } catch (const std::system_error&) {
       // The system allows no more threads: the batch goes on with those it has, or on the
       // caller's thread when none started.
-      window_limit_ = 4 * std::max<std::size_t>(workers_.size(), 1);
+      window_limit_ = 4 * kChunk * std::max<std::size_t>(workers_.size(), 1);
     }
   }
 }
@@ -216,7 +224,8 @@ void BatchRunner::Add(BatchItem item) {
   window_.push_back(std::move(slot));
   if (raw->item.refused.empty()) {
     queue_.push_back(raw);
-    work_ready_.notify_one();
+    // A thread is woken for a whole chunk; the rest are woken before this thread waits.
+    if (queue_.size() >= kChunk) work_ready_.notify_one();
   } else {
     raw->result.error = raw->item.refused;
     raw->done = true;
@@ -233,7 +242,11 @@ void BatchRunner::Finish() {
 }
 
 void BatchRunner::TakeFront(std::unique_lock<std::mutex>& lock, bool wait) {
-  if (wait) item_done_.wait(lock, [this] { return window_.front()->done; });
+  if (wait && !window_.front()->done) {
+    // Whatever is queued must be drawn for the front to be done.
+    if (!queue_.empty()) work_ready_.notify_all();
+    item_done_.wait(lock, [this] { return window_.front()->done; });
+  }
   while (!window_.empty() && window_.front()->done) {
     group_.push_back(std::move(window_.front()));
     window_.pop_front();
@@ -268,19 +281,25 @@ void BatchRunner::CommitGroup(bool all) {
 }
 
 void BatchRunner::Work() {
+  std::vector<Slot*> chunk;
+  chunk.reserve(kChunk);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;
-    Slot* slot = queue_.front();
-    queue_.pop_front();
+    // The items are in list order, so those of one chunk usually reach the front together.
+    chunk.clear();
+    while (!queue_.empty() && chunk.size() < kChunk) {
+      chunk.push_back(queue_.front());
+      queue_.pop_front();
+    }
     lock.unlock();
-    Process(*slot);
+    for (Slot* slot : chunk) Process(*slot);
     lock.lock();
-    slot->done = true;
-    // The caller only ever waits for the front of the window: waking it for any other item
+    for (Slot* slot : chunk) slot->done = true;
+    // The caller only ever waits for the front of the window: waking it for anything else
     // costs a futex call and a context switch for nothing.
-    if (window_.front().get() == slot) item_done_.notify_all();
+    if (window_.front()->done) item_done_.notify_all();
   }
 }
 

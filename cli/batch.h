@@ -94,8 +94,9 @@ class BatchRunner {
   // report runs on the thread that calls Add and Finish, once per item, in the order of Add.
   using Report = std::function<void(const BatchItem&, const BatchResult&)>;
 
-  // jobs threads draw (1: everything runs on the caller's thread). At most a few items per
-  // thread are in flight at once, so memory does not grow with the length of the list. Files
+  // jobs threads draw (1: everything runs on the caller's thread), each taking a few items at
+  // once. At most a few dozen items per thread are in flight (only one picture per thread), so
+  // memory does not grow with the length of the list. Files
   // are staged by the threads and committed in groups, in list order, before they are
   // reported: one flush to the disk per group instead of one per file.
   // When the system will not start as many threads as asked (a memory or process limit), the

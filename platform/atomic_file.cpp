@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -81,8 +83,23 @@ class Folder {
 
 namespace {
 
+// The process id, asked of the system once per process: a temporary's name carries it, and a
+// batch names thousands. A child made by fork() asks again (the handler below forgets it).
+std::atomic<long> cached_pid{0};
+
+void ForgetProcessId() {
+  cached_pid.store(0, std::memory_order_relaxed);
+}
+
 long CurrentProcessId() {
-  return static_cast<long>(::getpid());
+  static const bool forgotten_on_fork = ::pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+  if (!forgotten_on_fork) return static_cast<long>(::getpid());
+  long pid = cached_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = static_cast<long>(::getpid());
+    cached_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder) {
@@ -156,27 +173,42 @@ bool MayFollowLink(const Folder& folder, const Entry& link) {
   return link.owner == me || link.owner == static_cast<long long>(dir.st_uid);
 }
 
-// Creates the temporary exclusively; registering and creating happen under the caller's lock.
-std::FILE* CreateFile(const Folder& folder, const std::string& name, unsigned mode, int* err) {
+// Creates the temporary exclusively and returns its descriptor, or -1 with *err set;
+// registering and creating happen under the caller's lock.
+int CreateFile(const Folder& folder, const std::string& name, unsigned mode, int* err) {
   const int fd =
       ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                static_cast<mode_t>(mode));
-  if (fd < 0) {
-    *err = errno;
-    return nullptr;
+  if (fd < 0) *err = errno;
+  return fd;
+}
+
+std::FILE* StreamOf(int fd) {
+  return ::fdopen(fd, "wb");
+}
+
+// False with errno set when the bytes could not all be written.
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
   }
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    *err = errno;
-    ::close(fd);
-    ::unlinkat(folder.fd(), name.c_str(), 0);
-  }
-  return f;
+  return true;
+}
+
+bool CloseFile(int fd) {
+  return ::close(fd) == 0;
 }
 
 // The replaced file's owner, group and permission bits, as far as the system lets us.
-void AdoptAttributes(std::FILE* f, const Entry& old) {
-  const int fd = ::fileno(f);
+void AdoptAttributes(int fd, const Entry& old) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
   const auto uid = static_cast<uid_t>(old.owner);
@@ -188,8 +220,8 @@ void AdoptAttributes(std::FILE* f, const Entry& old) {
   (void)::fchmod(fd, static_cast<mode_t>(old.mode));
 }
 
-bool FlushToDisk(std::FILE* f) {
-  return ::fsync(::fileno(f)) == 0;
+bool FlushToDisk(int fd) {
+  return ::fsync(fd) == 0;
 }
 
 void RemoveName(const Folder& folder, const std::string& name) {
@@ -393,23 +425,42 @@ bool MayFollowLink(const Folder&, const Entry&) {
 // the "x" mode (reported to fail with EINVAL), so every write could fail on real Windows. Wine's
 // msvcrt logs the unknown mode and ignores it, so no test under Wine can tell the two apart:
 // hence _O_EXCL, which msvcrt has always honoured.
-std::FILE* CreateFile(const Folder& folder, const std::string& name, unsigned, int* err) {
+int CreateFile(const Folder& folder, const std::string& name, unsigned, int* err) {
   errno = 0;
   const int fd =
       _wopen((folder / name).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
              _S_IREAD | _S_IWRITE);
-  std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (!f) {
-    *err = errno ? errno : EIO;
-    if (fd >= 0) _close(fd);
-  }
-  return f;
+  if (fd < 0) *err = errno ? errno : EIO;
+  return fd;
 }
 
-void AdoptAttributes(std::FILE*, const Entry&) {}
+std::FILE* StreamOf(int fd) {
+  return _fdopen(fd, "wb");
+}
 
-bool FlushToDisk(std::FILE* f) {
-  return _commit(_fileno(f)) == 0;
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    const int n = _write(fd, p, chunk);
+    if (n <= 0) {
+      if (n == 0 || errno == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool CloseFile(int fd) {
+  return _close(fd) == 0;
+}
+
+void AdoptAttributes(int, const Entry&) {}
+
+bool FlushToDisk(int fd) {
+  return _commit(fd) == 0;
 }
 
 void RemoveName(const Folder& folder, const std::string& name) {
@@ -502,8 +553,8 @@ class Temporary {
       std::string name = std::string(kTemporaryPrefix) + std::to_string(CurrentProcessId()) + "-" +
                          std::to_string(id) + std::string(kTemporarySuffix);
       int err = 0;
-      file_ = CreateFile(*folder, name, mode, &err);
-      if (!file_) {
+      fd_ = CreateFile(*folder, name, mode, &err);
+      if (fd_ < 0) {
         // A dead process with our id may have left the name behind.
         if (err == EEXIST) continue;
         return SystemError(err);
@@ -515,7 +566,7 @@ class Temporary {
     }
     return SystemError(EEXIST);
   }
-  std::FILE* file() const { return file_; }
+  int fd() const { return fd_; }
   const std::string& name() const { return name_; }
 
   static void Forget(std::uint64_t id) {
@@ -528,13 +579,53 @@ class Temporary {
  private:
   std::string name_;
   std::uint64_t id_ = 0;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
 };
+
+// What goes into a file: bytes already whole, written straight to the descriptor, or a filler
+// that writes through a buffered stream (a picture row by row).
+struct Content {
+  const FileFiller* fill = nullptr;
+  const void* data = nullptr;
+  std::size_t size = 0;
+};
+
+// Writes the content through a stream on the descriptor, which it closes; 0 or the errno.
+int FillThroughStream(int fd, const FileFiller& fill, bool flush) {
+  std::FILE* f = StreamOf(fd);
+  if (!f) {
+    const int err = errno ? errno : EIO;
+    CloseFile(fd);
+    return err;
+  }
+  // A large buffer keeps a picture written row by row to a few system calls. It must be our
+  // own: given no buffer, glibc keeps the file system's block size.
+  constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
+  if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, kBufferSize);
+  int err = 0;
+  errno = 0;
+  if (!fill(f)) err = errno ? errno : EIO;
+  if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
+  if (!err && flush && !FlushToDisk(fd)) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  return err;
+}
+
+// Writes the bytes to the descriptor, which it closes; 0 or the errno.
+int WriteThroughDescriptor(int fd, const void* data, std::size_t size, bool flush) {
+  int err = 0;
+  errno = 0;
+  if (!WriteAll(fd, data, size)) err = errno ? errno : EIO;
+  if (!err && flush && !FlushToDisk(fd)) err = errno ? errno : EIO;
+  if (!CloseFile(fd) && !err) err = errno ? errno : EIO;
+  return err;
+}
 
 // Writes a temporary beside name in the folder; flushes it to the disk when flush is set. On
 // failure the temporary is gone. old: the file it will replace, whose attributes it takes.
 Error WriteTemporary(const std::shared_ptr<Folder>& folder, const Entry& old,
-                     const FileFiller& fill, bool flush, std::string* temporaryName,
+                     const Content& content, bool flush, std::string* temporaryName,
                      std::uint64_t* id) {
   Temporary tmp;
   const bool replacing = old.kind == Kind::Regular;
@@ -546,19 +637,10 @@ Error WriteTemporary(const std::shared_ptr<Folder>& folder, const Entry& old,
           e.code());
     return e;
   }
-  std::FILE* f = tmp.file();
-  if (replacing) AdoptAttributes(f, old);
-  // Pictures are written row by row: a large buffer keeps that to a few system calls. It must
-  // be our own: given no buffer, glibc keeps the file system's block size.
-  constexpr std::size_t kBufferSize = std::size_t{1} << 16;
-  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  std::setvbuf(f, buffer.get(), _IOFBF, kBufferSize);
-  int err = 0;
-  errno = 0;
-  if (!fill(f)) err = errno ? errno : EIO;
-  if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
-  if (!err && flush && !FlushToDisk(f)) err = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (replacing) AdoptAttributes(tmp.fd(), old);
+  const int err = content.fill
+                      ? FillThroughStream(tmp.fd(), *content.fill, flush)
+                      : WriteThroughDescriptor(tmp.fd(), content.data, content.size, flush);
   if (err) {
     RemoveName(*folder, tmp.name());
     Temporary::Forget(tmp.id());
@@ -611,13 +693,23 @@ void RemoveDeadTemporaries(const Folder& folder) {
 
 Error Commit(const StagedFile& file) {
   const int err = RenameOver(*file.folder, file.temporary, file.name, file.replace);
-  if (err) RemoveName(*file.folder, file.temporary);
-  return err ? SystemError(err) : Error();
+  if (!err) return {};
+  RemoveName(*file.folder, file.temporary);
+  if (!file.replace) {
+    // Nothing was looked at before the rename, which refused whatever stands at the name: say
+    // what it is, as a look beforehand would have.
+    Entry entry;
+    if (!Inspect(*file.folder, file.name, &entry) && entry.kind != Kind::Absent)
+      if (Error e = Refusal(*file.folder, file.name, entry, false)) return e;
+  }
+  return SystemError(err);
 }
 
 }  // namespace
 
-Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill) {
+namespace {
+
+Error WriteUserFile(const std::filesystem::path& path, const Content& content) {
   std::filesystem::path folderPath = path.parent_path();
   std::string name = PathUtf8(path.filename());
   std::shared_ptr<Folder> folder;
@@ -645,7 +737,7 @@ Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& f
   if (Error e = Refusal(*folder, name, entry, true)) return e;
   std::string temporary;
   std::uint64_t id = 0;
-  if (Error e = WriteTemporary(folder, entry, fill, true, &temporary, &id)) return e;
+  if (Error e = WriteTemporary(folder, entry, content, true, &temporary, &id)) return e;
   StagedFile staged;
   staged.folder = folder;
   staged.name = name;
@@ -655,10 +747,14 @@ Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& f
   return result;
 }
 
+}  // namespace
+
+Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill) {
+  return WriteUserFile(path, Content{&fill, nullptr, 0});
+}
+
 Error WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size) {
-  return WriteFileAtomically(path, [data, size](std::FILE* f) {
-    return size == 0 || std::fwrite(data, 1, size, f) == size;
-  });
+  return WriteUserFile(path, Content{nullptr, data, size});
 }
 
 struct OutputFolder::State {
@@ -682,6 +778,17 @@ Error OutputFolder::Open(const std::filesystem::path& folder,
 
 Error OutputFolder::Stage(const std::string& name, const FileFiller& fill, bool replace,
                           StagedFile* staged) {
+  return StageContent(name, &fill, nullptr, 0, replace, staged);
+}
+
+Error OutputFolder::Stage(const std::string& name, std::span<const std::uint8_t> data, bool replace,
+                          StagedFile* staged) {
+  return StageContent(name, nullptr, data.data(), data.size(), replace, staged);
+}
+
+Error OutputFolder::StageContent(const std::string& name, const FileFiller* fill, const void* data,
+                                 std::size_t size, bool replace, StagedFile* staged) {
+  const Content content{fill, data, size};
   State& s = *state_;
   const std::size_t slash = name.rfind('/');
   const std::string folderName = slash == std::string::npos ? std::string() : name.substr(0, slash);
@@ -713,12 +820,16 @@ Error OutputFolder::Stage(const std::string& name, const FileFiller& fill, bool 
     clean = s.cleaned.insert(folder.get()).second;
   }
   if (clean) RemoveDeadTemporaries(*folder);
+  // Replacing needs the old file's kind, links and attributes first. Keeping it needs no look:
+  // the no-replace rename refuses whatever stands at the name, and the commit then says what.
   Entry entry;
-  if (Error e = Inspect(*folder, leaf, &entry)) return e;
-  if (Error e = Refusal(*folder, leaf, entry, replace)) return e;
+  if (replace) {
+    if (Error e = Inspect(*folder, leaf, &entry)) return e;
+    if (Error e = Refusal(*folder, leaf, entry, replace)) return e;
+  }
   std::string temporary;
   std::uint64_t id = 0;
-  if (Error e = WriteTemporary(folder, entry, fill, !kFlushTogether, &temporary, &id)) return e;
+  if (Error e = WriteTemporary(folder, entry, content, !kFlushTogether, &temporary, &id)) return e;
   staged->registration = id;
   staged->folder = folder;
   staged->name = leaf;

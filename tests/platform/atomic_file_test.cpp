@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -252,6 +253,10 @@ TEST_F(Writer, BatchNamesNeverLeaveTheFolderNorClobber) {
       {"last.bmp", true, "collegamento simbolico"},
       {"fifo.bmp", true, "non è un file normale"},
       {"old.bmp", false, "il file esiste già"},
+      // Kept files are refused by the rename itself; the reason still names what is there.
+      {"last.bmp", false, "collegamento simbolico"},
+      {"fifo.bmp", false, "non è un file normale"},
+      {"sub", false, "è una cartella"},
       {"sub/new.bmp", false, ""},
       {"old.bmp", true, ""},
   };
@@ -289,6 +294,33 @@ TEST_F(Writer, AFileAppearingBeforeTheCommitIsKept) {
   EXPECT_EQ(errors[0].code(), std::errc::file_exists);
   EXPECT_EQ(Slurp(dir_ / "x.bmp"), "the user's");
   EXPECT_EQ(Names(dir_), std::set<std::string>{"x.bmp"});
+}
+
+// A temporary's name carries the id of the process that writes it (a later batch removes those of
+// dead processes by it); a child made by fork() must not go on using its parent's.
+TEST_F(Writer, TemporariesOfAForkedChildCarryTheChildsProcessId) {
+  std::unique_ptr<OutputFolder> folder;
+  ASSERT_FALSE(OutputFolder::Open(dir_, &folder));
+  const auto fill = [](std::FILE* f) { return std::fputs("NEW", f) >= 0; };
+  StagedFile parent;
+  ASSERT_FALSE(folder->Stage("parent.bmp", fill, false, &parent));
+  EXPECT_NE(parent.temporary.find("-" + std::to_string(::getpid()) + "-"), std::string::npos)
+      << parent.temporary;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StagedFile staged;
+    const bool ok =
+        !folder->Stage("child.bmp", fill, false, &staged) &&
+        staged.temporary.find("-" + std::to_string(::getpid()) + "-") != std::string::npos &&
+        !CommitStagedFiles({&staged, 1})[0];
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_FALSE(CommitStagedFiles({&parent, 1})[0]);
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"child.bmp", "parent.bmp"}));
 }
 
 }  // namespace
