@@ -167,6 +167,7 @@ GlyphOutline OutlineOf(Typeface face, char32_t character) {
   GlyphOutline out;
   if (FT_Load_Char(ft, character, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return out;
   const double em = ft->units_per_EM;
+  out.UnitsPerEm = ft->units_per_EM;
   out.Advance = static_cast<double>(ft->glyph->advance.x) / em;
   if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return out;
   struct Sink {

@@ -58,6 +58,9 @@ struct PathStep {
 struct GlyphOutline {
   std::vector<PathStep> Path;
   double Advance = 0;  // ems
+  // The face's design units per em: every point and the advance are whole multiples of its
+  // inverse, so times this they are exact integers (0: unknown).
+  int UnitsPerEm = 0;
 };
 GlyphOutline OutlineOf(Typeface face, char32_t character);
 

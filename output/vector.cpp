@@ -150,6 +150,18 @@ void AppendNumber(std::string& out, double value) {
   out.append(text == "-0" || text.empty() ? "0" : text);
 }
 
+// A factor that multiplies whole design units: to the digits that give back the same double
+// (60 / 2048 is 0.029296875), since six decimals would move an outline's far edge.
+void AppendExactNumber(std::string& out, double value) {
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+  if (r.ec != std::errc() || !std::isfinite(value)) {
+    AppendNumber(out, value);
+    return;
+  }
+  out.append(buf, r.ptr);
+}
+
 std::string Number(double value) {
   std::string out;
   AppendNumber(out, value);
@@ -273,10 +285,12 @@ void ExactBoundingBox(std::vector<std::uint8_t>* eps, double widthPt, double hei
 }
 #endif
 
-// One glyph's outline as SVG path data in ems, with its advance; kept per thread, as the faces are.
+// One glyph's outline as SVG path data in the font's design units (whole numbers: exact, and
+// half the text of the same points in ems), with its advance; kept per thread, as the faces are.
 struct SvgGlyph {
-  std::string path;  // empty for a glyph with no ink (a space)
-  double advance = 0;
+  std::string path;    // empty for a glyph with no ink (a space)
+  double advance = 0;  // design units
+  double unitsPerEm = 1;
 };
 
 const SvgGlyph& SvgGlyphOf(gfx::Typeface face, char32_t c) {
@@ -285,11 +299,13 @@ const SvgGlyph& SvgGlyphOf(gfx::Typeface face, char32_t c) {
   if (!added) return it->second;
   const gfx::GlyphOutline outline = gfx::OutlineOf(face, c);
   SvgGlyph& g = it->second;
-  g.advance = outline.Advance;
-  auto point = [&g](double x, double y) {
-    AppendNumber(g.path, x);
+  if (outline.UnitsPerEm > 0) g.unitsPerEm = outline.UnitsPerEm;
+  const double units = g.unitsPerEm;
+  g.advance = outline.Advance * units;
+  auto point = [&g, units](double x, double y) {
+    AppendNumber(g.path, x * units);
     g.path += ' ';
-    AppendNumber(g.path, y);
+    AppendNumber(g.path, y * units);
   };
   for (const gfx::PathStep& step : outline.Path) {
     switch (step.kind) {
@@ -369,17 +385,20 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
     return out;
   }
 
-  // Glyphs and clips are defined first, then every run placed: the run's origin and em size
-  // as one transform, each glyph at its pen position in ems.
+  // Glyphs and clips are defined first, then every run placed: the run's origin and scale (em
+  // size over the face's design units) as one transform, each glyph at its pen position in
+  // design units.
   std::string defs, uses;
   std::map<std::pair<gfx::Typeface, char32_t>, int> ids;
   int clips = 0;
   for (const GlyphRun& run : d.Glyphs) {
     std::string glyphs;
     double pen = 0;
+    double unitsPerEm = 1;  // the same for every glyph of the run's face
     for (std::size_t i = 0; i < run.Text.size();) {
       const char32_t c = NextCodePoint(run.Text, i);
       const SvgGlyph& g = SvgGlyphOf(run.Face, c);
+      unitsPerEm = g.unitsPerEm;
       if (!g.path.empty()) {
         auto [it, added] = ids.try_emplace({run.Face, c}, static_cast<int>(ids.size()));
         const std::string id = "g" + std::to_string(it->second);
@@ -400,7 +419,7 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
     group += ' ';
     AppendNumber(group, run.Baseline);
     group += ") scale(";
-    AppendNumber(group, run.Size);
+    AppendExactNumber(group, run.Size / unitsPerEm);
     group += ")\">" + glyphs + "</g>";
     if (run.Clip) {
       const std::string id = "c" + std::to_string(++clips);

@@ -569,10 +569,12 @@ class Temporary {
   int fd() const { return fd_; }
   const std::string& name() const { return name_; }
 
-  static void Forget(std::uint64_t id) {
+  static void Forget(std::uint64_t id) { ForgetAll({&id, 1}); }
+  // One lock for many: the threads creating temporaries wait on it.
+  static void ForgetAll(std::span<const std::uint64_t> ids) {
     Registry& r = Temporaries();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.live.erase(id);
+    for (const std::uint64_t id : ids) r.live.erase(id);
   }
   std::uint64_t id() const { return id_; }
 
@@ -849,6 +851,8 @@ std::vector<Error> CommitStagedFiles(std::span<StagedFile> files) {
   std::vector<Error> results(files.size());
   // Folders are few (usually one), and a flush covers the whole file system of each.
   std::map<const Folder*, int> flushed;
+  std::vector<std::uint64_t> renamed;
+  renamed.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     StagedFile& file = files[i];
     if (!file) continue;
@@ -863,9 +867,12 @@ std::vector<Error> CommitStagedFiles(std::span<StagedFile> files) {
       }
     }
     results[i] = Commit(file);
-    Temporary::Forget(file.registration);
+    // Renamed or removed: forgotten together below. A signal meanwhile only removes a name
+    // that is gone already.
+    renamed.push_back(file.registration);
     file = {};
   }
+  Temporary::ForgetAll(renamed);
   return results;
 }
 
