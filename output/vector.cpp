@@ -337,13 +337,31 @@ const SvgGlyph& SvgGlyphOf(gfx::Typeface face, char32_t c) {
   return g;
 }
 
+// Working strings of SvgDocument, kept between documents for their capacity.
+struct Scratch {
+  std::string bars, defs, uses, glyphs;
+  std::vector<std::pair<gfx::Typeface, char32_t>> ids;
+  // Emptied, and shrunk after an unusually large document so no thread keeps that much.
+  static std::string& Clear(std::string& s) {
+    if (s.capacity() > (std::size_t{1} << 16)) std::string().swap(s);
+    s.clear();
+    return s;
+  }
+};
+
+void AppendInteger(std::string& out, int value) {
+  char buf[16];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
 // The SVG document, written directly: a white page, the bars as one path, and each digit's
 // outline once in <defs>, placed with <use> (or the digits as <text>). The user unit is the
 // drawing's unit; the page's size is in millimetres.
 std::string SvgDocument(const Drawing& d, const VectorOptions& options, double widthMm,
                         double heightMm) {
   std::string out;
-  out.reserve(4096);
+  out.reserve(8192);
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -363,7 +381,9 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
   AppendNumber(out, d.Height);
   out += "\" fill=\"#ffffff\"/>\n";
 
-  std::string bars;
+  // The pieces are built in strings kept per thread, so a batch allocates none per file.
+  thread_local Scratch scratch;
+  std::string& bars = scratch.Clear(scratch.bars);
   ForEachInkRect(d, [&bars](double left, double top, double right, double bottom) {
     bars += 'M';
     AppendNumber(bars, left);
@@ -377,7 +397,11 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
     AppendNumber(bars, left);
     bars += 'Z';
   });
-  if (!bars.empty()) out += "<path fill=\"#000000\" d=\"" + bars + "\"/>\n";
+  if (!bars.empty()) {
+    out += "<path fill=\"#000000\" d=\"";
+    out += bars;
+    out += "\"/>\n";
+  }
 
   if (options.TextAsText) {
     if (!d.Glyphs.empty()) out += SvgTextRuns(d);
@@ -388,11 +412,14 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
   // Glyphs and clips are defined first, then every run placed: the run's origin and scale (em
   // size over the face's design units) as one transform, each glyph at its pen position in
   // design units.
-  std::string defs, uses;
-  std::map<std::pair<gfx::Typeface, char32_t>, int> ids;
+  std::string& defs = scratch.Clear(scratch.defs);
+  std::string& uses = scratch.Clear(scratch.uses);
+  std::string& glyphs = scratch.Clear(scratch.glyphs);
+  std::vector<std::pair<gfx::Typeface, char32_t>>& ids = scratch.ids;  // index: the id's number
+  ids.clear();
   int clips = 0;
   for (const GlyphRun& run : d.Glyphs) {
-    std::string glyphs;
+    glyphs.clear();
     double pen = 0;
     double unitsPerEm = 1;  // the same for every glyph of the run's face
     for (std::size_t i = 0; i < run.Text.size();) {
@@ -400,10 +427,20 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
       const SvgGlyph& g = SvgGlyphOf(run.Face, c);
       unitsPerEm = g.unitsPerEm;
       if (!g.path.empty()) {
-        auto [it, added] = ids.try_emplace({run.Face, c}, static_cast<int>(ids.size()));
-        const std::string id = "g" + std::to_string(it->second);
-        if (added) defs += "<path id=\"" + id + "\" d=\"" + g.path + "\"/>\n";
-        glyphs += "<use xlink:href=\"#" + id + "\"";
+        const std::pair<gfx::Typeface, char32_t> key{run.Face, c};
+        const auto found = std::find(ids.begin(), ids.end(), key);
+        const int id = static_cast<int>(found - ids.begin());
+        if (found == ids.end()) {
+          ids.push_back(key);
+          defs += "<path id=\"g";
+          AppendInteger(defs, id);
+          defs += "\" d=\"";
+          defs += g.path;
+          defs += "\"/>\n";
+        }
+        glyphs += "<use xlink:href=\"#g";
+        AppendInteger(glyphs, id);
+        glyphs += '"';
         if (pen != 0) {
           glyphs += " x=\"";
           AppendNumber(glyphs, pen);
@@ -414,16 +451,10 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
       pen += g.advance;
     }
     if (glyphs.empty()) continue;
-    std::string group = "<g transform=\"translate(";
-    AppendNumber(group, run.X);
-    group += ' ';
-    AppendNumber(group, run.Baseline);
-    group += ") scale(";
-    AppendExactNumber(group, run.Size / unitsPerEm);
-    group += ")\">" + glyphs + "</g>";
     if (run.Clip) {
-      const std::string id = "c" + std::to_string(++clips);
-      defs += "<clipPath id=\"" + id + "\"><rect x=\"";
+      defs += "<clipPath id=\"c";
+      AppendInteger(defs, ++clips);
+      defs += "\"><rect x=\"";
       AppendNumber(defs, run.Clip->Left);
       defs += "\" y=\"";
       AppendNumber(defs, run.Clip->Top);
@@ -432,12 +463,32 @@ std::string SvgDocument(const Drawing& d, const VectorOptions& options, double w
       defs += "\" height=\"";
       AppendNumber(defs, run.Clip->Bottom - run.Clip->Top);
       defs += "\"/></clipPath>\n";
-      group = "<g clip-path=\"url(#" + id + ")\">" + group + "</g>";
+      uses += "<g clip-path=\"url(#c";
+      AppendInteger(uses, clips);
+      uses += ")\">";
     }
-    uses += group + "\n";
+    uses += "<g transform=\"translate(";
+    AppendNumber(uses, run.X);
+    uses += ' ';
+    AppendNumber(uses, run.Baseline);
+    uses += ") scale(";
+    AppendExactNumber(uses, run.Size / unitsPerEm);
+    uses += ")\">";
+    uses += glyphs;
+    uses += "</g>";
+    if (run.Clip) uses += "</g>";
+    uses += '\n';
   }
-  if (!defs.empty()) out += "<defs>\n" + defs + "</defs>\n";
-  if (!uses.empty()) out += "<g fill=\"#000000\">\n" + uses + "</g>\n";
+  if (!defs.empty()) {
+    out += "<defs>\n";
+    out += defs;
+    out += "</defs>\n";
+  }
+  if (!uses.empty()) {
+    out += "<g fill=\"#000000\">\n";
+    out += uses;
+    out += "</g>\n";
+  }
   out += "</svg>\n";
   return out;
 }

@@ -472,9 +472,10 @@ TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
     }
     runner.Finish();
     EXPECT_EQ(reported, want);
-    // A window of four pictures per thread, and finished names waiting in groups of 64 for
-    // their flush to the disk: reading never runs ahead of the list by more.
-    EXPECT_LE(mostInFlight, 64u + 4u * jobs);
+    // A window of 32 items per thread (four chunks of eight; a thread draws one picture at a
+    // time), and finished names waiting in groups of 64 for their flush to the disk: reading
+    // never runs ahead of the list by more.
+    EXPECT_LE(mostInFlight, 64u + 32u * jobs);
     EXPECT_GE(mostInFlight, 1u);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "5.png"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "11.bmp"));
