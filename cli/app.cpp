@@ -90,30 +90,32 @@ std::string Pattern(const std::string& code) {
   return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
 }
 
-// The code to draw under the check mode, or nothing with *why set when it is refused.
-std::optional<std::string> Checked(const std::string& code, CheckMode mode, std::string* why) {
-  if (mode == CheckMode::None) return code;
+// The code to draw under the check mode, or why it is refused.
+struct CheckedCode {
+  std::string code;
+  codicebarre::Error error;
+};
+
+CheckedCode Checked(const std::string& code, CheckMode mode) {
+  if (mode == CheckMode::None) return {code, {}};
   const std::u16string text = FromUtf8(code);
   if (mode == CheckMode::Add) {
     const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
       return c >= u'0' && c <= u'9';
     });
     if (digits && (text.size() == 7 || text.size() == 11 || text.size() == 12))
-      return code + static_cast<char>('0' + CheckDigitFor(text));
-    if (!digits || (text.size() != 8 && text.size() != 13)) {
-      *why =
-          "con --check add servono 12, 11 o 7 cifre, oppure 13 o 8 con la cifra di controllo "
-          "(sono " +
-          std::to_string(CountCodePoints(text)) + " caratteri" +
-          (digits || text.empty() ? "" : ", non tutti cifre") + ")";
-      return std::nullopt;
-    }
+      return {code + static_cast<char>('0' + CheckDigitFor(text)), {}};
+    if (!digits || (text.size() != 8 && text.size() != 13))
+      return {{},
+              codicebarre::Error(
+                  "con --check add servono 12, 11 o 7 cifre, oppure 13 o 8 con la cifra di "
+                  "controllo (sono " +
+                  std::to_string(CountCodePoints(text)) + " caratteri" +
+                  (digits || text.empty() ? "" : ", non tutti cifre") + ")")};
   }
-  if (const codicebarre::Error v = VerifyCode(text)) {
-    *why = "verifica: " + v.message();
-    return std::nullopt;
-  }
-  return code;
+  if (const codicebarre::Error v = VerifyCode(text))
+    return {{}, codicebarre::Error("verifica: " + v.message())};
+  return {code, {}};
 }
 
 // "riga 7 (\"123\")", the place a message is about.
@@ -124,26 +126,26 @@ std::string Where(const BatchItem& item) {
 
 // The picture alone on standard output, for a pipe (| lp); the caption goes to standard error.
 int WriteToStdout(const Options& o, const std::string& code, const RenderOptions& render) {
-  std::vector<std::uint8_t> file;
-  std::string caption, error;
+  FileResult file;
   try {
-    if (!RenderFile(FromUtf8(code), render, o.format.value_or(ImageFormat::Bmp), &file, &caption,
-                    &error)) {
-      Error(error);
-      return 1;
-    }
+    file = RenderFile(FromUtf8(code), render, o.format.value_or(ImageFormat::Bmp));
   } catch (const std::bad_alloc&) {
     Error("memoria insufficiente");
     return 1;
   }
-  if (!o.quiet) Report(caption);
+  if (file.error) {
+    Error(file.error.message());
+    return 1;
+  }
+  if (!o.quiet) Report(file.caption);
   if (o.dryRun) {
     Notice(o, "prova: niente scritto sullo standard output");
     return 0;
   }
   platform::SetBinaryMode(stdout);
   errno = 0;
-  if (std::fwrite(file.data(), 1, file.size(), stdout) != file.size() || std::ferror(stdout))
+  if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() ||
+      std::ferror(stdout))
     g_stdoutError = errno ? errno : EIO;
   return 0;  // CloseStdout() reports a failed write
 }
@@ -151,14 +153,13 @@ int WriteToStdout(const Options& o, const std::string& code, const RenderOptions
 // One code on the command line: into --output, or named after the code in --out-dir (the
 // current folder by default) exactly as a batch names it; --pattern only prints its pattern.
 int RunOne(const Options& o, const RenderOptions& render) {
-  std::string why;
-  const std::optional<std::string> checked = Checked(o.codes.front(), o.check, &why);
-  if (!checked) {
-    Error("\"" + Escaped(o.codes.front()) + "\": " + why +
+  const CheckedCode checked = Checked(o.codes.front(), o.check);
+  if (checked.error) {
+    Error("\"" + Escaped(o.codes.front()) + "\": " + checked.error.message() +
           (o.pattern ? "" : ": nessun file scritto"));
     return 1;
   }
-  const std::string& code = *checked;
+  const std::string& code = checked.code;
   if (o.pattern) {
     Print(Pattern(code));
     return 0;
@@ -179,8 +180,8 @@ int RunOne(const Options& o, const RenderOptions& render) {
     // Plainly refused rather than the system's puzzling reason for "con.bmp" or "a?.bmp"; the
     // names the tool makes itself are safe already.
     const std::string file = PathToUtf8(PathFromUtf8(*o.output).filename());
-    if (const std::string why = RefuseWindowsName(file); !why.empty()) {
-      Error("impossibile scrivere " + Escaped(item.shownPath) + ": " + why);
+    if (const codicebarre::Error why = RefuseWindowsName(file)) {
+      Error("impossibile scrivere " + Escaped(item.shownPath) + ": " + why.message());
       return 1;
     }
 #endif
@@ -201,8 +202,8 @@ int RunOne(const Options& o, const RenderOptions& render) {
     }
   }
   const BatchResult result = ProcessItem(item, render, destination);
-  if (!result.ok) {
-    Error(result.error);
+  if (result.error) {
+    Error(result.error.message());
     return 1;
   }
   if (!o.quiet) {
@@ -222,7 +223,7 @@ class Source {
   explicit Source(const Options& o) : o_(o) {}
 
   // An unreadable list: the reason; nothing has been read then.
-  std::string Open() {
+  codicebarre::Error Open() {
     if (!o_.batch) return {};
     if (*o_.batch == "-") {
       reader_.emplace(std::cin, o_.list);
@@ -231,10 +232,13 @@ class Source {
     const std::filesystem::path path = PathFromUtf8(*o_.batch);
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) return "è una cartella";
+    if (std::filesystem::is_directory(status)) return codicebarre::Error("è una cartella");
     errno = 0;
     file_.open(path, std::ios::binary);
-    if (!file_) return SystemReasonFromErrno(errno ? errno : ENOENT);
+    if (!file_) {
+      const int code = errno ? errno : ENOENT;
+      return codicebarre::Error(SystemReasonFromErrno(code), {code, std::generic_category()});
+    }
     // The list is read once. Only a regular file can be counted ahead for the progress
     // display: a pipe, a FIFO or /dev/stdin would be drained by the count.
     if (std::filesystem::is_regular_file(status)) {
@@ -276,8 +280,8 @@ class Source {
 
 int RunMany(const Options& o, const RenderOptions& render) {
   Source source(o);
-  if (const std::string why = source.Open(); !why.empty()) {
-    Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " + why);
+  if (const codicebarre::Error why = source.Open()) {
+    Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " + why.message());
     return 1;
   }
   const std::string listName = o.batch && *o.batch != "-" ? Escaped(*o.batch) : "standard input";
@@ -298,11 +302,10 @@ int RunMany(const Options& o, const RenderOptions& render) {
         status = 1;
         continue;
       }
-      std::string why;
-      if (const auto checked = Checked(line.code, o.check, &why)) {
-        Print(Pattern(*checked));
+      if (const CheckedCode checked = Checked(line.code, o.check); !checked.error) {
+        Print(Pattern(checked.code));
       } else {
-        Error(source.Label(line) + " (\"" + Escaped(line.code) + "\"): " + why);
+        Error(source.Label(line) + " (\"" + Escaped(line.code) + "\"): " + checked.error.message());
         status = 1;
       }
     }
@@ -344,17 +347,16 @@ int RunMany(const Options& o, const RenderOptions& render) {
   std::size_t written = 0, failed = 0, invalid = 0, done = 0;
   auto report = [&](const BatchItem& item, const BatchResult& result) {
     ++done;
-    const bool message = !result.ok;
-    if (message) progress.Clear();
+    if (result.error) progress.Clear();
     for (const std::string& warning : item.warnings) Notice(o, item.label + ": " + warning);
-    if (result.ok) {
+    if (!result.error) {
       ++written;
       if (!o.quiet)
         Report(item.label + ": " + Escaped(item.shownPath) +
                (o.dryRun ? " (prova, non scritto)" : ""));
     } else {
       ++failed;
-      Error(Where(item) + ": " + result.error);
+      Error(Where(item) + ": " + result.error.message());
     }
     // Standard input is counted as it comes; a long one still earns the display.
     if (total >= kProgressFrom || done >= kProgressFrom) progress.Update(done);
@@ -377,21 +379,22 @@ int RunMany(const Options& o, const RenderOptions& render) {
       item.label = source.Label(line);
       item.code = std::move(line.code);
       item.warnings = std::move(line.warnings);
-      std::string why;
+      CheckedCode checked;
       if (!line.error.empty()) {
-        item.refused = line.error;
-      } else if (const auto checked = Checked(item.code, o.check, &why); !checked) {
+        item.refused = codicebarre::Error(line.error);
+      } else if (checked = Checked(item.code, o.check); checked.error) {
         ++invalid;
-        item.refused = why;
+        item.refused = std::move(checked.error);
       } else {
-        item.code = *checked;
-        std::string refusal;
-        if (const auto choice = namer.Next(item.code, line.name, &refusal)) {
-          item.format = choice->format;
-          if (!o.dryRun) item.name = choice->name;
-          item.shownPath = PathToUtf8(outDir / PathFromUtf8(choice->name));
+        item.code = std::move(checked.code);
+        const FileNamer::Choice choice = namer.Next(item.code, line.name);
+        if (!choice.refusal) {
+          item.format = choice.format;
+          if (!o.dryRun) item.name = choice.name;
+          item.shownPath = PathToUtf8(outDir / PathFromUtf8(choice.name));
         } else {
-          item.refused = "nome di file \"" + Escaped(line.name) + "\" rifiutato: " + refusal;
+          item.refused = codicebarre::Error("nome di file \"" + Escaped(line.name) +
+                                            "\" rifiutato: " + choice.refusal.message());
         }
       }
       runner.Add(std::move(item));

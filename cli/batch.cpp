@@ -48,113 +48,132 @@ VectorFormat VectorFormatOf(ImageFormat format) {
   return VectorFormat::Svg;
 }
 
-// The symbol's drawing, or nothing with the reason in *error.
-std::optional<Drawing> DrawOrSay(const std::u16string& code, const RenderOptions& options,
-                                 std::string* error) {
+// The symbol's drawing, or why there is none.
+struct Drawn {
+  Drawing drawing;
+  Error error;
+};
+
+Drawn DrawOrSay(const std::u16string& code, const RenderOptions& options) {
   try {
     std::optional<Drawing> drawing = DrawSymbol(ToSymbolSettings(options), code);
-    if (!drawing) *error = kNothingToDraw;
-    return drawing;
+    if (!drawing) return {{}, Error(kNothingToDraw)};
+    return {std::move(*drawing), {}};
   } catch (const ImageSizeError& e) {
-    *error = e.what();
-    return std::nullopt;
+    return {{}, Error(e.what())};
   }
 }
 
+std::string CaptionOf(std::int32_t width, std::int32_t height) {
+  return ToUtf8(SizeCaption({width, height}));
+}
+
 // A vector file straight from the drawing list of the picture RenderPicture would give.
-bool RenderVector(const std::u16string& code, const RenderOptions& options, ImageFormat format,
-                  std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
-  std::optional<Drawing> drawing = DrawOrSay(code, options, error);
-  if (!drawing) return false;
+FileResult RenderVector(const std::u16string& code, const RenderOptions& options,
+                        ImageFormat format) {
+  FileResult result;
+  Drawn drawn = DrawOrSay(code, options);
+  if (drawn.error) {
+    result.error = std::move(drawn.error);
+    return result;
+  }
+  Drawing& drawing = drawn.drawing;
   // The gs1 drawing is in modules: the exact module scales all of it.
-  if (drawing->Unit == DrawingUnit::Module && options.vectorModuleMm)
-    drawing->ModuleMm = *options.vectorModuleMm;
+  if (drawing.Unit == DrawingUnit::Module && options.vectorModuleMm)
+    drawing.ModuleMm = *options.vectorModuleMm;
   VectorOptions vector;
   vector.TextAsText = options.textAsText;
-  if (const Error e = WriteVector(*drawing, VectorFormatOf(format), vector, file)) {
-    *error = e.message();
-    return false;
-  }
-  if (caption) *caption = ToUtf8(SizeCaption({RasterWidth(*drawing), RasterHeight(*drawing)}));
-  return true;
+  result.error = WriteVector(drawing, VectorFormatOf(format), vector, &result.bytes);
+  if (!result.error) result.caption = CaptionOf(RasterWidth(drawing), RasterHeight(drawing));
+  return result;
 }
 
 }  // namespace
 
-bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
-                   std::string* caption, std::string* error) {
-  std::optional<Drawing> drawing = DrawOrSay(code, options, error);
-  if (!drawing) return false;
-  *picture = RasterizeDrawing(*drawing);
-  if (caption) *caption = ToUtf8(SizeCaption({picture->Width(), picture->Height()}));
-  return true;
-}
-
-bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
-                std::vector<std::uint8_t>* file, std::string* caption, std::string* error) {
-  if (IsVector(format)) return RenderVector(code, options, format, file, caption, error);
-  gfx::Bitmap picture;
-  if (!RenderPicture(code, options, &picture, caption, error)) return false;
-  if (format == ImageFormat::Png) {
-    const Error e = EncodePng(picture, file, FileFormatOf(format, options));
-    if (e && error) *error = e.message();
-    return !e;
+PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options) {
+  PictureResult result;
+  Drawn drawn = DrawOrSay(code, options);
+  if (drawn.error) {
+    result.error = std::move(drawn.error);
+    return result;
   }
-  *file = gfx::EncodeBmp(picture, FileFormatOf(format, options));
-  return true;
+  result.picture = RasterizeDrawing(drawn.drawing);
+  result.caption = CaptionOf(result.picture.Width(), result.picture.Height());
+  return result;
 }
 
-std::string WriteFailure(const std::string& shownPath, const Error& error) {
+FileResult RenderFile(const std::u16string& code, const RenderOptions& options,
+                      ImageFormat format) {
+  if (IsVector(format)) return RenderVector(code, options, format);
+  PictureResult picture = RenderPicture(code, options);
+  FileResult result;
+  result.error = std::move(picture.error);
+  if (result.error) return result;
+  result.caption = std::move(picture.caption);
+  if (format == ImageFormat::Png) {
+    result.error = EncodePng(picture.picture, &result.bytes, FileFormatOf(format, options));
+  } else {
+    result.bytes = gfx::EncodeBmp(picture.picture, FileFormatOf(format, options));
+  }
+  return result;
+}
+
+Error WriteFailure(const std::string& shownPath, const Error& error) {
   if (error.code() == std::errc::file_exists)
-    return Escaped(shownPath) + " esiste già: non sostituito (usare --overwrite per sostituirlo)";
-  return "impossibile scrivere " + Escaped(shownPath) + ": " + error.message();
+    return Error(
+        Escaped(shownPath) + " esiste già: non sostituito (usare --overwrite per sostituirlo)",
+        error.code());
+  return Error("impossibile scrivere " + Escaped(shownPath) + ": " + error.message(), error.code());
 }
 
 BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
                         const Destination& destination, platform::StagedFile* staged) {
   BatchResult result;
-  if (!item.refused.empty()) {
+  if (item.refused) {
     result.error = item.refused;
     return result;
   }
   try {
-    gfx::Bitmap picture;
     // A BMP file goes out row by row from the picture; the other formats are made whole first.
     const gfx::FileFormat fileFormat = FileFormatOf(item.format, options);
-    std::vector<std::uint8_t> whole;
     const std::u16string code = FromUtf8(item.code);
+    PictureResult picture;
+    FileResult whole;
     if (item.format == ImageFormat::Bmp) {
-      if (!RenderPicture(code, options, &picture, &result.caption, &result.error)) return result;
-    } else if (!RenderFile(code, options, item.format, &whole, &result.caption, &result.error)) {
-      return result;
+      picture = RenderPicture(code, options);
+      result.error = std::move(picture.error);
+      result.caption = std::move(picture.caption);
+    } else {
+      whole = RenderFile(code, options, item.format);
+      result.error = std::move(whole.error);
+      result.caption = std::move(whole.caption);
     }
+    if (result.error) return result;
     const bool rows = item.format == ImageFormat::Bmp;
     const platform::FileFiller fill = [&](std::FILE* f) {
-      return gfx::WriteBmp(picture, f, fileFormat);
+      return gfx::WriteBmp(picture.picture, f, fileFormat);
     };
     Error failure;
     if (!item.path.empty()) {
-      failure = rows ? platform::WriteFileAtomically(item.path, fill)
-                     : platform::WriteFileAtomically(item.path, whole.data(), whole.size());
+      failure =
+          rows ? platform::WriteFileAtomically(item.path, fill)
+               : platform::WriteFileAtomically(item.path, whole.bytes.data(), whole.bytes.size());
     } else if (!item.name.empty() && destination.folder) {
       platform::StagedFile own;
       platform::StagedFile* into = staged ? staged : &own;
-      failure = rows ? destination.folder->Stage(item.name, fill, destination.replace, into)
-                     : destination.folder->Stage(item.name, std::span<const std::uint8_t>(whole),
-                                                 destination.replace, into);
+      failure =
+          rows ? destination.folder->Stage(item.name, fill, destination.replace, into)
+               : destination.folder->Stage(item.name, std::span<const std::uint8_t>(whole.bytes),
+                                           destination.replace, into);
       if (!failure && !staged) failure = std::move(platform::CommitStagedFiles({&own, 1})[0]);
     }
-    if (failure) {
-      result.error = WriteFailure(item.shownPath, failure);
-      return result;
-    }
-    result.ok = true;
+    if (failure) result.error = WriteFailure(item.shownPath, failure);
   } catch (const std::bad_alloc&) {
-    result.error = "memoria insufficiente";
+    result.error = Error("memoria insufficiente");
   } catch (const std::system_error& e) {
-    result.error = SystemReason(e.code());
+    result.error = Error(SystemReason(e.code()), e.code());
   } catch (const std::exception& e) {
-    result.error = e.what();
+    result.error = Error(e.what());
   }
   return result;
 }
@@ -222,7 +241,7 @@ void BatchRunner::Add(BatchItem item) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (window_.size() >= window_limit_) TakeFront(lock, true);
   window_.push_back(std::move(slot));
-  if (raw->item.refused.empty()) {
+  if (!raw->item.refused) {
     queue_.push_back(raw);
     // A thread is woken for a whole chunk; the rest are woken before this thread waits.
     if (queue_.size() >= kChunk) work_ready_.notify_one();
@@ -271,7 +290,6 @@ void BatchRunner::CommitGroup(bool all) {
   for (std::size_t i = 0; i < owners.size(); ++i) {
     owners[i]->staged = {};
     if (!errors[i]) continue;
-    owners[i]->result.ok = false;
     owners[i]->result.error = WriteFailure(owners[i]->item.shownPath, errors[i]);
   }
   // Taken out first: a report that throws must not leave half a group behind.

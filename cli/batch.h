@@ -49,27 +49,31 @@ struct BatchItem {
   std::string name;            // or a name in the Destination's folder, "/" between components
   std::string shownPath;       // where the picture goes, for messages, UTF-8
   ImageFormat format = ImageFormat::Bmp;
-  std::string refused;                // set: nothing is drawn, for this reason
+  Error refused;                      // set: nothing is drawn, for this reason
   std::vector<std::string> warnings;  // what the list reader changed, reported with the item
 };
 
 struct BatchResult {
-  bool ok = false;      // drawn, and written when there was a path
-  std::string error;    // why not, Italian, one line
+  Error error;          // set: not drawn, or not written when there was a path; why, one line
   std::string caption;  // "Dimensioni: WxH" of the picture, UTF-8
 };
 
 // The picture of the code in the layout and sizes of the options (the screen layout's is exactly
-// the preview's). False with *error set when the engine refuses the size or the settings draw
-// nothing.
-bool RenderPicture(const std::u16string& code, const RenderOptions& options, gfx::Bitmap* picture,
-                   std::string* caption, std::string* error);
+// the preview's), or the error when the engine refuses the size or the settings draw nothing.
+struct PictureResult {
+  gfx::Bitmap picture;
+  std::string caption;  // "Dimensioni: WxH", UTF-8
+  Error error;
+};
+PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options);
 
-// The same picture as a whole file in the
-// given format. False with *error set when the engine refuses the size or the settings draw
-// nothing.
-bool RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format,
-                std::vector<std::uint8_t>* file, std::string* caption, std::string* error);
+// The same picture as a whole file in the given format, or the error.
+struct FileResult {
+  std::vector<std::uint8_t> bytes;
+  std::string caption;  // "Dimensioni: WxH", UTF-8
+  Error error;
+};
+FileResult RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format);
 
 // The output folder of a batch. Names in it are the tool's own: no link is followed, and an
 // existing file is kept (and the item fails) unless replace is set (--overwrite).
@@ -78,8 +82,8 @@ struct Destination {
   bool replace = false;
 };
 
-// The message for a file that could not be written.
-std::string WriteFailure(const std::string& shownPath, const Error& error);
+// A file that could not be written, for the report; the system's reason code is kept.
+Error WriteFailure(const std::string& shownPath, const Error& error);
 
 // Draws one item and writes its file (through a temporary name, renamed when complete): the
 // user's file at item.path, or item.name in the destination's folder. With staged, a file in

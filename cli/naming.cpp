@@ -125,18 +125,19 @@ std::string NormalizeListName(std::string_view name) {
   return out;
 }
 
-std::string RefuseWindowsName(std::string_view component) {
+Error RefuseWindowsName(std::string_view component) {
   if (component.empty() || component == "." || component == "..") return {};
   if (IsWindowsDevice(component))
-    return "\"" + std::string(component) + "\" è un nome riservato da Windows";
+    return Error("\"" + std::string(component) + "\" è un nome riservato da Windows");
   for (const char c : component)
     if (UnsafeInName(static_cast<unsigned char>(c)) && c != '/' && c != '\\') {
       const unsigned char u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u == 0x7F) return "carattere di controllo non ammesso in un nome di file";
-      return "carattere non ammesso in un nome di file: \"" + std::string(1, c) + "\"";
+      if (u < 0x20 || u == 0x7F)
+        return Error("carattere di controllo non ammesso in un nome di file");
+      return Error("carattere non ammesso in un nome di file: \"" + std::string(1, c) + "\"");
     }
   if (component.back() == '.' || component.back() == ' ')
-    return "un nome di file non può finire con un punto o uno spazio";
+    return Error("un nome di file non può finire con un punto o uno spazio");
   return {};
 }
 
@@ -155,7 +156,7 @@ Error RefuseListName(std::string_view name) {
     const std::string_view part = name.substr(start, end - start);
     if (part == "..") return Error("\"..\" non ammesso: il file deve restare nella cartella");
 #ifdef _WIN32
-    if (std::string why = RefuseWindowsName(part); !why.empty()) return Error(why);
+    if (Error why = RefuseWindowsName(part)) return why;
 #endif
     start = end + 1;
   }
@@ -166,8 +167,7 @@ Error RefuseListName(std::string_view name) {
   return {};
 }
 
-std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code, std::string_view listName,
-                                                 std::string* refusal) {
+FileNamer::Choice FileNamer::Next(std::string_view code, std::string_view listName) {
   Choice choice;
   std::string name;
   if (listName.empty()) {
@@ -175,9 +175,9 @@ std::optional<FileNamer::Choice> FileNamer::Next(std::string_view code, std::str
     name = SafeFileStem(code);
     name += Extension(choice.format);
   } else {
-    if (const Error why = RefuseListName(listName)) {
-      if (refusal) *refusal = why.message();
-      return std::nullopt;
+    if (Error why = RefuseListName(listName)) {
+      choice.refusal = std::move(why);
+      return choice;
     }
     name = NormalizeListName(listName);
     const std::optional<ImageFormat> named = FormatFromName(name);

@@ -35,11 +35,11 @@ std::string SafeFileStem(std::string_view code);
 // RefuseWindowsName refuses.
 Error RefuseListName(std::string_view name);
 
-// Why Windows cannot hold a file or folder of this name (one component, UTF-8), or empty when it
-// can: a device such as "con" or "com1" (with any extension), a character Windows refuses in
+// Why Windows cannot hold a file or folder of this name (one component, UTF-8), or success when
+// it can: a device such as "con" or "com1" (with any extension), a character Windows refuses in
 // names (":" would even write into a hidden stream of another file), or a trailing dot or blank,
 // which Windows silently drops.
-std::string RefuseWindowsName(std::string_view component);
+Error RefuseWindowsName(std::string_view component);
 
 // The name with "/" between components, whichever of "/" and "\" the list used, and without
 // empty and "." components: "./sub//a" and "sub/./a" are both "sub/a".
@@ -59,14 +59,13 @@ class FileNamer {
   struct Choice {
     std::string name;  // relative to the output folder, UTF-8
     ImageFormat format = ImageFormat::Bmp;
+    Error refusal;  // set for a list name that may not be used; no name is taken then
   };
 
   // listName empty: the name comes from the code. A list name is normalised
   // (NormalizeListName) and always ends in the format's extension: "notes.txt" becomes
-  // "notes.txt.bmp". A name taken earlier gets "-2", "-3", ... before its extension. Returns
-  // nothing and sets *refusal for a list name that may not be used.
-  std::optional<Choice> Next(std::string_view code, std::string_view listName,
-                             std::string* refusal);
+  // "notes.txt.bmp". A name taken earlier gets "-2", "-3", ... before its extension.
+  Choice Next(std::string_view code, std::string_view listName);
 
  private:
   std::optional<ImageFormat> forced_;

@@ -119,49 +119,44 @@ std::string Quoted(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
-std::string FromError(const Error& error) {
-  return error ? error.message() : std::string();
-}
-
 // One option: its names, whether it takes a value, and what it sets. Set returns the reason
-// the value is refused, or an empty string.
+// the value is refused, or success.
 struct OptionDef {
   std::string_view name;  // "--height"
   char letter;            // 'o' for "-o"; 0 for none
   bool value;
-  std::string (*set)(Options& o, std::string_view value);
+  Error (*set)(Options& o, std::string_view value);
 };
 
-std::string SetName(std::optional<std::string>* target, std::string_view name,
-                    std::string_view value) {
-  if (value.empty()) return std::string(name) + " vuole un nome non vuoto";
+Error SetName(std::optional<std::string>* target, std::string_view name, std::string_view value) {
+  if (value.empty()) return Error(std::string(name) + " vuole un nome non vuoto");
   *target = std::string(value);
   return {};
 }
 
-std::string SetWhole(std::optional<std::int32_t>* target, std::string_view name,
-                     std::string_view value) {
+Error SetWhole(std::optional<std::int32_t>* target, std::string_view name, std::string_view value) {
   std::int32_t v = 0;
   if (!ParseInt(value, &v))
-    return std::string(name) + " vuole un numero intero, non " + Quoted(value);
+    return Error(std::string(name) + " vuole un numero intero, non " + Quoted(value));
   *target = v;
   return {};
 }
 
 // Millimetres, percent and dpi: no picture has a size of zero or less (a reduction may be 0).
-std::string SetPositive(std::optional<double>* target, std::string_view name,
-                        std::string_view value, bool zeroAllowed = false) {
+Error SetPositive(std::optional<double>* target, std::string_view name, std::string_view value,
+                  bool zeroAllowed = false) {
   double v = 0;
-  if (!ParseDecimal(value, &v)) return std::string(name) + " vuole un numero, non " + Quoted(value);
+  if (!ParseDecimal(value, &v))
+    return Error(std::string(name) + " vuole un numero, non " + Quoted(value));
   if (v < 0 || (v == 0 && !zeroAllowed))
-    return std::string(name) + " vuole un numero " + (zeroAllowed ? "non negativo" : "positivo") +
-           ", non " + std::string(value);
+    return Error(std::string(name) + " vuole un numero " +
+                 (zeroAllowed ? "non negativo" : "positivo") + ", non " + std::string(value));
   *target = v;
   return {};
 }
 
 template <bool Options::*member>
-std::string SetFlag(Options& o, std::string_view) {
+Error SetFlag(Options& o, std::string_view) {
   o.*member = true;
   return {};
 }
@@ -178,7 +173,7 @@ const OptionDef kOptionTable[] = {
     {"--verify", 0, false,
      [](Options& o, std::string_view) {
        o.check = CheckMode::Verify;
-       return std::string();
+       return Error();
      }},
     {"--check", 0, true,
      [](Options& o, std::string_view v) {
@@ -190,9 +185,9 @@ const OptionDef kOptionTable[] = {
        } else if (lower == "add") {
          o.check = CheckMode::Add;
        } else {
-         return "--check vuole none, verify o add, non " + Quoted(v);
+         return Error("--check vuole none, verify o add, non " + Quoted(v));
        }
-       return std::string();
+       return Error();
      }},
     {"--layout", 0, true,
      [](Options& o, std::string_view v) {
@@ -202,9 +197,9 @@ const OptionDef kOptionTable[] = {
        } else if (lower == "gs1") {
          o.layout = SymbolLayout::Gs1;
        } else {
-         return "--layout vuole screen o gs1, non " + Quoted(v);
+         return Error("--layout vuole screen o gs1, non " + Quoted(v));
        }
-       return std::string();
+       return Error();
      }},
     {"--height", 0, true,
      [](Options& o, std::string_view v) { return SetWhole(&o.height, "--height", v); }},
@@ -227,26 +222,26 @@ const OptionDef kOptionTable[] = {
      [](Options& o, std::string_view v) {
        if (v == "1" || v == "8" || v == "24") {
          o.depth = v == "1" ? 1 : v == "8" ? 8 : 24;
-         return std::string();
+         return Error();
        }
-       return "--depth vuole 1, 8 o 24, non " + Quoted(v);
+       return Error("--depth vuole 1, 8 o 24, non " + Quoted(v));
      }},
     {"--jobs", 'j', true,
      [](Options& o, std::string_view v) {
        std::int32_t jobs = 0;
        if (!ParseInt(v, &jobs) || jobs < 1 || jobs > 1024)
-         return "--jobs vuole un numero da 1 a 1024, non " + Quoted(v);
+         return Error("--jobs vuole un numero da 1 a 1024, non " + Quoted(v));
        o.jobs = static_cast<unsigned>(jobs);
-       return std::string();
+       return Error();
      }},
     {"--format", 'f', true,
      [](Options& o, std::string_view v) {
        o.format = FormatFromName("f." + std::string(v));
-       if (!o.format) return "--format vuole bmp, png, svg, pdf o eps, non " + Quoted(v);
+       if (!o.format) return Error("--format vuole bmp, png, svg, pdf o eps, non " + Quoted(v));
        if (!CODICEBARRE_HAVE_CAIRO &&
            (*o.format == ImageFormat::Pdf || *o.format == ImageFormat::Eps))
-         return "--format " + std::string(v) + ": questa versione scrive bmp, png e svg";
-       return std::string();
+         return Error("--format " + std::string(v) + ": questa versione scrive bmp, png e svg");
+       return Error();
      }},
     {"--output", 'o', true,
      [](Options& o, std::string_view v) { return SetName(&o.output, "--output", v); }},
@@ -255,13 +250,11 @@ const OptionDef kOptionTable[] = {
     {"--batch", 'b', true,
      [](Options& o, std::string_view v) { return SetName(&o.batch, "--batch", v); }},
     {"--separator", 0, true,
-     [](Options& o, std::string_view v) {
-       return FromError(ParseListSeparator(v, &o.list.separator));
-     }},
+     [](Options& o, std::string_view v) { return ParseListSeparator(v, &o.list.separator); }},
     {"--columns", 0, true,
-     [](Options& o, std::string_view v) { return FromError(ParseListColumns(v, &o.list)); }},
+     [](Options& o, std::string_view v) { return ParseListColumns(v, &o.list); }},
     {"--header", 0, true,
-     [](Options& o, std::string_view v) { return FromError(ParseListHeader(v, &o.list.header)); }},
+     [](Options& o, std::string_view v) { return ParseListHeader(v, &o.list.header); }},
 };
 
 const OptionDef* Find(std::string_view arg) {
@@ -289,48 +282,50 @@ std::int32_t Dots(double mm, double dpi) {
 
 // Sizes no picture can have, as the user gave them (a module from --x or --magnification is at
 // least one dot).
-std::string CheckSizes(const Options& o) {
+Error CheckSizes(const Options& o) {
   const bool gs1 = o.layout == SymbolLayout::Gs1;
   // The screen layout's height holds the digits' band too.
   const std::int32_t least = gs1 ? 1 : 31;
   if (o.module && *o.module <= 0)
-    return "--module vuole almeno 1 pixel, non " + std::to_string(*o.module);
+    return Error("--module vuole almeno 1 pixel, non " + std::to_string(*o.module));
   if (o.height && *o.height < least)
-    return gs1 ? "--height vuole almeno 1 pixel, non " + std::to_string(*o.height)
-               : "--height vuole più di 30 pixel: con " + std::to_string(*o.height) +
-                     " non resta spazio per le barre";
+    return Error(gs1 ? "--height vuole almeno 1 pixel, non " + std::to_string(*o.height)
+                     : "--height vuole più di 30 pixel: con " + std::to_string(*o.height) +
+                           " non resta spazio per le barre");
   if (o.heightMm) {
     const std::int32_t dots = Dots(*o.heightMm, o.dpi.value_or(96));
     if (dots < least)
-      return "--height-mm " + Decimal(*o.heightMm, 2) + " dà " + std::to_string(dots) +
-             " punti a " + Decimal(o.dpi.value_or(96), 0) + " dpi: ne servono almeno " +
-             std::to_string(least);
+      return Error("--height-mm " + Decimal(*o.heightMm, 2) + " dà " + std::to_string(dots) +
+                   " punti a " + Decimal(o.dpi.value_or(96), 0) + " dpi: ne servono almeno " +
+                   std::to_string(least));
   }
   return {};
 }
 
 // What the options say together: modes that exclude each other, values no picture can have.
-std::string CheckTogether(const Options& o, bool listOptions) {
+Error CheckTogether(const Options& o, bool listOptions) {
   if (o.help || o.version) return {};
   if (o.batch && !o.codes.empty())
-    return "o --batch ELENCO o i codici sulla riga di comando, non entrambi";
-  if (!o.batch && o.codes.empty()) return "manca il codice";
+    return Error("o --batch ELENCO o i codici sulla riga di comando, non entrambi");
+  if (!o.batch && o.codes.empty()) return Error("manca il codice");
   if (o.textAsText && o.format && *o.format != ImageFormat::Svg)
-    return "--text-as-text vale solo per il formato svg";
-  if (o.output && o.outDir) return "o --output o --out-dir, non entrambi";
+    return Error("--text-as-text vale solo per il formato svg");
+  if (o.output && o.outDir) return Error("o --output o --out-dir, non entrambi");
   if (o.output && (o.batch || o.codes.size() > 1))
-    return "--output vale per un solo codice; per molti usare --out-dir";
+    return Error("--output vale per un solo codice; per molti usare --out-dir");
   if (o.pattern && (o.output || o.outDir))
-    return "--pattern stampa solo lo schema e non scrive file: niente --output né --out-dir";
-  if (o.pattern && o.dryRun) return "--pattern non disegna: --dry-run non ha senso con esso";
-  if (listOptions && !o.batch) return "--separator, --columns e --header valgono per --batch";
-  if (const Error e = CheckListLayout(o.list)) return e.message();
-  if (o.xMm && o.magnification) return "o --x o --magnification, non entrambi";
+    return Error("--pattern stampa solo lo schema e non scrive file: niente --output né --out-dir");
+  if (o.pattern && o.dryRun) return Error("--pattern non disegna: --dry-run non ha senso con esso");
+  if (listOptions && !o.batch)
+    return Error("--separator, --columns e --header valgono per --batch");
+  if (Error e = CheckListLayout(o.list)) return e;
+  if (o.xMm && o.magnification) return Error("o --x o --magnification, non entrambi");
   if (o.module && (o.xMm || o.magnification))
-    return std::string("o --module o ") + (o.xMm ? "--x" : "--magnification") + ", non entrambi";
-  if (o.height && o.heightMm) return "o --height o --height-mm, non entrambi";
+    return Error(std::string("o --module o ") + (o.xMm ? "--x" : "--magnification") +
+                 ", non entrambi");
+  if (o.height && o.heightMm) return Error("o --height o --height-mm, non entrambi");
   // --pattern draws nothing, so the sizes do not matter to it.
-  return o.pattern ? std::string() : CheckSizes(o);
+  return o.pattern ? Error() : CheckSizes(o);
 }
 
 }  // namespace
@@ -366,12 +361,11 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
     } else {
       return Error("manca il valore di " + std::string(name));
     }
-    if (std::string why = def->set(*o, value); !why.empty()) return Error(std::move(why));
+    if (Error why = def->set(*o, value)) return why;
     listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
                   def->name == "--header";
   }
-  if (std::string why = CheckTogether(*o, listOptions); !why.empty()) return Error(std::move(why));
-  return {};
+  return CheckTogether(*o, listOptions);
 }
 
 ResolvedSizes ResolveSizes(const Options& o) {

@@ -128,9 +128,9 @@ TEST(FileNames, NamesWindowsCannotHoldAreRefusedInItalian) {
       {"nome.", "un nome di file non può finire con un punto o uno spazio"},
       {"nome.bmp ", "un nome di file non può finire con un punto o uno spazio"},
   };
-  for (const auto& [name, why] : refused) EXPECT_EQ(RefuseWindowsName(name), why) << name;
+  for (const auto& [name, why] : refused) EXPECT_EQ(RefuseWindowsName(name).message(), why) << name;
   for (const std::string good : {"console.bmp", "com0.bmp", "lpt.png", "è.bmp", ".nascosto", ".."})
-    EXPECT_EQ(RefuseWindowsName(good), "") << good;
+    EXPECT_FALSE(RefuseWindowsName(good)) << good;
 #ifdef _WIN32
   EXPECT_EQ(RefuseListName("sub/con.bmp").message(), "\"con.bmp\" è un nome riservato da Windows");
   EXPECT_EQ(RefuseListName("cartella./x.bmp").message(),
@@ -142,10 +142,11 @@ TEST(FileNames, NamesWindowsCannotHoldAreRefusedInItalian) {
 
 TEST(FileNames, DecidedInListOrderWithCounters) {
   FileNamer namer(std::nullopt);
-  std::string refusal;
+  Error refusal;
   auto next = [&](std::string_view code, std::string_view name) {
-    const auto c = namer.Next(code, name, &refusal);
-    return c ? c->name + (c->format == ImageFormat::Png ? " png" : " bmp") : "rifiutato";
+    const auto c = namer.Next(code, name);
+    refusal = c.refusal;
+    return !c.refusal ? c.name + (c.format == ImageFormat::Png ? " png" : " bmp") : "rifiutato";
   };
   EXPECT_EQ(next("123", ""), "123.bmp bmp");
   EXPECT_EQ(next("123", ""), "123-2.bmp bmp");
@@ -156,13 +157,13 @@ TEST(FileNames, DecidedInListOrderWithCounters) {
   EXPECT_EQ(next("9", "senza"), "senza.bmp bmp");
   EXPECT_EQ(next("9", "altro.jpg"), "altro.jpg.bmp bmp");  // never a BMP called .jpg
   EXPECT_EQ(next("9", "../fuori.bmp"), "rifiutato");
-  EXPECT_NE(refusal, "");
+  EXPECT_NE(refusal.message(), "");
   EXPECT_EQ(next("9", "sub/a.bmp"), "sub/a.bmp bmp");
 
   FileNamer png(ImageFormat::Png);
-  EXPECT_EQ(png.Next("1/2", "", &refusal)->name, "1_2.png");
-  EXPECT_EQ(png.Next("x", "y.bmp", &refusal)->format, ImageFormat::Png);
-  EXPECT_EQ(png.Next("x", "z.bmp", &refusal)->name, "z.bmp.png");
+  EXPECT_EQ(png.Next("1/2", "").name, "1_2.png");
+  EXPECT_EQ(png.Next("x", "y.bmp").format, ImageFormat::Png);
+  EXPECT_EQ(png.Next("x", "z.bmp").name, "z.bmp.png");
 }
 
 TEST(FileNames, SpellingsOfOneFileCollide) {
@@ -180,9 +181,8 @@ TEST(FileNames, SpellingsOfOneFileCollide) {
     FileNamer namer(std::nullopt);
     std::vector<std::string> got;
     for (const std::string& name : names) {
-      std::string refusal;
-      const auto choice = namer.Next("1", name, &refusal);
-      got.push_back(choice ? choice->name : "rifiutato: " + refusal);
+      const auto choice = namer.Next("1", name);
+      got.push_back(!choice.refusal ? choice.name : "rifiutato: " + choice.refusal.message());
     }
     EXPECT_EQ(got, want);
   }
@@ -390,12 +390,14 @@ TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
     SCOPED_TRACE(ToUtf8(c.code));
     const gfx::Bitmap engine = EnginePicture(c.code, c.height, c.module);
     const RenderOptions options{c.height, c.module};
-    std::vector<std::uint8_t> bmp, png;
-    std::string caption, error;
-    ASSERT_TRUE(RenderFile(c.code, options, ImageFormat::Bmp, &bmp, &caption, &error)) << error;
-    EXPECT_EQ(caption, c.caption);
+    const FileResult bmpFile = RenderFile(c.code, options, ImageFormat::Bmp);
+    ASSERT_FALSE(bmpFile.error) << bmpFile.error.message();
+    const std::vector<std::uint8_t>& bmp = bmpFile.bytes;
+    EXPECT_EQ(bmpFile.caption, c.caption);
     EXPECT_EQ(bmp, gfx::EncodeBmp(engine));
-    ASSERT_TRUE(RenderFile(c.code, options, ImageFormat::Png, &png, nullptr, &error)) << error;
+    const FileResult pngFile = RenderFile(c.code, options, ImageFormat::Png);
+    ASSERT_FALSE(pngFile.error) << pngFile.error.message();
+    const std::vector<std::uint8_t>& png = pngFile.bytes;
     // 8-bit grayscale: bit depth and colour type in the header chunk.
     ASSERT_GT(png.size(), 26u);
     EXPECT_EQ(png[24], 8);
@@ -430,11 +432,10 @@ TEST_F(PictureFiles, ColouredPicturesStayExactInPng) {
 }
 
 TEST_F(PictureFiles, RefusedSizesAndUnwritableNamesAreReportedNotThrown) {
-  std::vector<std::uint8_t> file;
-  std::string error;
-  EXPECT_FALSE(RenderFile(u"4006381333931", {240, 400}, ImageFormat::Bmp, &file, nullptr, &error));
-  EXPECT_NE(error.find("troppo grande"), std::string::npos) << error;
-  EXPECT_FALSE(RenderFile(u"4006381333931", {30, 6}, ImageFormat::Bmp, &file, nullptr, &error));
+  const Error huge = RenderFile(u"4006381333931", {240, 400}, ImageFormat::Bmp).error;
+  EXPECT_TRUE(huge);
+  EXPECT_NE(huge.message().find("troppo grande"), std::string::npos) << huge.message();
+  EXPECT_TRUE(RenderFile(u"4006381333931", {30, 6}, ImageFormat::Bmp).error);
 
   std::ofstream(dir_ / "file") << "x";
   BatchItem item;
@@ -442,9 +443,9 @@ TEST_F(PictureFiles, RefusedSizesAndUnwritableNamesAreReportedNotThrown) {
   item.path = dir_ / "file" / "x.bmp";
   item.shownPath = "file/x.bmp";
   const BatchResult result = ProcessItem(item, {240, 6});
-  EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("impossibile scrivere file/x.bmp"), std::string::npos)
-      << result.error;
+  EXPECT_TRUE(result.error);
+  EXPECT_NE(result.error.message().find("impossibile scrivere file/x.bmp"), std::string::npos)
+      << result.error.message();
 }
 
 TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
@@ -455,7 +456,7 @@ TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
     std::size_t mostInFlight = 0;
     BatchRunner runner({60, 2}, jobs, [&](const BatchItem& item, const BatchResult& result) {
       mostInFlight = std::max(mostInFlight, added - reported.size());
-      reported.push_back(item.code + (result.ok ? "" : " " + result.error));
+      reported.push_back(item.code + (!result.error ? "" : " " + result.error.message()));
     });
     std::vector<std::string> want;
     for (int i = 0; i < 200; ++i) {
@@ -465,7 +466,7 @@ TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
       const bool big = i % 5 == 0;
       item.path = dir_ / (std::to_string(i) + (big ? ".png" : ".bmp"));
       item.format = big ? ImageFormat::Png : ImageFormat::Bmp;
-      if (i % 11 == 0) item.refused = "rifiutato";
+      if (i % 11 == 0) item.refused = Error("rifiutato");
       want.push_back(item.code + (i % 11 == 0 ? " rifiutato" : ""));
       runner.Add(std::move(item));
       ++added;
