@@ -1,29 +1,8 @@
 #include "cli/list_text.h"
 
+#include "util/unicode.h"
+
 namespace codicebarre::cli {
-namespace {
-
-void AppendUtf8(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-}  // namespace
 
 void ListTextDecoder::Feed(std::string_view bytes, std::string* out) {
   if (encoding_ == Encoding::Utf8) {
@@ -56,29 +35,23 @@ void ListTextDecoder::Feed(std::string_view bytes, std::string* out) {
 
 void ListTextDecoder::DecodeUtf16(std::string* out) {
   const bool little = encoding_ == Encoding::Utf16Le;
+  std::u16string units;
+  units.reserve(pending_.size() / 2 + 1);
+  if (high_) units.push_back(high_);
+  high_ = 0;
   std::size_t i = 0;
   for (; i + 1 < pending_.size(); i += 2) {
     const auto a = static_cast<unsigned char>(pending_[i]);
     const auto b = static_cast<unsigned char>(pending_[i + 1]);
-    const char16_t unit = static_cast<char16_t>(little ? (b << 8) | a : (a << 8) | b);
-    if (high_) {
-      if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        AppendUtf8(0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00), out);
-        high_ = 0;
-        continue;
-      }
-      AppendUtf8(kReplacement, out);
-      high_ = 0;
-    }
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high_ = unit;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      AppendUtf8(kReplacement, out);
-    } else {
-      AppendUtf8(unit, out);
-    }
+    units.push_back(static_cast<char16_t>(little ? (b << 8) | a : (a << 8) | b));
   }
   pending_.erase(0, i);
+  // A high surrogate at the end waits: its partner may come with the next piece.
+  if (!units.empty() && IsSurrogate(units.back()) && units.back() < 0xDC00) {
+    high_ = units.back();
+    units.pop_back();
+  }
+  out->append(ToUtf8(units));
 }
 
 void ListTextDecoder::Finish(std::string* out) {
@@ -89,7 +62,7 @@ void ListTextDecoder::Finish(std::string* out) {
     pending_.clear();
     return;
   }
-  if (high_ || !pending_.empty()) AppendUtf8(kReplacement, out);
+  if (high_ || !pending_.empty()) out->append(ToUtf8(std::u16string(1, kReplacementCharacter)));
   high_ = 0;
   pending_.clear();
 }
