@@ -128,7 +128,7 @@ std::string Where(const BatchItem& item) {
 int WriteToStdout(const Options& o, const std::string& code, const RenderOptions& render) {
   FileResult file;
   try {
-    file = RenderFile(FromUtf8(code), render, o.format.value_or(ImageFormat::Bmp));
+    file = RenderFile(FromUtf8(code), render, *o.OutputFormat());
   } catch (const std::bad_alloc&) {
     Error("memoria insufficiente");
     return 1;
@@ -173,7 +173,7 @@ int RunOne(const Options& o, const RenderOptions& render) {
   std::unique_ptr<platform::OutputFolder> folder;
   Destination destination;
   if (o.output) {
-    item.format = o.format.value_or(FormatFromName(*o.output).value_or(ImageFormat::Bmp));
+    item.format = *o.OutputFormat();
     item.shownPath = PathToUtf8(PathFromUtf8(*o.output));
     if (!o.dryRun) item.path = PathFromUtf8(*o.output);
 #ifdef _WIN32
@@ -186,7 +186,7 @@ int RunOne(const Options& o, const RenderOptions& render) {
     }
 #endif
   } else {
-    item.format = o.format.value_or(ImageFormat::Bmp);
+    item.format = *o.OutputFormat();
     const std::filesystem::path dir = PathFromUtf8(o.outDir.value_or("."));
     const std::string name = SafeFileStem(code) + std::string(Extension(item.format));
     item.shownPath = PathToUtf8(dir / PathFromUtf8(name));

@@ -368,6 +368,14 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
   return CheckTogether(*o, listOptions);
 }
 
+std::optional<ImageFormat> Options::OutputFormat() const {
+  if (format) return format;
+  if (batch || codes.size() > 1) return std::nullopt;
+  if (output && !ToStdout())
+    if (const std::optional<ImageFormat> named = FormatFromName(*output)) return named;
+  return ImageFormat::Bmp;
+}
+
 ResolvedSizes ResolveSizes(const Options& o) {
   ResolvedSizes r;
   RenderOptions& ro = r.render;
@@ -406,9 +414,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
 
   r.physical = gs1 || physicalModule || o.dpi || o.heightMm || o.reductionMm;
   // Only vector files: without --dpi they keep X exactly as asked, and the report says so.
-  std::optional<ImageFormat> format = o.format;
-  if (!format && o.output && !o.ToStdout() && !o.batch && o.codes.size() == 1)
-    format = FormatFromName(*o.output);
+  const std::optional<ImageFormat> format = o.OutputFormat();
   const bool exact = ro.vectorModuleMm && format && IsVector(*format);
   if (ro.module >= 1) {
     const double x = exact ? *ro.vectorModuleMm : ro.module * 25.4 / ro.dpi;

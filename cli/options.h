@@ -48,6 +48,9 @@ struct Options {
   std::vector<std::string> codes;  // UTF-8, as given
 
   bool ToStdout() const { return output && *output == "-"; }
+  // The format of the one code's file: --format, else the extension of the --output file, else
+  // BMP. Nothing for many codes without --format: each file of a batch takes its own.
+  std::optional<ImageFormat> OutputFormat() const;
 };
 
 extern const char* const kUsage;
