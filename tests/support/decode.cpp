@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+#include "tests/support/command.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
@@ -35,24 +38,12 @@ std::optional<std::string> DecodeWithZxing([[maybe_unused]] const gfx::Bitmap& p
 
 namespace {
 
-// Everything the command prints on its standard output. The commands (zbarimg, ImageMagick) are
-// Linux programs: the Windows build has none, and its tests that need them must skip.
-std::optional<std::string> Output([[maybe_unused]] const std::string& command) {
-#ifdef _WIN32
-  return std::nullopt;
-#else
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-  return out;
-#endif
-}
-
-std::string Quoted(const std::filesystem::path& file) {
-  return "'" + file.string() + "'";
+// Everything the command printed on its standard output, whatever its exit status: a reader
+// that finds nothing may say so with its status alone.
+std::optional<std::string> Output(const std::string& command) {
+  std::optional<CommandRun> run = RunCommand(command);
+  if (!run) return std::nullopt;
+  return std::move(run->output);
 }
 
 }  // namespace
@@ -61,8 +52,8 @@ std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem
 #ifdef _WIN32
   return std::nullopt;
 #else
-  std::optional<std::string> out =
-      Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw " + Quoted(file) + " 2>/dev/null");
+  std::optional<std::string> out = Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw " +
+                                          ShellQuoted(file) + " 2>/dev/null");
   if (!out) return std::nullopt;
   while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
   if (out->empty()) return std::nullopt;
@@ -72,7 +63,7 @@ std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem
 
 std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file) {
   const std::optional<std::string> ppm =
-      Output("convert " + Quoted(file) + " -depth 8 ppm:- 2>/dev/null");
+      Output("convert " + ShellQuoted(file) + " -depth 8 ppm:- 2>/dev/null");
   if (!ppm) return std::nullopt;
   // "P6 <width> <height> 255" and one whitespace character before the pixels.
   int w = 0, h = 0, max = 0, used = 0;
@@ -90,7 +81,7 @@ std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file
 
 std::optional<std::string> Identify(const std::filesystem::path& file, const std::string& format,
                                     const std::string& options) {
-  return Output("identify " + options + " -format '" + format + "' " + Quoted(file) +
+  return Output("identify " + options + " -format '" + format + "' " + ShellQuoted(file) +
                 " 2>/dev/null");
 }
 

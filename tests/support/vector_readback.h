@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/bitmap.h"
+#include "tests/support/command.h"
 
 namespace codicebarre::testing {
 
@@ -19,8 +20,5 @@ std::optional<std::pair<double, double>> PdfPageMm(const std::filesystem::path& 
 
 // Whether xmllint accepts the file as well-formed XML.
 bool XmllintAccepts(const std::filesystem::path& file);
-
-// Standard output of a shell command, or nothing when it did not exit with status 0.
-std::optional<std::string> CommandOutput(const std::string& command);
 
 }  // namespace codicebarre::testing
