@@ -82,8 +82,11 @@ echo "Confronto byte per byte: $same file uguali, $differ diversi; $unread non l
 refused=0
 wine "$build/cli/codicebarre-cli.exe" --format pdf --output "$out/x.pdf" 21000249 2>"$out/pdf.err" ||
   refused=$?
+# The help goes to a file first: grep -q would close the pipe at its first match, and the
+# tool rightly reports the lost rest of its output as a failure.
 if [ "$refused" != 2 ] || ! grep -q "scrive bmp, png e svg" "$out/pdf.err" ||
-  ! wine "$build/cli/codicebarre-cli.exe" --help | grep -q "non scrive pdf ed eps"; then
+  ! wine "$build/cli/codicebarre-cli.exe" --help >"$out/help.txt" ||
+  ! grep -q "non scrive pdf ed eps" "$out/help.txt"; then
   echo "PDF/EPS senza cairo: rifiuto o aiuto inattesi (stato $refused)"
   cat "$out/pdf.err"
   differ=$((differ + 1))
