@@ -83,7 +83,7 @@ char DetectSeparator(std::string_view line) {
       fieldStart = false;
     }
   }
-  return seen[0] ? ';' : seen[1] ? '\t' : seen[2] ? ',' : 0;
+  return seen[0] ? ';' : seen[1] ? '\t' : seen[2] ? ',' : '\0';
 }
 
 enum class Parsed { kComplete, kOpen, kMalformed };
@@ -413,7 +413,7 @@ void CsvListParser::Emit(std::size_t number, std::string text,
     return;
   }
   if (code.size() != fields[codeColumn].size() || outerBlanks[codeColumn])
-    record.warnings.push_back("spazi tolti intorno al codice");
+    record.warnings.emplace_back("spazi tolti intorno al codice");
   record.code = std::string(code);
   if (layout_.name && layout_.name->number - 1 < fields.size())
     record.name = std::string(Trim(fields[layout_.name->number - 1]));

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args = codicebarre::platform::Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
+  pointers.reserve(args.size() + 1);
   for (std::string& a : args) pointers.push_back(a.data());
   pointers.push_back(nullptr);
   return codicebarre::cli::Main(static_cast<int>(args.size()), pointers.data());

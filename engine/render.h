@@ -56,8 +56,6 @@ bool SettingsDrawable(const RenderSettings& settings);
 ImageSize ImageSizeFor(const RenderSettings& settings, std::size_t codeLength);
 // The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise.
 ImageSize CheckImageSize(long double width, long double height);
-// The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise.
-ImageSize CheckImageSize(long double width, long double height);
 // "Dimensioni: 434x252"
 std::u16string SizeCaption(ImageSize size);
 

@@ -86,12 +86,13 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   add(4, "--height-mm", [&] { return OptionNumber(in, raw); });
   add(5, "--height", [&] { return std::to_string(in.Raw<std::int16_t>()); });
   add(6, "--reduction", [&] { return OptionNumber(in, raw); });
-  if (which & 128) args.push_back("--marks");
+  if (which & 128) args.emplace_back("--marks");
   const char* depths[] = {"1", "8", "24"};
   args.insert(args.end(), {"--depth", depths[in.Byte() % 3], "--"});
   args.push_back(ToUtf8(in.Units(20)));
 
   std::vector<const char*> argv;
+  argv.reserve(args.size());
   for (const std::string& a : args) argv.push_back(a.c_str());
   cli::Options options;
   if (cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options)) return {};

@@ -170,7 +170,7 @@ TEST_F(Print, ReductionNarrowsEveryBarByWholeDotsAndLeavesOne) {
         "--layout", "gs1",     "--dpi", "600",      "--x",
         "0.33",     "--depth", "1",     "--output", (dir_ / name).string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back("4006381333931");
+    args.emplace_back("4006381333931");
     const auto r = RunCli(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return testing::ReadImageWithMagick(dir_ / name);

@@ -65,7 +65,7 @@ class VectorFiles : public ::testing::Test {
 
   fs::path Save(const Drawing& d, VectorFormat format, const std::string& stem,
                 VectorOptions options = {}) {
-    const fs::path path = dir_ / (stem + ExtensionOf(format));
+    fs::path path = dir_ / (stem + ExtensionOf(format));
     const Error e = SaveVector(d, format, options, path);
     EXPECT_FALSE(e) << e.message();
     return path;
@@ -177,7 +177,7 @@ TEST_F(VectorFiles, BarsHaveNoSeamsAndTheReductionIsExact) {
       if (!bars.empty() && bars.back().second == 11 + i)
         ++bars.back().second;
       else
-        bars.push_back({11 + i, 12 + i});
+        bars.emplace_back(11 + i, 12 + i);
     }
   double expectedInk = 0;
   for (const auto& [first, end] : bars) expectedInk += (end - first - reduction) * pxPerModule;
