@@ -74,9 +74,9 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
-  // Only the arrow keys step; the page keys do nothing.
+  // Only the arrow keys step; the page keys do nothing here and go on to the parent.
   if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
-    QWidget::keyPressEvent(event);
+    event->ignore();
     return;
   }
   const QString text = event->text();

@@ -113,6 +113,10 @@ TEST_F(SpinEditTest, ArrowKeysAndButtonsStepByTheIncrementWithoutBounds) {
   EXPECT_EQ(spin.Value(), -20);
   for (int i = 0; i < 5; ++i) QTest::keyClick(&spin, Qt::Key_Up);
   EXPECT_EQ(spin.Value(), 30);
+  // The page keys do not step.
+  QTest::keyClick(&spin, Qt::Key_PageUp);
+  QTest::keyClick(&spin, Qt::Key_PageDown);
+  EXPECT_EQ(spin.Value(), 30);
   EXPECT_EQ(changes.count(), 7);
 
   QTest::mouseClick(&spin, Qt::LeftButton, {}, Arrow(QStyle::SC_SpinBoxUp));
