@@ -268,7 +268,9 @@ class Source {
   std::string Label(const ListLine& line) const {
     return (reader_ ? "riga " : "codice ") + std::to_string(line.number);
   }
-  std::string ReadError() const { return reader_ ? reader_->ReadError() : std::string(); }
+  codicebarre::Error ReadError() const {
+    return reader_ ? reader_->ReadError() : codicebarre::Error();
+  }
 
  private:
   const Options& o_;
@@ -309,8 +311,8 @@ int RunMany(const Options& o, const RenderOptions& render) {
         status = 1;
       }
     }
-    if (const std::string why = source.ReadError(); !why.empty()) {
-      Error("impossibile leggere l'elenco " + listName + ": " + why);
+    if (const codicebarre::Error why = source.ReadError()) {
+      Error("impossibile leggere l'elenco " + listName + ": " + why.message());
       status = 1;
     }
     return status;
@@ -404,8 +406,8 @@ int RunMany(const Options& o, const RenderOptions& render) {
   progress.Clear();
 
   int status = failed > 0 || invalid > 0 || g_stdoutError ? 1 : 0;
-  if (const std::string why = source.ReadError(); !why.empty()) {
-    Error("impossibile leggere l'elenco " + listName + " fino in fondo: " + why);
+  if (const codicebarre::Error why = source.ReadError()) {
+    Error("impossibile leggere l'elenco " + listName + " fino in fondo: " + why.message());
     status = 1;
   }
   if (!o.quiet || status != 0) {

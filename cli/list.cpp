@@ -1,6 +1,7 @@
 #include "cli/list.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "util/system_reason.h"
 
@@ -23,8 +24,10 @@ bool ListReader::Fill() {
     }
   }
   if (in_.bad()) {
-    read_error_ = "errore di lettura";
-    if (errno != 0) read_error_ += ": " + SystemReasonFromErrno(errno);
+    const int code = errno;
+    read_error_ = code != 0 ? Error("errore di lettura: " + SystemReasonFromErrno(code),
+                                    {code, std::generic_category()})
+                            : Error("errore di lettura");
     eof_ = true;
     return false;
   }
@@ -40,7 +43,7 @@ bool ListReader::Next(ListLine* line) {
   ListRecord record;
   while (!parser_.Next(&record)) {
     if (!parser_.Failure().empty() || !Fill()) {
-      if (read_error_.empty()) read_error_ = parser_.Failure();
+      if (!read_error_ && !parser_.Failure().empty()) read_error_ = Error(parser_.Failure());
       return false;
     }
   }

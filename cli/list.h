@@ -9,6 +9,7 @@
 
 #include "cli/csv.h"
 #include "cli/list_text.h"
+#include "util/error.h"
 
 namespace codicebarre::cli {
 
@@ -34,7 +35,7 @@ class ListReader {
   // The next record that is not blank (or the skipped header); false at the end of the list or
   // when reading fails or stops (ReadError() then tells why).
   bool Next(ListLine* line);
-  const std::string& ReadError() const { return read_error_; }
+  const Error& ReadError() const { return read_error_; }
 
  private:
   // Feeds the parser the next piece of the file; false at its end.
@@ -46,7 +47,7 @@ class ListReader {
   CsvListParser parser_;
   std::string text_;
   bool eof_ = false;
-  std::string read_error_;
+  Error read_error_;
 };
 
 // Counts the codes Next() would give (the header aside), for the progress display; reads the

@@ -29,7 +29,7 @@ std::vector<ListLine> ReadAll(const std::string& text) {
   std::vector<ListLine> lines;
   ListLine line;
   while (reader.Next(&line)) lines.push_back(line);
-  EXPECT_EQ(reader.ReadError(), "");
+  EXPECT_FALSE(reader.ReadError()) << reader.ReadError().message();
   return lines;
 }
 
@@ -271,7 +271,8 @@ TEST(ListReader, StopsAtALineNoListHas) {
   ASSERT_TRUE(reader.Next(&line));
   EXPECT_EQ(line.code, "1");
   EXPECT_FALSE(reader.Next(&line));
-  EXPECT_NE(reader.ReadError().find("riga 2 oltre 1 MiB"), std::string::npos) << reader.ReadError();
+  EXPECT_NE(reader.ReadError().message().find("riga 2 oltre 1 MiB"), std::string::npos)
+      << reader.ReadError().message();
   EXPECT_LT(in.tellg(), std::streampos(2 << 20));  // it stopped reading
 }
 
@@ -327,7 +328,7 @@ TEST(ListReader, TakesEachLineAsItArrives) {
       EXPECT_EQ(pipe.Taken(), arrived) << code;
     }
     EXPECT_FALSE(reader.Next(&line));
-    EXPECT_EQ(reader.ReadError(), row.error);
+    EXPECT_EQ(reader.ReadError().message(), row.error);
   }
 }
 
