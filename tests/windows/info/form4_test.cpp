@@ -54,7 +54,7 @@ QMessageBox* ErrorBox() {
 QString DismissErrorBox() {
   QMessageBox* box = ErrorBox();
   if (!box) return {};
-  const QString said = box->text() + "\n" + box->informativeText();
+  QString said = box->text() + "\n" + box->informativeText();
   QTest::keyClick(box, Qt::Key_Return);
   QApplication::processEvents();
   return said;
