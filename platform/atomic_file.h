@@ -75,9 +75,10 @@ class OutputFolder {
 
   // name: relative, components separated by "/", none empty, "." or ".."; every component but
   // the last must be an existing folder and none a symbolic link. With replace false an existing
-  // file at the name is kept and the commit fails with Error::code() file_exists (a folder, link
-  // or special file there fails the commit with its own reason; with replace true, the stage).
-  // The first file staged into a folder removes the temporaries that dead processes left there.
+  // file at the name is kept and the commit fails with Error::code() file_exists (a folder, link,
+  // FIFO, socket or device there fails the commit with its own reason; with replace true, the
+  // stage). The first file staged into a folder removes the temporaries that dead processes left
+  // there.
   Error Stage(const std::string& name, const FileFiller& fill, bool replace, StagedFile* staged);
   // The same for a file already whole in memory: written in one go, without a stream's buffer.
   Error Stage(const std::string& name, std::span<const std::uint8_t> data, bool replace,

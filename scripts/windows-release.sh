@@ -173,13 +173,7 @@ fail() {
 # shellcheck source=tests/support/xvfb.sh
 . "$root/tests/support/xvfb.sh"
 start_xvfb "$work"
-openbox --sm-disable --startup "touch $work/wm_ready" >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  [ -e "$work/wm_ready" ] && break
-  sleep 0.1
-done
-[ -e "$work/wm_ready" ] || fail "openbox non parte: $(cat "$work/openbox.log")"
+start_openbox "$work"
 (cd "$work/$name" && exec wine ./codicebarre.exe) >"$work/app.log" 2>&1 &
 app_pid=$!
 main=$(wait_window 120) || fail "la finestra principale non compare"

@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2034  # xvfb_pid is for the caller
+# shellcheck shell=bash disable=SC2034  # xvfb_pid and wm_pid are for the caller
 # Sourced by the tests (and scripts/windows-release.sh) that start a program on a virtual X screen.
 # start_xvfb <work folder>: starts Xvfb on a display it picks itself, sets xvfb_pid for the
 # caller's clean-up and exports DISPLAY once the server accepts connections; calls the caller's
@@ -14,6 +14,20 @@ start_xvfb() {
   [ -s "$work/display" ] || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+}
+
+# start_openbox <work folder>: a real window manager (frames, placement and focus as on a
+# desktop) on that screen; sets wm_pid and returns once openbox runs its start-up command, i.e.
+# manages the screen; calls the caller's fail when it does not within 10 s.
+start_openbox() {
+  local work=$1
+  openbox --sm-disable --startup "touch $work/wm_ready" >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    [ -e "$work/wm_ready" ] && break
+    sleep 0.1
+  done
+  [ -e "$work/wm_ready" ] || fail "openbox non parte: $(cat "$work/openbox.log")"
 }
 
 # wait_window <seconds> <ids to skip...>: prints the first visible window not among them; gives

@@ -36,15 +36,7 @@ start_xvfb "$work"
 export QT_QPA_PLATFORM=xcb
 echo "Xvfb su $DISPLAY"
 
-# A real window manager: frames, placement and focus as on a desktop. It runs the start-up
-# command once it manages the screen.
-openbox --sm-disable --startup "touch $work/wm_ready" >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  [ -e "$work/wm_ready" ] && break
-  sleep 0.1
-done
-[ -e "$work/wm_ready" ] || fail "openbox non parte: $(cat "$work/openbox.log")"
+start_openbox "$work"
 
 # Qt's own texts must be Italian whatever the desktop's language.
 LANG=en_US.UTF-8 LANGUAGE=en "$app" "$work/dialog.txt" >"$work/app.log" 2>&1 &
