@@ -29,7 +29,7 @@ constexpr const char* kNothingToDraw =
 
 }  // namespace
 
-SymbolSettings ToSymbolSettings(const RenderOptions& options) {
+SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile) {
   SymbolSettings settings;
   settings.Layout = options.layout;
   settings.Dpi = options.dpi;
@@ -37,6 +37,10 @@ SymbolSettings ToSymbolSettings(const RenderOptions& options) {
   settings.HeightDots = options.height;
   settings.ReductionMm = options.reductionMm;
   settings.Marks = options.marks;
+  if (vectorFile && options.vectorModuleMm) {
+    settings.ModuleMm = options.vectorModuleMm;
+    settings.HeightMm = options.vectorHeightMm;
+  }
   return settings;
 }
 
@@ -54,9 +58,9 @@ struct Drawn {
   Error error;
 };
 
-Drawn DrawOrSay(const std::u16string& code, const RenderOptions& options) {
+Drawn DrawOrSay(const std::u16string& code, const RenderOptions& options, bool vectorFile = false) {
   try {
-    std::optional<Drawing> drawing = DrawSymbol(ToSymbolSettings(options), code);
+    std::optional<Drawing> drawing = DrawSymbol(ToSymbolSettings(options, vectorFile), code);
     if (!drawing) return {{}, Error(kNothingToDraw)};
     return {std::move(*drawing), {}};
   } catch (const ImageSizeError& e) {
@@ -72,15 +76,12 @@ std::string CaptionOf(std::int32_t width, std::int32_t height) {
 FileResult RenderVector(const std::u16string& code, const RenderOptions& options,
                         ImageFormat format) {
   FileResult result;
-  Drawn drawn = DrawOrSay(code, options);
+  Drawn drawn = DrawOrSay(code, options, /*vectorFile=*/true);
   if (drawn.error) {
     result.error = std::move(drawn.error);
     return result;
   }
-  Drawing& drawing = drawn.drawing;
-  // The gs1 drawing is in modules: the exact module scales all of it.
-  if (drawing.Unit == DrawingUnit::Module && options.vectorModuleMm)
-    drawing.ModuleMm = *options.vectorModuleMm;
+  const Drawing& drawing = drawn.drawing;
   VectorOptions vector;
   vector.TextAsText = options.textAsText;
   result.error = WriteVector(drawing, VectorFormatOf(format), vector, &result.bytes);

@@ -34,13 +34,14 @@ struct RenderOptions {
   bool marks = false;       // gs1 light-margin indicators
   int depth = 0;            // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
   bool textAsText = false;  // SVG digits as text instead of outlines
-  // Vector files of the gs1 layout without --dpi: the module exactly as asked, in millimetres,
-  // rather than rounded to whole dots.
+  // Vector files of the gs1 layout without --dpi: the module and the bar height exactly as
+  // asked, in millimetres, rather than rounded to whole dots.
   std::optional<double> vectorModuleMm = std::nullopt;
+  std::optional<double> vectorHeightMm = std::nullopt;
 };
 
-// The engine's settings for these options.
-SymbolSettings ToSymbolSettings(const RenderOptions& options);
+// The engine's settings for these options; for a vector file (vectorFile) with the exact sizes.
+SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile = false);
 
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code

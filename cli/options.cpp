@@ -280,6 +280,12 @@ std::int32_t Dots(double mm, double dpi) {
   return RoundToInt32(static_cast<long double>(mm * dpi / 25.4));
 }
 
+// The run writes only vector files of the gs1 layout without --dpi: drawn in millimetres, no dots.
+bool OnlyExactVectorFiles(const Options& o) {
+  const std::optional<ImageFormat> format = o.OutputFormat();
+  return o.layout == SymbolLayout::Gs1 && !o.dpi && format && IsVector(*format);
+}
+
 // Sizes no picture can have, as the user gave them (a module from --x or --magnification is at
 // least one dot).
 Error CheckSizes(const Options& o) {
@@ -292,7 +298,8 @@ Error CheckSizes(const Options& o) {
     return Error(gs1 ? "--height vuole almeno 1 pixel, non " + std::to_string(*o.height)
                      : "--height vuole più di 30 pixel: con " + std::to_string(*o.height) +
                            " non resta spazio per le barre");
-  if (o.heightMm) {
+  // Any height in millimetres draws when nothing is rounded to dots.
+  if (o.heightMm && !OnlyExactVectorFiles(o)) {
     const std::int32_t dots = Dots(*o.heightMm, o.dpi.value_or(96));
     if (dots < least)
       return Error("--height-mm " + Decimal(*o.heightMm, 2) + " dà " + std::to_string(dots) +
@@ -386,10 +393,16 @@ ResolvedSizes ResolveSizes(const Options& o) {
   ro.marks = o.marks;
   ro.depth = o.depth;
   ro.textAsText = o.textAsText;
-  if (gs1 && !o.dpi)
+  if (gs1 && !o.dpi) {
     ro.vectorModuleMm = o.xMm             ? *o.xMm
                         : o.magnification ? kNominalModuleMm * *o.magnification / 100
                                           : kNominalModuleMm;
+    // Pixels are those of the resolution the run writes into raster files (96 dpi).
+    if (o.heightMm)
+      ro.vectorHeightMm = *o.heightMm;
+    else if (o.height)
+      ro.vectorHeightMm = *o.height * 25.4 / ro.dpi;
+  }
 
   const bool physicalModule = o.xMm || o.magnification;
   if (o.xMm) {
@@ -414,8 +427,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
 
   r.physical = gs1 || physicalModule || o.dpi || o.heightMm || o.reductionMm;
   // Only vector files: without --dpi they keep X exactly as asked, and the report says so.
-  const std::optional<ImageFormat> format = o.OutputFormat();
-  const bool exact = ro.vectorModuleMm && format && IsVector(*format);
+  const bool exact = OnlyExactVectorFiles(o);
   if (ro.module >= 1) {
     const double x = exact ? *ro.vectorModuleMm : ro.module * 25.4 / ro.dpi;
     const double percent = x / kNominalModuleMm * 100;

@@ -79,11 +79,15 @@ std::optional<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& co
   const TRenderContext context = EncodeCode(code);
   const Gs1Geometry& g = context.IsEan13 ? kGs1Ean13 : kGs1Ean8;
   const double dots = s.ModuleDots;
-  const double moduleMm = dots * 25.4 / s.Dpi;
-  const double barHeight = s.HeightDots ? *s.HeightDots / dots : g.barHeightMm / kNominalModuleMm;
+  const double moduleMm = s.ModuleMm ? *s.ModuleMm : dots * 25.4 / s.Dpi;
+  if (!(moduleMm > 0)) return std::nullopt;
+  const double barHeight = s.HeightMm     ? *s.HeightMm / moduleMm
+                           : s.HeightDots ? *s.HeightDots / dots
+                                          : g.barHeightMm / kNominalModuleMm;
   if (!(barHeight > 0)) return std::nullopt;
-  // Half a module may be no dot at all at low resolutions; the gap keeps at least one.
-  const double gap = std::max(kGs1DigitGap, 1.0 / dots);
+  // Half a module may be no dot at all at low resolutions; the gap keeps at least one. An exact
+  // drawing has no dots.
+  const double gap = s.ModuleMm ? kGs1DigitGap : std::max(kGs1DigitGap, 1.0 / dots);
 
   const InkBounds eight = InkOf(U'8');
   const double em = kGs1DigitHeightMm / kNominalModuleMm / (eight.bottom - eight.top);

@@ -22,6 +22,11 @@ struct SymbolSettings {
                                            // ordinary bars (the nominal height when not given)
   double ReductionMm = 0;                  // every bar this much narrower
   bool Marks = false;                      // gs1: light-margin indicators "<" and ">"
+  // gs1, for a file drawn exactly (a vector file without a device resolution): the module and
+  // the ordinary bars' height in millimetres, in place of whole dots. ModuleDots still gives the
+  // size a raster of the drawing would have.
+  std::optional<double> ModuleMm;
+  std::optional<double> HeightMm;
 };
 
 // GS1 nominal module width, in millimetres (magnification 100 %).

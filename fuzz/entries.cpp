@@ -116,15 +116,25 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
     return "size outside the bound accepted";
   if (r.layout == SymbolLayout::Gs1 && w != (code.size() > 8 ? 113LL : 81LL) * r.module)
     return "gs1 width is not its margins and modules";
-  // The SVG writer is ours: any drawing gives a whole document or an Italian refusal.
-  Drawing page = *drawing;
-  if (page.Unit == DrawingUnit::Module && r.vectorModuleMm) page.ModuleMm = *r.vectorModuleMm;
+  // The SVG writer is ours: any drawing gives a whole document or an Italian refusal. The gs1
+  // layout without --dpi draws a vector file with the exact sizes, as the tool does.
+  std::optional<Drawing> page = drawing;
+  if (r.vectorModuleMm) {
+    try {
+      page = DrawSymbol(cli::ToSymbolSettings(r, /*vectorFile=*/true), code);
+    } catch (const ImageSizeError& e) {
+      if (std::strlen(e.what()) == 0) return "vector size refused without a message";
+      page.reset();
+    }
+    if (page && (page->Width != drawing->Width || page->ModuleMm != *r.vectorModuleMm))
+      return "exact gs1 drawing is not the module asked across the same modules";
+  }
   std::vector<std::uint8_t> svg;
   VectorOptions vector;
   vector.TextAsText = (which & 128) != 0;
-  if (const Error e = WriteVector(page, VectorFormat::Svg, vector, &svg)) {
+  if (const Error e = page ? WriteVector(*page, VectorFormat::Svg, vector, &svg) : Error()) {
     if (e.message().empty() || !svg.empty()) return "SVG refused without a message, or in part";
-  } else {
+  } else if (page) {
     const std::string_view doc(reinterpret_cast<const char*>(svg.data()), svg.size());
     if (!doc.starts_with("<?xml") || !doc.ends_with("</svg>\n")) return "SVG not whole";
     // Outlines only: the digits as text are the code as typed, which may spell anything.

@@ -252,6 +252,7 @@ TEST_F(Modes, ValuesNoPictureCanHaveAreUsageErrors) {
       {"--height", "-1", "1"},
       {"--height-mm", "5", "1"},  // 19 dots at 96 dpi: no room for the bars and digits
       {"--height-mm", "0", "--layout", "gs1", "1"},
+      {"--height-mm", "0.1", "--layout", "gs1", "1"},  // no dot; a vector file would have bars
       {"--layout", "gs1", "--height", "0", "1"},
       {"--dpi", "0", "1"},
       {"--dpi", "-300", "1"},

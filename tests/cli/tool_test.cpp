@@ -162,17 +162,68 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
   one({"--format", "SVG", "--text-as-text"}, "a-testo.svg", "<?xml");
   one({}, "b.PDF", "%PDF-");
   one({}, "c.eps", "%!PS-Adobe-3.0 EPSF-3.0");
-  {
-    // gs1 at X = 0.330 mm without --dpi: the module exactly as asked, 113 modules wide.
-    const auto r = RunCli({"--layout", "gs1", "--x", "0.330", "--output",
-                           (dir_ / "gs1.pdf").string(), "4006381333931"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("X = 0,330 mm (100 %), esatto nel file vettoriale\n")) << r.out;
-    const auto page = testing::PdfPageMm(dir_ / "gs1.pdf");
-    ASSERT_TRUE(page.has_value());
-    EXPECT_NEAR(page->first, 37.29, 0.05);
-    expected.push_back({dir_ / "gs1.pdf", "4006381333931", "%PDF-"});
+  // gs1 without --dpi: the module, the bar height and the reduction exactly as asked (at 0.330 mm
+  // EAN-13 is 113 modules, 37.29 mm wide, and 3.08 mm under the bars hold the digits); with
+  // --dpi, X and the height are whole dots of it. Page from pdfinfo; the page, the first bar's
+  // width and the ordinary bars' height from the SVG's numbers.
+  const std::string ean13 = "4006381333931", ean8 = "96385074";
+  const std::string exact = "X = 0,330 mm (100 %), esatto nel file vettoriale";
+  const struct Gs1Row {
+    const char* name;
+    std::vector<std::string> args;  // the code last
+    std::string report;             // the first line printed
+    double widthMm, heightMm, barMm, barHeightMm;
+  } gs1Rows[] = {
+      {"gs1", {"--x", "0.330", ean13}, exact, 37.29, 25.93, 0.33, 22.85},
+      {"gs1-20mm", {"--x", "0.33", "--height-mm", "20", ean13}, exact, 37.29, 23.08, 0.33, 20},
+      {"gs1-reduction", {"--reduction", "0.05", ean13}, exact, 37.29, 25.93, 0.28, 22.85},
+      {"gs1-150",
+       {"--magnification", "150", "--height-mm", "30", ean13},
+       "X = 0,495 mm (150 %), esatto nel file vettoriale",
+       55.935,
+       30 + 1.5 * 3.08,
+       0.495,
+       30},
+      {"gs1-ean8", {"--height-mm", "15", ean8}, exact, 26.73, 18.08, 0.33, 15},
+      {"gs1-60px", {"--height", "60", ean8}, exact, 26.73, 15.875 + 3.08, 0.33, 15.875},
+      // Less than a dot at 96 dpi: refused for a picture, drawn in a vector file.
+      {"gs1-0.1mm", {"--height-mm", "0.1", ean8}, exact, 26.73, 3.18, 0.33, 0.1},
+      // 0.33 mm is 4 dots at 300 dpi, 20 mm 236 (59 modules); the reduction stays exact.
+      {"gs1-300dpi",
+       {"--dpi", "300", "--x", "0.33", "--height-mm", "20", "--reduction", "0.05", ean13},
+       "X = 0,339 mm (103 %) a 300 dpi, 4 punti",
+       113 * 4 * 25.4 / 300,
+       (59 + 3.08 / 0.33) * 4 * 25.4 / 300,
+       4 * 25.4 / 300 - 0.05,
+       59 * 4 * 25.4 / 300},
+  };
+  for (const Gs1Row& row : gs1Rows) {
+    SCOPED_TRACE(row.name);
+    for (const std::string format : {"pdf", "svg"}) {
+      const fs::path file = dir_ / (std::string(row.name) + "." + format);
+      std::vector<std::string> args = {"--layout", "gs1", "--output", file.string()};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      const auto r = RunCli(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      // The report tells the X of the file: exact, or in whole dots of the resolution.
+      EXPECT_TRUE(r.out.starts_with(row.report + "\n")) << r.out;
+      if (format == "svg") {
+        const auto svg = testing::SvgGeometryMm(Slurp(file));
+        ASSERT_TRUE(svg.has_value());
+        EXPECT_NEAR(svg->widthMm, row.widthMm, 1e-4);
+        EXPECT_NEAR(svg->heightMm, row.heightMm, 1e-4);
+        EXPECT_NEAR(svg->firstBarMm, row.barMm, 1e-4);
+        EXPECT_NEAR(svg->shortestBarMm, row.barHeightMm, 1e-4);
+        continue;
+      }
+      const auto page = testing::PdfPageMm(file);
+      ASSERT_TRUE(page.has_value());
+      EXPECT_NEAR(page->first, row.widthMm, 0.05);
+      EXPECT_NEAR(page->second, row.heightMm, 0.05);
+    }
   }
+  expected.push_back({dir_ / "gs1.pdf", "4006381333931", "%PDF-"});
+  expected.push_back({dir_ / "gs1-20mm.svg", "4006381333931", "<?xml"});
 
   const fs::path list =
       WriteList("96385074;uno.svg\n036000291452;due.pdf\n4006381333931;tre.eps\n");

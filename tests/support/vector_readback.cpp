@@ -1,5 +1,6 @@
 #include "tests/support/vector_readback.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/support/decode.h"
@@ -52,6 +53,39 @@ std::optional<std::pair<double, double>> PdfPageMm(const std::filesystem::path& 
   double w = 0, h = 0;
   if (std::sscanf(info->c_str() + at, "Page size: %lf x %lf pts", &w, &h) != 2) return std::nullopt;
   return std::pair{w * 25.4 / 72, h * 25.4 / 72};
+}
+
+std::optional<SvgGeometry> SvgGeometryMm(const std::string& svg) {
+  double width = 0, height = 0, units = 0, unitsHigh = 0;
+  const std::size_t at = svg.find("<svg ");
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t size = svg.find(" width=\"", at), box = svg.find(" viewBox=\"", at);
+  if (size == std::string::npos || box == std::string::npos ||
+      std::sscanf(svg.c_str() + size, " width=\"%lfmm\" height=\"%lfmm\"", &width, &height) != 2 ||
+      std::sscanf(svg.c_str() + box, " viewBox=\"0 0 %lf %lf\"", &units, &unitsHigh) != 2 ||
+      !(units > 0))
+    return std::nullopt;
+  const double mmPerUnit = width / units;
+  SvgGeometry g{width, height, 0, 0};
+  const std::string start = "<path fill=\"#000000\" d=\"";
+  std::size_t p = svg.find(start);
+  if (p == std::string::npos) return std::nullopt;
+  p += start.size();
+  double firstLeft = 1e300, shortest = 1e300;
+  double left = 0, top = 0, right = 0, bottom = 0, back = 0;
+  int used = 0;
+  while (std::sscanf(svg.c_str() + p, "M%lf %lfH%lfV%lfH%lfZ%n", &left, &top, &right, &bottom,
+                     &back, &used) == 5) {
+    p += static_cast<std::size_t>(used);
+    if (left < firstLeft) {
+      firstLeft = left;
+      g.firstBarMm = (right - left) * mmPerUnit;
+    }
+    shortest = std::min(shortest, bottom - top);
+  }
+  if (shortest == 1e300 || svg.compare(p, 1, "\"") != 0) return std::nullopt;
+  g.shortestBarMm = shortest * mmPerUnit;
+  return g;
 }
 
 bool XmllintAccepts(const std::filesystem::path& file) {
