@@ -223,7 +223,7 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
     }
   }
   expected.push_back({dir_ / "gs1.pdf", "4006381333931", "%PDF-"});
-  expected.push_back({dir_ / "gs1-20mm.svg", "4006381333931", "<?xml"});
+  expected.push_back({dir_ / "gs1-20mm.pdf", "4006381333931", "%PDF-"});
 
   const fs::path list =
       WriteList("96385074;uno.svg\n036000291452;due.pdf\n4006381333931;tre.eps\n");
