@@ -44,13 +44,13 @@ SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile) {
   return settings;
 }
 
-namespace {
-
 VectorFormat VectorFormatOf(ImageFormat format) {
   if (format == ImageFormat::Pdf) return VectorFormat::Pdf;
   if (format == ImageFormat::Eps) return VectorFormat::Eps;
   return VectorFormat::Svg;
 }
+
+namespace {
 
 // The symbol's drawing, or why there is none.
 struct Drawn {

@@ -18,6 +18,7 @@
 #include "cli/naming.h"
 #include "engine/symbol.h"
 #include "graphics/bitmap.h"
+#include "output/vector.h"
 #include "platform/atomic_file.h"
 #include "util/error.h"
 
@@ -42,6 +43,9 @@ struct RenderOptions {
 
 // The engine's settings for these options; for a vector file (vectorFile) with the exact sizes.
 SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile = false);
+
+// The vector file format of SVG, PDF and EPS (SVG for the raster ones).
+VectorFormat VectorFormatOf(ImageFormat format);
 
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code

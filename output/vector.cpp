@@ -1,11 +1,5 @@
 #include "output/vector.h"
 
-#if CODICEBARRE_HAVE_CAIRO
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo.h>
-#endif
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,21 +16,22 @@
 #include "platform/atomic_file.h"
 #include "util/unicode.h"
 
+#if CODICEBARRE_HAVE_CAIRO
+#include "output/cairo_library.h"
+#endif
+
 namespace codicebarre {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // Families for --text-as-text: the built-in face first, then the faces with its metrics.
 constexpr const char* kFontFamilies = "'Liberation Sans', Arial, Helvetica, sans-serif";
+#if !CODICEBARRE_HAVE_CAIRO
+constexpr const char* kNoCairo =
+    "PDF ed EPS non disponibili in questa versione del programma: usare SVG";
+#endif
 
 #if CODICEBARRE_HAVE_CAIRO
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
   try {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
@@ -47,7 +42,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   }
 }
 
-Error CairoError(cairo_status_t status) {
+Error CairoError(const CairoLibrary& cairo, cairo_status_t status) {
   if (status == CAIRO_STATUS_NO_MEMORY)
     return Error("memoria insufficiente per il file vettoriale");
   if (status == CAIRO_STATUS_WRITE_ERROR)
@@ -55,7 +50,7 @@ Error CairoError(cairo_status_t status) {
   if (status == CAIRO_STATUS_INVALID_SIZE)
     return Error("dimensioni della pagina non ammesse per il file vettoriale");
   return Error(std::string("la libreria cairo ha rifiutato il disegno (") +
-               cairo_status_to_string(status) + ")");
+               cairo.status_to_string(status) + ")");
 }
 #endif
 
@@ -187,7 +182,7 @@ class OutlineCache {
   std::map<std::pair<gfx::Typeface, char32_t>, gfx::GlyphOutline> outlines_;
 };
 
-void AddRun(cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
+void AddRun(const CairoLibrary& cairo, cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
   double pen = run.X;
   for (const char32_t c : CodePoints(run.Text)) {
     const gfx::GlyphOutline& glyph = cache.Get(run.Face, c);
@@ -197,12 +192,12 @@ void AddRun(cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
     for (const gfx::PathStep& step : glyph.Path) {
       switch (step.kind) {
         case gfx::PathStep::MoveTo:
-          cairo_close_path(cr);
-          cairo_move_to(cr, px(step.x[0]), py(step.y[0]));
+          cairo.close_path(cr);
+          cairo.move_to(cr, px(step.x[0]), py(step.y[0]));
           curX = step.x[0], curY = step.y[0];
           break;
         case gfx::PathStep::LineTo:
-          cairo_line_to(cr, px(step.x[0]), py(step.y[0]));
+          cairo.line_to(cr, px(step.x[0]), py(step.y[0]));
           curX = step.x[0], curY = step.y[0];
           break;
         case gfx::PathStep::QuadTo: {
@@ -211,18 +206,18 @@ void AddRun(cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
           const double c1y = curY + 2.0 / 3.0 * (step.y[0] - curY);
           const double c2x = step.x[1] + 2.0 / 3.0 * (step.x[0] - step.x[1]);
           const double c2y = step.y[1] + 2.0 / 3.0 * (step.y[0] - step.y[1]);
-          cairo_curve_to(cr, px(c1x), py(c1y), px(c2x), py(c2y), px(step.x[1]), py(step.y[1]));
+          cairo.curve_to(cr, px(c1x), py(c1y), px(c2x), py(c2y), px(step.x[1]), py(step.y[1]));
           curX = step.x[1], curY = step.y[1];
           break;
         }
         case gfx::PathStep::CubicTo:
-          cairo_curve_to(cr, px(step.x[0]), py(step.y[0]), px(step.x[1]), py(step.y[1]),
+          cairo.curve_to(cr, px(step.x[0]), py(step.y[0]), px(step.x[1]), py(step.y[1]),
                          px(step.x[2]), py(step.y[2]));
           curX = step.x[2], curY = step.y[2];
           break;
       }
     }
-    cairo_close_path(cr);
+    cairo.close_path(cr);
     pen += glyph.Advance * run.Size;
   }
 }
@@ -499,6 +494,15 @@ double MillimetresPerUnit(const Drawing& d) {
   return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
 }
 
+Error CheckVectorFormat(VectorFormat format) {
+  if (format == VectorFormat::Svg) return {};
+#if CODICEBARRE_HAVE_CAIRO
+  return SystemCairo().error;
+#else
+  return Error(kNoCairo);
+#endif
+}
+
 Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& options,
                   std::vector<std::uint8_t>* file) {
   file->clear();
@@ -523,59 +527,65 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   }
 
 #if !CODICEBARRE_HAVE_CAIRO
-  return Error("PDF ed EPS non disponibili in questa versione del programma: usare SVG");
+  return Error(kNoCairo);
 #else
+  const LoadedCairo loaded = SystemCairo();
+  if (!loaded.library) return loaded.error;
+  const CairoLibrary& cairo = *loaded.library;
   std::vector<std::uint8_t> out;
   // PDF and EPS pages are in points: cairo keeps coordinates to 1/256 of a point (0.0014 mm),
   // far below any printer's dot.
   const double scale = mmPerUnit * kPointsPerMm;
   const double widthPt = widthMm * kPointsPerMm;
   const double heightPt = heightMm * kPointsPerMm;
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+  std::unique_ptr<cairo_surface_t, decltype(cairo.surface_destroy)> surface(nullptr,
+                                                                            cairo.surface_destroy);
   if (format == VectorFormat::Pdf) {
-    surface.reset(cairo_pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
+    surface.reset(cairo.pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
+    cairo.pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
   } else {
-    surface.reset(cairo_ps_surface_create_for_stream(Append, &out, widthPt, heightPt));
-    cairo_ps_surface_set_eps(surface.get(), 1);
+    surface.reset(cairo.ps_surface_create_for_stream(Append, &out, widthPt, heightPt));
+    cairo.ps_surface_set_eps(surface.get(), 1);
   }
-  if (const cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
-    return CairoError(s);
+  if (const cairo_status_t s = cairo.surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
+    return CairoError(cairo, s);
 
   {
-    std::unique_ptr<cairo_t, ContextDeleter> owner(cairo_create(surface.get()));
+    std::unique_ptr<cairo_t, decltype(cairo.destroy)> owner(cairo.create(surface.get()),
+                                                            cairo.destroy);
     cairo_t* cr = owner.get();
     // The white page is painted, not assumed: a viewer's background may be anything, and the
     // EPS bounding box is the extent of what is drawn.
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo.set_source_rgb(cr, 1, 1, 1);
+    cairo.paint(cr);
+    cairo.scale(cr, scale, scale);
+    cairo.set_source_rgb(cr, 0, 0, 0);
+    cairo.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
-    ForEachInkRect(d, [cr](double left, double top, double right, double bottom) {
-      cairo_rectangle(cr, left, top, right - left, bottom - top);
+    ForEachInkRect(d, [&cairo, cr](double left, double top, double right, double bottom) {
+      cairo.rectangle(cr, left, top, right - left, bottom - top);
     });
-    cairo_fill(cr);
+    cairo.fill(cr);
 
     OutlineCache cache;
     for (const GlyphRun& run : d.Glyphs) {
       if (run.Clip) {
-        cairo_save(cr);
-        cairo_rectangle(cr, run.Clip->Left, run.Clip->Top, run.Clip->Right - run.Clip->Left,
+        cairo.save(cr);
+        cairo.rectangle(cr, run.Clip->Left, run.Clip->Top, run.Clip->Right - run.Clip->Left,
                         run.Clip->Bottom - run.Clip->Top);
-        cairo_clip(cr);
+        cairo.clip(cr);
       }
-      AddRun(cr, run, cache);
-      cairo_fill(cr);
-      if (run.Clip) cairo_restore(cr);
+      AddRun(cairo, cr, run, cache);
+      cairo.fill(cr);
+      if (run.Clip) cairo.restore(cr);
     }
-    cairo_show_page(cr);
-    if (const cairo_status_t s = cairo_status(cr); s != CAIRO_STATUS_SUCCESS) return CairoError(s);
+    cairo.show_page(cr);
+    if (const cairo_status_t s = cairo.status(cr); s != CAIRO_STATUS_SUCCESS)
+      return CairoError(cairo, s);
   }
-  cairo_surface_finish(surface.get());
-  if (const cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
-    return CairoError(s);
+  cairo.surface_finish(surface.get());
+  if (const cairo_status_t s = cairo.surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
+    return CairoError(cairo, s);
 
   if (format == VectorFormat::Eps) ExactBoundingBox(&out, widthPt, heightPt);
   *file = std::move(out);

@@ -23,6 +23,10 @@ struct VectorOptions {
 // ModuleMm for module drawings.
 double MillimetresPerUnit(const Drawing& drawing);
 
+// Whether files of this format can be written here: PDF and EPS need the cairo library, opened by
+// the first call rather than when the program starts. The error (Italian) says what is missing.
+Error CheckVectorFormat(VectorFormat format);
+
 // The whole file in memory. On failure *file is left empty and the error says why (Italian).
 Error WriteVector(const Drawing& drawing, VectorFormat format, const VectorOptions& options,
                   std::vector<std::uint8_t>* file);

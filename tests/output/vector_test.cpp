@@ -12,6 +12,9 @@
 #include "engine/raster.h"
 #include "engine/render.h"
 #include "output/vector.h"
+#if CODICEBARRE_HAVE_CAIRO
+#include "output/cairo_library.h"
+#endif
 #include "tests/support/decode.h"
 #include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
@@ -258,6 +261,33 @@ TEST_F(VectorFiles, RefusalsAreItalianAndLeaveNoFile) {
   EXPECT_TRUE(fs::is_directory(dir_ / "cartella.pdf"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
+
+#if CODICEBARRE_HAVE_CAIRO
+// cairo is opened at the first PDF or EPS file: a library that is missing, or too old to have a
+// function, is refused in plain words; the system's is complete.
+TEST(CairoLibrary, AMissingOrIncompleteLibraryIsRefusedPlainly) {
+  CairoLibrary library;
+  Error e = LoadCairo("libcodicebarre-assente.so.0", &library);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e.message().starts_with(
+      "PDF ed EPS richiedono la libreria cairo (libcodicebarre-assente.so.0), che non si è "
+      "potuta caricare: installarla oppure scegliere SVG ("))
+      << e.message();
+  EXPECT_EQ(library.create, nullptr);
+#ifdef __GLIBC__
+  e = LoadCairo("libm.so.6", &library);
+  EXPECT_EQ(e.message(),
+            "la libreria cairo (libm.so.6) non ha la funzione cairo_clip: PDF ed EPS richiedono "
+            "cairo 1.16 o successiva");
+  EXPECT_EQ(library.clip, nullptr);
+#endif
+  e = LoadCairo(kCairoFileName, &library);
+  EXPECT_FALSE(e) << e.message();
+  EXPECT_NE(library.surface_status, nullptr);
+  for (const VectorFormat f : {VectorFormat::Svg, VectorFormat::Pdf, VectorFormat::Eps})
+    EXPECT_FALSE(CheckVectorFormat(f));
+}
+#endif
 
 }  // namespace
 }  // namespace codicebarre

@@ -126,16 +126,29 @@ for case in "5901234123457 EAN-13" "96385074 EAN-8"; do
   [ "$read_back" = "$work/$code.png $format \"$code\"" ] ||
     fail "zxing-cpp legge \"$read_back\" in $code.png"
 done
-# Vector files are written through cairo, which the package must bring along. 150 dpi, not more:
-# Debian 12's ZXingReader -1 aborts on an assertion when a large picture gives many scan lines.
+# Vector files. PDF goes through cairo, which the package must bring along although no program
+# names it: it is opened at the first PDF or EPS file, so that other runs start without it.
+# 150 dpi, not more: Debian 12's ZXingReader -1 aborts on an assertion when a large picture gives
+# many scan lines.
+for program in codicebarre codicebarre-cli; do
+  needed=$(objdump -p "/usr/lib/codicebarre/$program" | awk '$1 == "NEEDED" {print $2}')
+  [ -n "$needed" ] || fail "objdump non legge /usr/lib/codicebarre/$program"
+  if grep -q '^libcairo' <<<"$needed"; then fail "$program carica cairo all'avvio"; fi
+done
 (cd "$work" && codicebarre-cli --quiet --output 5901234123457.svg 5901234123457) ||
   fail "codicebarre-cli non scrive l'SVG"
+(cd "$work" && codicebarre-cli --quiet --output 5901234123457.pdf 5901234123457) ||
+  fail "codicebarre-cli non scrive il PDF"
 rsvg-convert --dpi-x 150 --dpi-y 150 -b white -o "$work/svg.png" "$work/5901234123457.svg" ||
   fail "rsvg-convert non legge 5901234123457.svg"
-read_back=$(ZXingReader -1 "$work/svg.png" || true)
-[ "$read_back" = "$work/svg.png EAN-13 \"5901234123457\"" ] ||
-  fail "zxing-cpp legge \"$read_back\" nell'SVG"
-echo "codicebarre-cli $version: 5901234123457 e 96385074 letti da zxing-cpp, anche dall'SVG"
+pdftoppm -r 150 -png -singlefile "$work/5901234123457.pdf" "$work/pdf" ||
+  fail "pdftoppm non legge 5901234123457.pdf"
+for back in svg pdf; do
+  read_back=$(ZXingReader -1 "$work/$back.png" || true)
+  [ "$read_back" = "$work/$back.png EAN-13 \"5901234123457\"" ] ||
+    fail "zxing-cpp legge \"$read_back\" nel file $back"
+done
+echo "codicebarre-cli $version: 5901234123457 e 96385074 letti da zxing-cpp, anche da SVG e PDF"
 
 # The installed window program, started through its link as the menu does, on a virtual screen.
 desktop=/usr/share/applications/$app_id.desktop
