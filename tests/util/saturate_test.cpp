@@ -34,6 +34,12 @@ TEST(Saturate, RoundHalvesToEvenAndSaturates) {
   EXPECT_EQ(RoundToInt32(-2.5L), -2);
   EXPECT_EQ(RoundToInt32(1e30L), kMax);
   EXPECT_EQ(RoundToInt32(-1e30L), kMin);
+  // At the ends the rounding comes before the limit.
+  EXPECT_EQ(RoundToInt32(2147483646.5L), kMax - 1);
+  EXPECT_EQ(RoundToInt32(2147483646.6L), kMax);
+  EXPECT_EQ(RoundToInt32(-2147483647.4L), kMin + 1);
+  EXPECT_EQ(RoundToInt32(-2147483647.5L), kMin);
+  EXPECT_EQ(RoundToInt32(-2147483648.4L), kMin);
   EXPECT_EQ(RoundToInt32(std::numeric_limits<long double>::quiet_NaN()), 0);
   EXPECT_EQ(RoundToInt32(std::numeric_limits<long double>::infinity()), kMax);
 }
