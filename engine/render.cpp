@@ -48,14 +48,15 @@ ImageSize ImageSizeFor(const RenderSettings& s, std::size_t codeLength) {
 
 ImageSize CheckImageSize(long double w, long double h) {
   if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
-  const std::string dims = WholeNumber(w) + " x " + WholeNumber(h) + " pixel";
+  // Worded only for a refusal: every picture of a batch passes through here.
+  const auto dims = [&] { return WholeNumber(w) + " x " + WholeNumber(h) + " pixel"; };
   if (w > kMaxImageSide || h > kMaxImageSide)
-    throw ImageSizeError("Immagine troppo grande: " + dims + " (massimo " +
+    throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
                          std::to_string(kMaxImageSide) + " per lato)");
   if (w * h > static_cast<long double>(kMaxImagePixels))
-    throw ImageSizeError("Immagine troppo grande: " + dims + " (massimo " +
+    throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
                          std::to_string(kMaxImagePixels) + " pixel in tutto)");
-  if (w < 1 || h < 1) throw ImageSizeError("Immagine vuota: " + dims);
+  if (w < 1 || h < 1) throw ImageSizeError("Immagine vuota: " + dims());
   return {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
 }
 

@@ -516,9 +516,10 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   if (format == VectorFormat::Svg) {
     try {
       const std::string svg = SvgDocument(d, options, widthMm, heightMm);
-      // One block copy: assigning char iterators to bytes goes element by element.
-      file->resize(svg.size());
-      if (!svg.empty()) std::memcpy(file->data(), svg.data(), svg.size());
+      // One block copy from a range of the vector's own type: char iterators would be copied
+      // element by element, and a resize would first fill the bytes with zeros.
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(svg.data());
+      file->assign(bytes, bytes + svg.size());
     } catch (const std::bad_alloc&) {
       file->clear();
       return Error("memoria insufficiente per il file vettoriale");
