@@ -222,8 +222,9 @@ class Source {
  public:
   explicit Source(const Options& o) : o_(o) {}
 
-  // An unreadable list: the reason; nothing has been read then.
-  codicebarre::Error Open() {
+  // An unreadable list: the reason; nothing has been read then. countAhead: the progress
+  // display wants the number of lines before the first code.
+  codicebarre::Error Open(bool countAhead) {
     if (!o_.batch) return {};
     if (*o_.batch == "-") {
       reader_.emplace(std::cin, o_.list);
@@ -241,7 +242,7 @@ class Source {
     }
     // The list is read once. Only a regular file can be counted ahead for the progress
     // display: a pipe, a FIFO or /dev/stdin would be drained by the count.
-    if (std::filesystem::is_regular_file(status)) {
+    if (countAhead && std::filesystem::is_regular_file(status)) {
       std::ifstream counting(path, std::ios::binary);
       total_ = CountListLines(counting, o_.list);
     }
@@ -282,7 +283,8 @@ class Source {
 
 int RunMany(const Options& o, const RenderOptions& render) {
   Source source(o);
-  if (const codicebarre::Error why = source.Open()) {
+  const bool showProgress = platform::IsTerminal(stderr) && !o.quiet;
+  if (const codicebarre::Error why = source.Open(showProgress)) {
     Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " + why.message());
     return 1;
   }
@@ -342,8 +344,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   if (!o.batch) jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, o.codes.size()));
 
-  const bool terminal = platform::IsTerminal(stderr);
-  Progress progress(stderr, terminal && !o.quiet);
+  Progress progress(stderr, showProgress);
   std::size_t total = source.Total();
   progress.SetTotal(total);
   std::size_t written = 0, failed = 0, invalid = 0, done = 0;
