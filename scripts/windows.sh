@@ -27,7 +27,11 @@ cmake -S "$root" --preset windows -B "$build" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 stage "test sotto Wine"
+# Under load Wine now and then loses a child process of a test (once: a usage error that exits
+# at once came back with no exit status), so a test fails only when it fails twice. The Linux
+# stages run every test once.
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+  --repeat until-pass:2 \
   | grep -v "^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed"
 
 # --- The same pictures as on Linux -------------------------------------------------------------
