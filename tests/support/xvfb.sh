@@ -1,5 +1,16 @@
 # shellcheck shell=bash disable=SC2034  # xvfb_pid and wm_pid are for the caller
 # Sourced by the tests (and scripts/windows-release.sh) that start a program on a virtual X screen.
+
+# wait_for <test> <file>: waits up to 10 s for test <test> <file> (-e: it exists, -s: it is not
+# empty); fails when it never holds.
+wait_for() {
+  for _ in $(seq 100); do
+    test "$1" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_xvfb <work folder>: starts Xvfb on a display it picks itself, sets xvfb_pid for the
 # caller's clean-up and exports DISPLAY once the server accepts connections; calls the caller's
 # fail when it does not come up within 10 s.
@@ -7,11 +18,7 @@ start_xvfb() {
   local work=$1
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
+  wait_for -s "$work/display" || fail "Xvfb non parte: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
 }
@@ -23,11 +30,7 @@ start_openbox() {
   local work=$1
   openbox --sm-disable --startup "touch $work/wm_ready" >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do
-    [ -e "$work/wm_ready" ] && break
-    sleep 0.1
-  done
-  [ -e "$work/wm_ready" ] || fail "openbox non parte: $(cat "$work/openbox.log")"
+  wait_for -e "$work/wm_ready" || fail "openbox non parte: $(cat "$work/openbox.log")"
 }
 
 # wait_window <seconds> <ids to skip...>: prints the first visible window not among them; gives
