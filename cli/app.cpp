@@ -457,9 +457,8 @@ int Main(int argc, const char* const* argv) {
   }
   // PDF and EPS need cairo, opened only now: when it is missing, one message says so rather than
   // one per code.
-  if (const std::optional<ImageFormat> format = o.OutputFormat();
-      !o.pattern && format && IsVector(*format)) {
-    if (const codicebarre::Error why = CheckVectorFormat(VectorFormatOf(*format))) {
+  if (const std::optional<ImageFormat> format = o.OutputFormat(); !o.pattern && format) {
+    if (const codicebarre::Error why = CheckFormatAvailable(*format)) {
       Error(why.message() + ": nessun file scritto");
       return 1;
     }

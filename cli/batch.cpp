@@ -44,13 +44,13 @@ SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile) {
   return settings;
 }
 
+namespace {
+
 VectorFormat VectorFormatOf(ImageFormat format) {
   if (format == ImageFormat::Pdf) return VectorFormat::Pdf;
   if (format == ImageFormat::Eps) return VectorFormat::Eps;
   return VectorFormat::Svg;
 }
-
-namespace {
 
 // The symbol's drawing, or why there is none.
 struct Drawn {
@@ -90,6 +90,10 @@ FileResult RenderVector(const std::u16string& code, const RenderOptions& options
 }
 
 }  // namespace
+
+Error CheckFormatAvailable(ImageFormat format) {
+  return IsVector(format) ? CheckVectorFormat(VectorFormatOf(format)) : Error();
+}
 
 PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options) {
   PictureResult result;

@@ -18,7 +18,6 @@
 #include "cli/naming.h"
 #include "engine/symbol.h"
 #include "graphics/bitmap.h"
-#include "output/vector.h"
 #include "platform/atomic_file.h"
 #include "util/error.h"
 
@@ -44,8 +43,9 @@ struct RenderOptions {
 // The engine's settings for these options; for a vector file (vectorFile) with the exact sizes.
 SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile = false);
 
-// The vector file format of SVG, PDF and EPS (SVG for the raster ones).
-VectorFormat VectorFormatOf(ImageFormat format);
+// Whether files of this format can be written here: PDF and EPS need the cairo library, opened
+// by the first call. The error (Italian) says what is missing.
+Error CheckFormatAvailable(ImageFormat format);
 
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code
