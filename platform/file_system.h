@@ -1,0 +1,119 @@
+#pragma once
+// The system's part of the atomic writer (internal to platform/): one small set of operations on
+// a folder and the names in it, implemented once per system in file_system_posix.cpp and
+// file_system_windows.cpp. Everything built on them (atomic_file.cpp, temporaries.cpp) is the
+// same everywhere.
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "util/error.h"
+#include "util/system_reason.h"
+
+namespace codicebarre::platform {
+
+#ifndef _WIN32
+// POSIX: folders are held open, and every name is resolved relative to its folder's descriptor,
+// so a folder renamed or replaced by a link meanwhile cannot redirect a write.
+class Folder {
+ public:
+  Folder(int fd, std::string shown) : fd_(fd), shown_(std::move(shown)) {}
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  int fd() const { return fd_; }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  int fd_;
+  std::string shown_;
+};
+#else
+// Windows: folders are held by path.
+class Folder {
+ public:
+  Folder(std::filesystem::path path, std::string shown)
+      : path_(std::move(path)), shown_(std::move(shown)) {}
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& shown() const { return shown_; }
+  std::filesystem::path operator/(const std::string& name) const {
+    return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::string shown_;
+};
+#endif
+
+namespace detail {
+
+enum class Kind { Absent, Regular, Directory, Link, Other };
+
+struct Entry {
+  Kind kind = Kind::Absent;
+  unsigned mode = 0;  // permission bits
+  unsigned long long links = 1;
+  long long owner = -1, group = -1;
+};
+
+inline std::string PathUtf8(const std::filesystem::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+inline Error SystemError(int err) {
+  if (err == 0) err = EIO;
+  return Error(SystemReasonFromErrno(err), std::error_code(err, std::generic_category()));
+}
+
+constexpr std::string_view kTemporaryPrefix = ".codicebarre-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+long CurrentProcessId();
+
+Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder);
+// The entry at name, not following a link; Kind::Absent when there is none.
+Error Inspect(const Folder& folder, const std::string& name, Entry* entry);
+// A subfolder, refused when it is a link; shown: how messages name it.
+Error OpenChildNoFollow(const Folder& parent, const std::string& name,
+                        std::shared_ptr<Folder>* folder, const std::string& shown);
+bool MayWrite(const Folder& folder, const std::string& name);
+Error ReadLink(const Folder& folder, const std::string& name, std::string* target);
+// In a folder anyone may write and that keeps others' files (as /tmp), a link planted by
+// someone else must not steer the write: the kernel's own rule for open().
+bool MayFollowLink(const Folder& folder, const Entry& link);
+
+// Creates the file exclusively and returns its descriptor, or -1 with *err set.
+int CreateExclusive(const Folder& folder, const std::string& name, unsigned mode, int* err);
+std::FILE* StreamOf(int fd);
+// False with errno set when the bytes could not all be written.
+bool WriteAll(int fd, const void* data, std::size_t size);
+bool CloseFile(int fd);
+// The replaced file's owner, group and permission bits, as far as the system lets us.
+void AdoptAttributes(int fd, const Entry& old);
+bool FlushToDisk(int fd);
+void RemoveName(const Folder& folder, const std::string& name);
+// 0 or the errno; with replace false an existing name is kept (EEXIST).
+int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool replace);
+
+// Whether one flush per file system (FlushFileSystemOf) stands for flushing each file.
+#ifdef __linux__
+constexpr bool kFlushTogether = true;
+#else
+constexpr bool kFlushTogether = false;
+#endif
+int FlushFileSystemOf(const Folder& folder);
+
+bool ProcessExists(long pid);
+// Names in the folder starting with kTemporaryPrefix.
+std::vector<std::string> ListNames(const Folder& folder);
+bool OwnedByUs(const Entry& entry);
+
+}  // namespace detail
+}  // namespace codicebarre::platform

@@ -1,0 +1,230 @@
+// The atomic writer's system part on POSIX systems (see file_system.h).
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/file_system.h"
+
+namespace codicebarre::platform {
+
+Folder::~Folder() {
+  ::close(fd_);
+}
+
+namespace detail {
+namespace {
+
+// The process id, asked of the system once per process: a temporary's name carries it, and a
+// batch names thousands. A child made by fork() asks again (the handler below forgets it).
+std::atomic<long> cached_pid{0};
+
+void ForgetProcessId() {
+  cached_pid.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+long CurrentProcessId() {
+  static const bool forgotten_on_fork = ::pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+  if (!forgotten_on_fork) return static_cast<long>(::getpid());
+  long pid = cached_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = static_cast<long>(::getpid());
+    cached_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
+Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder) {
+  const std::filesystem::path p = path.empty() ? std::filesystem::path(".") : path;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SystemError(errno);
+  *folder = std::make_shared<Folder>(fd, PathUtf8(path));
+  return {};
+}
+
+Error Inspect(const Folder& folder, const std::string& name, Entry* entry) {
+  struct stat st {};
+  *entry = {};
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return SystemError(errno);
+  }
+  entry->kind = S_ISREG(st.st_mode)   ? Kind::Regular
+                : S_ISDIR(st.st_mode) ? Kind::Directory
+                : S_ISLNK(st.st_mode) ? Kind::Link
+                                      : Kind::Other;
+  entry->mode = static_cast<unsigned>(st.st_mode & 0777);
+  entry->links = static_cast<unsigned long long>(st.st_nlink);
+  entry->owner = static_cast<long long>(st.st_uid);
+  entry->group = static_cast<long long>(st.st_gid);
+  return {};
+}
+
+Error OpenChildNoFollow(const Folder& parent, const std::string& name,
+                        std::shared_ptr<Folder>* folder, const std::string& shown) {
+  const int fd =
+      ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    Entry entry;
+    if (!Inspect(parent, name, &entry) && entry.kind == Kind::Link)
+      return Error("\"" + shown +
+                   "\" è un collegamento simbolico: il file deve restare nella cartella");
+    return SystemError(err);
+  }
+  *folder = std::make_shared<Folder>(fd, shown);
+  return {};
+}
+
+bool MayWrite(const Folder& folder, const std::string& name) {
+  return ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+Error ReadLink(const Folder& folder, const std::string& name, std::string* target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(folder.fd(), name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return SystemError(errno);
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      *target = std::move(buffer);
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool MayFollowLink(const Folder& folder, const Entry& link) {
+  struct stat dir {};
+  if (::fstat(folder.fd(), &dir) != 0) return false;
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  if (!shared) return true;
+  const long long me = static_cast<long long>(::geteuid());
+  return link.owner == me || link.owner == static_cast<long long>(dir.st_uid);
+}
+
+int CreateExclusive(const Folder& folder, const std::string& name, unsigned mode, int* err) {
+  const int fd =
+      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               static_cast<mode_t>(mode));
+  if (fd < 0) *err = errno;
+  return fd;
+}
+
+std::FILE* StreamOf(int fd) {
+  return ::fdopen(fd, "wb");
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool CloseFile(int fd) {
+  return ::close(fd) == 0;
+}
+
+void AdoptAttributes(int fd, const Entry& old) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  const auto uid = static_cast<uid_t>(old.owner);
+  const auto gid = static_cast<gid_t>(old.group);
+  if (st.st_uid != uid || st.st_gid != gid) {
+    if (::fchown(fd, uid, gid) != 0 && st.st_gid != gid)
+      (void)::fchown(fd, static_cast<uid_t>(-1), gid);
+  }
+  (void)::fchmod(fd, static_cast<mode_t>(old.mode));
+}
+
+bool FlushToDisk(int fd) {
+  return ::fsync(fd) == 0;
+}
+
+void RemoveName(const Folder& folder, const std::string& name) {
+  ::unlinkat(folder.fd(), name.c_str(), 0);
+}
+
+namespace {
+
+// Renames without replacing anything: the kernel's no-replace rename, else a hard link (which
+// fails on an existing name) and the removal of the temporary.
+int RenameKeeping(const Folder& folder, const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+  if (::syscall(SYS_renameat2, folder.fd(), from.c_str(), folder.fd(), to.c_str(), kNoReplace) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  if (::linkat(folder.fd(), from.c_str(), folder.fd(), to.c_str(), 0) == 0) {
+    ::unlinkat(folder.fd(), from.c_str(), 0);
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  // A file system without hard links: look, then rename.
+  struct stat st {};
+  if (::fstatat(folder.fd(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool replace) {
+  if (!replace) return RenameKeeping(folder, from, to);
+  return ::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) == 0 ? 0 : errno;
+}
+
+#ifdef __linux__
+// One syncfs per file system flushes every staged temporary on it at once.
+int FlushFileSystemOf(const Folder& folder) {
+  return ::syncfs(folder.fd()) == 0 ? 0 : (errno ? errno : EIO);
+}
+#else
+int FlushFileSystemOf(const Folder&) {
+  return 0;
+}
+#endif
+
+bool ProcessExists(long pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::vector<std::string> ListNames(const Folder& folder) {
+  std::vector<std::string> names;
+  const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.starts_with(kTemporaryPrefix)) names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool OwnedByUs(const Entry& entry) {
+  return entry.owner == static_cast<long long>(::geteuid());
+}
+
+}  // namespace detail
+}  // namespace codicebarre::platform

@@ -1,0 +1,204 @@
+// The atomic writer's system part on Windows (see file_system.h).
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/file_system.h"
+
+namespace codicebarre::platform::detail {
+
+long CurrentProcessId() {
+  return static_cast<long>(_getpid());
+}
+
+namespace {
+
+int ErrnoFromWin32(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+int ErrnoOf(const std::error_code& ec) {
+  const std::error_condition c = ec.default_error_condition();
+  return c.category() == std::generic_category() ? c.value() : EIO;
+}
+
+}  // namespace
+
+Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder) {
+  const std::filesystem::path p = path.empty() ? std::filesystem::path(".") : path;
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (ec) return SystemError(ErrnoOf(ec));
+  if (!std::filesystem::is_directory(status)) return SystemError(ENOTDIR);
+  *folder = std::make_shared<Folder>(p, PathUtf8(path));
+  return {};
+}
+
+Error Inspect(const Folder& folder, const std::string& name, Entry* entry) {
+  *entry = {};
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(folder / name, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  if (ec) return SystemError(ErrnoOf(ec));
+  switch (status.type()) {
+    case std::filesystem::file_type::regular:
+      entry->kind = Kind::Regular;
+      break;
+    case std::filesystem::file_type::directory:
+      entry->kind = Kind::Directory;
+      break;
+    case std::filesystem::file_type::symlink:
+      entry->kind = Kind::Link;
+      break;
+    default:
+      entry->kind = Kind::Other;
+      break;
+  }
+  const auto perms = status.permissions();
+  entry->mode = static_cast<unsigned>(perms) & 0777;
+  entry->links = std::filesystem::hard_link_count(folder / name, ec);
+  if (ec) entry->links = 1;
+  return {};
+}
+
+Error OpenChildNoFollow(const Folder& parent, const std::string& name,
+                        std::shared_ptr<Folder>* folder, const std::string& shown) {
+  Entry entry;
+  if (Error e = Inspect(parent, name, &entry)) return e;
+  if (entry.kind == Kind::Link)
+    return Error("\"" + shown +
+                 "\" è un collegamento simbolico: il file deve restare nella cartella");
+  if (entry.kind == Kind::Absent) return SystemError(ENOENT);
+  if (entry.kind != Kind::Directory) return SystemError(ENOTDIR);
+  *folder = std::make_shared<Folder>(parent / name, shown);
+  return {};
+}
+
+bool MayWrite(const Folder& folder, const std::string& name) {
+  const DWORD attributes = GetFileAttributesW((folder / name).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+Error ReadLink(const Folder& folder, const std::string& name, std::string* target) {
+  std::error_code ec;
+  const auto t = std::filesystem::read_symlink(folder / name, ec);
+  if (ec) return SystemError(ErrnoOf(ec));
+  *target = PathUtf8(t);
+  return {};
+}
+
+bool MayFollowLink(const Folder&, const Entry&) {
+  return true;
+}
+
+// Not _wfopen(..., L"wbx"): the system msvcrt.dll that mingw-w64 programs link against predates
+// the "x" mode (reported to fail with EINVAL), so every write could fail on real Windows. Wine's
+// msvcrt logs the unknown mode and ignores it, so no test under Wine can tell the two apart:
+// hence _O_EXCL, which msvcrt has always honoured.
+int CreateExclusive(const Folder& folder, const std::string& name, unsigned, int* err) {
+  errno = 0;
+  const int fd =
+      _wopen((folder / name).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+             _S_IREAD | _S_IWRITE);
+  if (fd < 0) *err = errno ? errno : EIO;
+  return fd;
+}
+
+std::FILE* StreamOf(int fd) {
+  return _fdopen(fd, "wb");
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    const int n = _write(fd, p, chunk);
+    if (n <= 0) {
+      if (n == 0 || errno == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool CloseFile(int fd) {
+  return _close(fd) == 0;
+}
+
+void AdoptAttributes(int, const Entry&) {}
+
+bool FlushToDisk(int fd) {
+  return _commit(fd) == 0;
+}
+
+void RemoveName(const Folder& folder, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::remove(folder / name, ec);
+}
+
+int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (MoveFileExW((folder / from).c_str(), (folder / to).c_str(), flags)) return 0;
+  return ErrnoFromWin32(GetLastError());
+}
+
+int FlushFileSystemOf(const Folder&) {
+  return 0;
+}
+
+bool ProcessExists(long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+std::vector<std::string> ListNames(const Folder& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = PathUtf8(it->path().filename());
+    if (name.starts_with(kTemporaryPrefix)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool OwnedByUs(const Entry&) {
+  return true;
+}
+
+}  // namespace codicebarre::platform::detail
