@@ -11,17 +11,8 @@ runs=${RUNS:-10}
 warmup=${WARMUP:-3}
 shm=${BENCH_DIR:-/dev/shm}
 
-# bench_install <command…>: installs with apt-get those that are missing (the package has the
-# command's name).
-bench_install() {
-  local need=() tool
-  for tool in "$@"; do command -v "$tool" >/dev/null || need+=("$tool"); done
-  ((${#need[@]})) || return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-}
+# The peers (zint), hyperfine and python3, with whatever else is missing.
+"$root/scripts/install-deps.sh" bench
 
 # Sets cli to $CLI, or to build/'s codicebarre-cli, configured with the default preset if need be
 # and brought up to date.

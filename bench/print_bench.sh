@@ -8,7 +8,6 @@
 set -euo pipefail
 # shellcheck source=bench/common.sh
 source "$(dirname "$0")/common.sh"
-bench_install hyperfine zint
 bench_cli
 
 work=$(mktemp -d "$shm/cb-print-bench.XXXXXX")

@@ -11,7 +11,6 @@ set -euo pipefail
 rounds=${ROUNDS:-15}
 # shellcheck source=bench/common.sh
 source "$(dirname "$0")/common.sh"
-bench_install zint
 bench_cli
 
 work=$(mktemp -d "$shm/cb-vbench.XXXXXX")

@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need; skips apt when all are present.
+# Installs the Debian 12 packages a task needs, those that are missing only: apt-get, through sudo
+# when not root, and nothing at all when every package is there. The one place the scripts
+# install from; each names the groups it needs.
+#   scripts/install-deps.sh [group ...]
+#     (none)           build      the build, ctest, the sanitizer, TSan and fuzz stages
+#     package          + dpkg-shlibdeps and file, which CPack uses (scripts/package.sh)
+#     package-test     + the validators and tools of tests/package/package_test.sh
+#     windows          + mingw-w64, Wine and what scripts/windows.sh builds from source
+#     windows-release  + the host Qt and the Xvfb tools of scripts/windows-release.sh
+#     tidy             clang-tidy (scripts/tidy.sh)
+#     bench            the peers and tools of the benchmark scripts (bench/)
+# Nothing the programs or the tests use at run time may come from anywhere else: fonts included
+# (the windows and the pictures carry theirs built in).
 set -euo pipefail
-packages=(
+
+group_build=(
   g++ cmake ninja-build pkg-config
   libfreetype-dev libpng-dev libcairo2-dev
   qt6-base-dev libgl-dev
@@ -13,14 +26,48 @@ packages=(
   qt6-translations-l10n
   clang-14 libclang-rt-14-dev
 )
+group_package=(dpkg-dev file)
+group_package_test=(lintian desktop-file-utils appstream zxing-cpp-tools xvfb xdotool man-db)
+group_windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
+  cmake ninja-build make libstb-dev zbar-tools)
+group_windows_release=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  zip unzip xvfb openbox xdotool x11-utils imagemagick)
+group_tidy=(clang-tidy-14)
+group_bench=(hyperfine zint python3)
+
+(($#)) || set -- build
+packages=()
+for group in "$@"; do
+  case $group in
+    build) packages+=("${group_build[@]}") ;;
+    package) packages+=("${group_build[@]}" "${group_package[@]}") ;;
+    package-test) packages+=("${group_build[@]}" "${group_package[@]}" "${group_package_test[@]}") ;;
+    windows) packages+=("${group_windows[@]}") ;;
+    windows-release) packages+=("${group_windows[@]}" "${group_windows_release[@]}") ;;
+    tidy) packages+=("${group_tidy[@]}") ;;
+    bench) packages+=("${group_bench[@]}") ;;
+    *)
+      echo "install-deps.sh: gruppo sconosciuto \"$group\"" >&2
+      exit 2
+      ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  echo "Installo: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+((${#missing[@]})) || exit 0
+
+echo "Installo: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# sudo clears the environment: the variable goes on its command line, after it. The lock timeout
+# lets another apt-get (an unattended upgrade, a parallel script) finish first.
+apt() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"
+}
+apt update
+apt install --no-install-recommends "${missing[@]}"

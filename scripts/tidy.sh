@@ -7,12 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-if ! command -v run-clang-tidy-14 >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang-tidy-14
-fi
+"$root/scripts/install-deps.sh" tidy
 [ -f "$build/compile_commands.json" ] || "$root/scripts/build.sh"
 
 # Our sources only: not the build folder's generated files (moc, embedded data).

@@ -22,21 +22,6 @@ stage() { echo "== windows: $* ($((SECONDS - started)) s)"; }
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-# Installs with apt-get whichever of the given packages are missing.
-install_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-}
-# shellcheck disable=SC2034  # used by the scripts that source this one
-windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
-  cmake ninja-build make libstb-dev zbar-tools)
-
 # apt-get source needs a deb-src entry for the release this machine runs.
 add_source_entry() {
   . /etc/os-release

@@ -27,8 +27,7 @@ screenshot=${1:-$build/windows-window.png}
 qt_recipe=1
 
 stage "pacchetti"
-install_packages "${windows_packages[@]}" qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
-  zip unzip xvfb openbox xdotool x11-utils imagemagick
+"$root/scripts/install-deps.sh" windows-release
 ensure_prefix
 
 # --- Qt ----------------------------------------------------------------------------------------

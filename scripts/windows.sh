@@ -17,7 +17,7 @@ build=${WIN_BUILD_DIR:-$root/build-windows}
 linux_build=${BUILD_DIR:-$root/build}
 
 stage "pacchetti"
-install_packages "${windows_packages[@]}"
+"$root/scripts/install-deps.sh" windows
 ensure_prefix
 ensure_wine
 

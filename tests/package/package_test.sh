@@ -13,16 +13,9 @@ fail() {
 }
 [ "$(id -u)" -eq 0 ] || fail "serve root: il test installa il pacchetto"
 
-tools=(lintian desktop-file-utils appstream zxing-cpp-tools xvfb xdotool man-db)
-missing=()
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+"$root/scripts/install-deps.sh" package-test
 # Qt's run-time packages come from the archive when the package is installed.
-if ((${#missing[@]})) || ! apt-cache show qt6-translations-l10n >/dev/null 2>&1; then
-  apt update
-fi
-((${#missing[@]} == 0)) || apt install --no-install-recommends "${missing[@]}"
+apt-cache show qt6-translations-l10n >/dev/null 2>&1 || apt update
 
 started=$SECONDS
 deb=$("$root/scripts/package.sh" | tail -n 1)
@@ -43,6 +36,8 @@ for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libfreetype6 (>= ' 'libpng16-1
 done
 grep -Eq 'qt6-(qpa-plugins|translations-l10n) \(' <<<"$depends" &&
   fail "qt6-qpa-plugins e qt6-translations-l10n vanno senza versione"
+# The programs carry their fonts: no font package is needed.
+if grep -Eq '(^|[ ,|])(fonts-|ttf-)' <<<"$depends"; then fail "Depends nomina un pacchetto di font"; fi
 
 work=$(mktemp -d)
 xvfb_pid="" app_pid=""

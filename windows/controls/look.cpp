@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QPalette>
 
+#include "windows/controls/embedded_fonts.h"
+
 namespace codicebarre {
 
 QString Text(std::u16string_view text) {
@@ -10,19 +12,18 @@ QString Text(std::u16string_view text) {
 }
 
 QFont SansSerifFont() {
-  return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-}
-
-QFont SansSerifFont(int pixelHeight, bool bold) {
-  QFont font = SansSerifFont();
-  font.setPixelSize(pixelHeight);
-  font.setBold(bold);
+  QFont font(EmbeddedSansFamily());
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF());
   return font;
 }
 
+QFont SansSerifFont(int pixelHeight, bool bold) {
+  return ArialFont(pixelHeight, bold, false);
+}
+
 QFont ArialFont(int pixelHeight, bool bold, bool italic) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  QFont font(EmbeddedSansFamily());
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelHeight);
   font.setBold(bold);

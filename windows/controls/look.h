@@ -15,12 +15,11 @@ namespace codicebarre {
 
 QString Text(std::u16string_view text);
 
-// The design's "MS Sans Serif": the platform's standard sans serif, so that every window shows
-// the same typeface as the desktop around it. The first form keeps the platform's size.
+// The design's "MS Sans Serif" and "Arial" are both drawn with the built-in Liberation Sans
+// (embedded_fonts.h): the same metrics on every machine. The first form keeps the platform's
+// size.
 QFont SansSerifFont();
 QFont SansSerifFont(int pixelHeight, bool bold = false);
-
-// "Arial", or the metric-compatible Liberation Sans where Arial is not installed.
 QFont ArialFont(int pixelHeight, bool bold = false, bool italic = false);
 
 // The colour of a widget's text, whether it shows it as a label (WindowText) or as an entry

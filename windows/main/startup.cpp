@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "windows/controls/look.h"
 #include "windows/info/form4.h"
 #include "windows/main/form1.h"
 #include "windows/preview/form2.h"
@@ -13,6 +14,9 @@
 namespace codicebarre {
 
 bool PrepareApplication(QApplication& app) {
+  // The built-in typeface before the first window measures a text; message boxes, tooltips and
+  // Qt's dialogs, which do not inherit a window's font, take it as the application's.
+  QApplication::setFont(SansSerifFont());
   const auto icon = publisher::kProgramIcon;
   app.setWindowIcon(QIcon(QString::fromUtf16(icon.data(), static_cast<qsizetype>(icon.size()))));
   // The program speaks Italian only, so Qt's texts follow it rather than the desktop's locale.

@@ -5,9 +5,10 @@ class QApplication;
 
 namespace codicebarre {
 
-// Qt's own texts in Italian (file dialog, context menus, standard buttons) whatever the
-// desktop's language, and the program's icon. Call once the QApplication exists. Returns
-// whether Qt's Italian translations were found; without them those texts stay English.
+// The built-in typeface registered and made the application's font, Qt's own texts in Italian
+// (file dialog, context menus, standard buttons) whatever the desktop's language, and the
+// program's icon. Call once the QApplication exists, before the first window. Returns whether
+// Qt's Italian translations were found; without them those texts stay English.
 bool PrepareApplication(QApplication& app);
 
 // Creates Form1 (the main window), then Form2 and Form4, both hidden. Needs the QApplication.

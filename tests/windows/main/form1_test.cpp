@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +14,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -21,6 +26,7 @@
 
 #include "engine/render.h"
 #include "tests/support/decode.h"
+#include "windows/controls/embedded_fonts.h"
 #include "windows/info/form4.h"
 #include "windows/main/form1.h"
 #include "windows/main/startup.h"
@@ -342,6 +348,44 @@ TEST_F(MainWindowTest, InfoOpensTheInformationWindowBesideTheMainWindow) {
   EXPECT_TRUE(Form4->isVisible());
   EXPECT_EQ(Form4->windowModality(), Qt::NonModal);
   EXPECT_TRUE(Form1->isVisible());
+}
+
+// Every text of the three windows is measured with the built-in face, whatever this machine has
+// installed: the design's "Arial" and "MS Sans Serif" alike, bold and italic included.
+TEST_F(MainWindowTest, EveryTextOfTheThreeWindowsUsesTheBuiltInFace) {
+  const QString builtIn = codicebarre::EmbeddedSansFamily();
+  int checked = 0;
+  for (QWidget* window : std::initializer_list<QWidget*>{Form1, Form2, Form4}) {
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (const QWidget* widget : widgets) {
+      const QFontInfo face(widget->font());
+      EXPECT_EQ(face.family(), builtIn) << widget->objectName().toStdString();
+      EXPECT_EQ(face.bold(), widget->font().bold()) << widget->objectName().toStdString();
+      EXPECT_EQ(face.italic(), widget->font().italic()) << widget->objectName().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 30);
+  EXPECT_TRUE(Form1->Label2->font().bold() && Form1->Label2->font().italic());
+
+  // The information document names "Arial" for its text: where the machine has no Arial (this
+  // one's fonts are not the test's to choose), the built-in face stands in.
+  codicebarre::ShowInfo();
+  const bool machineHasArial = QFontDatabase::families().contains(QStringLiteral("Arial"));
+  int fragments = 0;
+  const QTextDocument* document = Form4->NuovoRichEdit->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QFont font = it.fragment().charFormat().font();
+      if (!font.families().contains(QStringLiteral("Arial"))) continue;
+      const QString family = QFontInfo(font).family();
+      EXPECT_TRUE(family == builtIn || (machineHasArial && family == "Arial"))
+          << family.toStdString() << ": " << it.fragment().text().toStdString();
+      ++fragments;
+    }
+  }
+  EXPECT_GT(fragments, 10);
 }
 
 // Qt's own texts (the save dialog, context menus, standard buttons) are Italian whatever the

@@ -25,6 +25,9 @@
 #endif
 
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QRawFont>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -36,6 +39,7 @@
 #include "tests/support/decode.h"
 #include "tests/support/vector_readback.h"
 #include "windows/controls/bitmap_image.h"
+#include "windows/controls/embedded_fonts.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
 #include "windows/resources/publisher.h"
@@ -201,7 +205,6 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
       EXPECT_EQ(spin->font().pixelSize(), 13);
       EXPECT_EQ(spin->palette().color(QPalette::Text), QColor(0, 0, 128));
     }
-    EXPECT_EQ(Form2->Label1->font().family(), "Arial");
     EXPECT_EQ(Form2->Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
     // The buttons follow the right edge; the spin edits stay.
@@ -232,6 +235,36 @@ TEST_F(PreviewTest, CodeCaptionKeepsTheCodeAsTyped) {
     });
     EXPECT_EQ(ProgramSettings.CurrentCode, code.toStdU16String());
   }
+}
+
+// The caption is measured with the built-in face, never with whatever sans serif a machine has
+// (a wider one took digits out of every 13-digit code): its face is the built-in file itself, and
+// its width is that face's advances, so it is the same with and without fonts installed.
+TEST_F(PreviewTest, TheCaptionOfAThirteenDigitCodeIsWholeInTheBuiltInFace) {
+  WhileShown("4006381333931", [&] {
+    const QString caption = Form2->Label1->text();
+    EXPECT_EQ(caption, " Codice a Barre: 4006381333931 ");
+    EXPECT_TRUE(Form2->Label1->toolTip().isEmpty());
+    EXPECT_LT(Form2->Label1->geometry().right(), Form2->Label2->x());
+
+    const QFont font = Form2->Label1->font();
+    EXPECT_EQ(QFontInfo(font).family(), codicebarre::EmbeddedSansFamily());
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 11);
+    EXPECT_FALSE(QFontInfo(font).bold());
+    // The face Qt really draws with, byte for byte the built-in one: the header table holds the
+    // face's revision, check sum and dates, which no other font shares.
+    const QRawFont drawn = QRawFont::fromFont(font);
+    const QRawFont builtIn(codicebarre::EmbeddedSansFace(false, false), 11);
+    ASSERT_TRUE(drawn.isValid());
+    ASSERT_TRUE(builtIn.isValid());
+    EXPECT_EQ(drawn.fontTable("head"), builtIn.fontTable("head"));
+    EXPECT_EQ(drawn.familyName(), builtIn.familyName());
+
+    qreal advances = 0;
+    const QList<quint32> glyphs = builtIn.glyphIndexesForString(caption);
+    for (const QPointF& advance : builtIn.advancesForGlyphIndexes(glyphs)) advances += advance.x();
+    EXPECT_EQ(QFontMetrics(font).horizontalAdvance(caption), qRound(advances));
+  });
 }
 
 TEST_F(PreviewTest, TypingTheHeightDrawsOnlyDrawableValues) {
