@@ -20,6 +20,7 @@
 #include "cli/verify.h"
 #include "engine/check_digit.h"
 #include "engine/render.h"
+#include "output/file.h"
 #include "platform/atomic_file.h"
 #include "platform/interrupt.h"
 #include "platform/memory.h"
@@ -457,8 +458,8 @@ int Main(int argc, const char* const* argv) {
   }
   // PDF and EPS need cairo, opened only now: when it is missing, one message says so rather than
   // one per code.
-  if (const std::optional<ImageFormat> format = o.OutputFormat(); !o.pattern && format) {
-    if (const codicebarre::Error why = CheckFormatAvailable(*format)) {
+  if (const std::optional<FileKind> format = o.OutputFormat(); !o.pattern && format) {
+    if (const codicebarre::Error why = CheckAvailable(*format)) {
       Error(why.message() + ": nessun file scritto");
       return 1;
     }

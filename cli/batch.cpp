@@ -5,23 +5,19 @@
 #include <span>
 #include <system_error>
 
-#include "cli/png.h"
 #include "cli/text.h"
 #include "engine/raster.h"
 #include "engine/render.h"
 #include "engine/symbol.h"
-#include "graphics/bmp.h"
-#include "output/vector.h"
+#include "output/file.h"
 #include "platform/atomic_file.h"
 #include "util/system_reason.h"
 
 namespace codicebarre::cli {
 namespace {
 
-gfx::FileFormat FileFormatOf(ImageFormat format, const RenderOptions& options) {
-  // PNG's own choice (depth 0) is 8-bit grey, or colour for a coloured picture.
-  const int depth = options.depth != 0 ? options.depth : format == ImageFormat::Bmp ? 24 : 0;
-  return {depth, options.dpi};
+FileFormat FileFormatOf(FileKind kind, const RenderOptions& options) {
+  return {kind, options.depth, options.dpi, options.textAsText};
 }
 
 constexpr const char* kNothingToDraw =
@@ -46,12 +42,6 @@ SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile) {
 
 namespace {
 
-VectorFormat VectorFormatOf(ImageFormat format) {
-  if (format == ImageFormat::Pdf) return VectorFormat::Pdf;
-  if (format == ImageFormat::Eps) return VectorFormat::Eps;
-  return VectorFormat::Svg;
-}
-
 // The symbol's drawing, or why there is none.
 struct Drawn {
   Drawing drawing;
@@ -73,8 +63,7 @@ std::string CaptionOf(std::int32_t width, std::int32_t height) {
 }
 
 // A vector file straight from the drawing list of the picture RenderPicture would give.
-FileResult RenderVector(const std::u16string& code, const RenderOptions& options,
-                        ImageFormat format) {
+FileResult RenderVector(const std::u16string& code, const RenderOptions& options, FileKind format) {
   FileResult result;
   Drawn drawn = DrawOrSay(code, options, /*vectorFile=*/true);
   if (drawn.error) {
@@ -82,18 +71,12 @@ FileResult RenderVector(const std::u16string& code, const RenderOptions& options
     return result;
   }
   const Drawing& drawing = drawn.drawing;
-  VectorOptions vector;
-  vector.TextAsText = options.textAsText;
-  result.error = WriteVector(drawing, VectorFormatOf(format), vector, &result.bytes);
+  result.error = Encode(drawing, FileFormatOf(format, options), &result.bytes);
   if (!result.error) result.caption = CaptionOf(RasterWidth(drawing), RasterHeight(drawing));
   return result;
 }
 
 }  // namespace
-
-Error CheckFormatAvailable(ImageFormat format) {
-  return IsVector(format) ? CheckVectorFormat(VectorFormatOf(format)) : Error();
-}
 
 PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options) {
   PictureResult result;
@@ -107,19 +90,14 @@ PictureResult RenderPicture(const std::u16string& code, const RenderOptions& opt
   return result;
 }
 
-FileResult RenderFile(const std::u16string& code, const RenderOptions& options,
-                      ImageFormat format) {
+FileResult RenderFile(const std::u16string& code, const RenderOptions& options, FileKind format) {
   if (IsVector(format)) return RenderVector(code, options, format);
   PictureResult picture = RenderPicture(code, options);
   FileResult result;
   result.error = std::move(picture.error);
   if (result.error) return result;
   result.caption = std::move(picture.caption);
-  if (format == ImageFormat::Png) {
-    result.error = EncodePng(picture.picture, &result.bytes, FileFormatOf(format, options));
-  } else {
-    result.bytes = gfx::EncodeBmp(picture.picture, FileFormatOf(format, options));
-  }
+  result.error = Encode(picture.picture, FileFormatOf(format, options), &result.bytes);
   return result;
 }
 
@@ -140,11 +118,11 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
   }
   try {
     // A BMP file goes out row by row from the picture; the other formats are made whole first.
-    const gfx::FileFormat fileFormat = FileFormatOf(item.format, options);
+    const FileFormat fileFormat = FileFormatOf(item.format, options);
     const std::u16string code = FromUtf8(item.code);
     PictureResult picture;
     FileResult whole;
-    if (item.format == ImageFormat::Bmp) {
+    if (item.format == FileKind::Bmp) {
       picture = RenderPicture(code, options);
       result.error = std::move(picture.error);
       result.caption = std::move(picture.caption);
@@ -154,9 +132,9 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
       result.caption = std::move(whole.caption);
     }
     if (result.error) return result;
-    const bool rows = item.format == ImageFormat::Bmp;
+    const bool rows = item.format == FileKind::Bmp;
     const platform::FileFiller fill = [&](std::FILE* f) {
-      return gfx::WriteBmp(picture.picture, f, fileFormat);
+      return WritePicture(picture.picture, fileFormat, f);
     };
     Error failure;
     if (!item.path.empty()) {

@@ -43,17 +43,13 @@ struct RenderOptions {
 // The engine's settings for these options; for a vector file (vectorFile) with the exact sizes.
 SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile = false);
 
-// Whether files of this format can be written here: PDF and EPS need the cairo library, opened
-// by the first call. The error (Italian) says what is missing.
-Error CheckFormatAvailable(ImageFormat format);
-
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code
   std::string code;            // UTF-8, exactly as given
   std::filesystem::path path;  // a file the user named (--output); empty: see name
   std::string name;            // or a name in the Destination's folder, "/" between components
   std::string shownPath;       // where the picture goes, for messages, UTF-8
-  ImageFormat format = ImageFormat::Bmp;
+  FileKind format = FileKind::Bmp;
   Error refused;                      // set: nothing is drawn, for this reason
   std::vector<std::string> warnings;  // what the list reader changed, reported with the item
 };
@@ -78,7 +74,7 @@ struct FileResult {
   std::string caption;  // "Dimensioni: WxH", UTF-8
   Error error;
 };
-FileResult RenderFile(const std::u16string& code, const RenderOptions& options, ImageFormat format);
+FileResult RenderFile(const std::u16string& code, const RenderOptions& options, FileKind format);
 
 // The output folder of a batch. Names in it are the tool's own: no link is followed, and an
 // existing file is kept (and the item fails) unless replace is set (--overwrite).

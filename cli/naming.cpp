@@ -62,32 +62,6 @@ std::size_t ExtensionDot(std::string_view name) {
 
 }  // namespace
 
-std::string_view Extension(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::Png:
-      return ".png";
-    case ImageFormat::Svg:
-      return ".svg";
-    case ImageFormat::Pdf:
-      return ".pdf";
-    case ImageFormat::Eps:
-      return ".eps";
-    case ImageFormat::Bmp:
-      break;
-  }
-  return ".bmp";
-}
-
-std::optional<ImageFormat> FormatFromName(std::string_view name) {
-  const std::size_t dot = ExtensionDot(name);
-  if (dot == std::string_view::npos) return std::nullopt;
-  const std::string ext = AsciiLower(name.substr(dot));
-  for (const ImageFormat f :
-       {ImageFormat::Bmp, ImageFormat::Png, ImageFormat::Svg, ImageFormat::Pdf, ImageFormat::Eps})
-    if (ext == Extension(f)) return f;
-  return std::nullopt;
-}
-
 std::string SafeFileStem(std::string_view code) {
   std::string out;
   out.reserve(code.size());
@@ -171,7 +145,7 @@ FileNamer::Choice FileNamer::Next(std::string_view code, std::string_view listNa
   Choice choice;
   std::string name;
   if (listName.empty()) {
-    choice.format = forced_.value_or(ImageFormat::Bmp);
+    choice.format = forced_.value_or(FileKind::Bmp);
     name = SafeFileStem(code);
     name += Extension(choice.format);
   } else {
@@ -180,8 +154,8 @@ FileNamer::Choice FileNamer::Next(std::string_view code, std::string_view listNa
       return choice;
     }
     name = NormalizeListName(listName);
-    const std::optional<ImageFormat> named = FormatFromName(name);
-    choice.format = forced_ ? *forced_ : named.value_or(ImageFormat::Bmp);
+    const std::optional<FileKind> named = KindFromFileName(name);
+    choice.format = forced_ ? *forced_ : named.value_or(FileKind::Bmp);
     if (named != choice.format) name += Extension(choice.format);
   }
 

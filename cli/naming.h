@@ -7,21 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "output/formats.h"
 #include "util/error.h"
 
 namespace codicebarre::cli {
-
-enum class ImageFormat { Bmp, Png, Svg, Pdf, Eps };
-
-// SVG, PDF and EPS: drawn from the drawing list, not from a picture.
-constexpr bool IsVector(ImageFormat format) {
-  return format == ImageFormat::Svg || format == ImageFormat::Pdf || format == ImageFormat::Eps;
-}
-
-std::string_view Extension(ImageFormat format);  // ".bmp", ".png", ".svg", ".pdf", ".eps"
-
-// The format whose extension the name ends with (any case); nothing for any other name.
-std::optional<ImageFormat> FormatFromName(std::string_view name);
 
 // A file name made from a code (UTF-8), without extension: characters that no file system
 // accepts in a name become "_", as do trailing dots and blanks, which Windows drops; a name that
@@ -54,11 +43,11 @@ std::string FoldCase(std::string_view name);
 // and macOS compare them.
 class FileNamer {
  public:
-  explicit FileNamer(std::optional<ImageFormat> forced) : forced_(forced) {}
+  explicit FileNamer(std::optional<FileKind> forced) : forced_(forced) {}
 
   struct Choice {
     std::string name;  // relative to the output folder, UTF-8
-    ImageFormat format = ImageFormat::Bmp;
+    FileKind format = FileKind::Bmp;
     Error refusal;  // set for a list name that may not be used; no name is taken then
   };
 
@@ -68,7 +57,7 @@ class FileNamer {
   Choice Next(std::string_view code, std::string_view listName);
 
  private:
-  std::optional<ImageFormat> forced_;
+  std::optional<FileKind> forced_;
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, unsigned> next_counter_;
 };

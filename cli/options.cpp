@@ -236,11 +236,11 @@ const OptionDef kOptionTable[] = {
      }},
     {"--format", 'f', true,
      [](Options& o, std::string_view v) {
-       o.format = FormatFromName("f." + std::string(v));
-       if (!o.format) return Error("--format vuole bmp, png, svg, pdf o eps, non " + Quoted(v));
-       if (!CODICEBARRE_HAVE_CAIRO &&
-           (*o.format == ImageFormat::Pdf || *o.format == ImageFormat::Eps))
-         return Error("--format " + std::string(v) + ": questa versione scrive bmp, png e svg");
+       o.format = KindFromName(v);
+       if (!o.format) return Error("--format vuole " + KindNames(" o ") + ", non " + Quoted(v));
+       if (!InfoOf(*o.format).available)
+         return Error("--format " + std::string(v) + ": questa versione scrive " +
+                      KindNames(" e ", /*onlyAvailable=*/true));
        return Error();
      }},
     {"--output", 'o', true,
@@ -282,7 +282,7 @@ std::int32_t Dots(double mm, double dpi) {
 
 // The run writes only vector files of the gs1 layout without --dpi: drawn in millimetres, no dots.
 bool OnlyExactVectorFiles(const Options& o) {
-  const std::optional<ImageFormat> format = o.OutputFormat();
+  const std::optional<FileKind> format = o.OutputFormat();
   return o.layout == SymbolLayout::Gs1 && !o.dpi && format && IsVector(*format);
 }
 
@@ -315,7 +315,7 @@ Error CheckTogether(const Options& o, bool listOptions) {
   if (o.batch && !o.codes.empty())
     return Error("o --batch ELENCO o i codici sulla riga di comando, non entrambi");
   if (!o.batch && o.codes.empty()) return Error("manca il codice");
-  if (o.textAsText && o.format && *o.format != ImageFormat::Svg)
+  if (o.textAsText && o.format && *o.format != FileKind::Svg)
     return Error("--text-as-text vale solo per il formato svg");
   if (o.output && o.outDir) return Error("o --output o --out-dir, non entrambi");
   if (o.output && (o.batch || o.codes.size() > 1))
@@ -375,12 +375,12 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
   return CheckTogether(*o, listOptions);
 }
 
-std::optional<ImageFormat> Options::OutputFormat() const {
+std::optional<FileKind> Options::OutputFormat() const {
   if (format) return format;
   if (batch || codes.size() > 1) return std::nullopt;
   if (output && !ToStdout())
-    if (const std::optional<ImageFormat> named = FormatFromName(*output)) return named;
-  return ImageFormat::Bmp;
+    if (const std::optional<FileKind> named = KindFromFileName(*output)) return named;
+  return FileKind::Bmp;
 }
 
 ResolvedSizes ResolveSizes(const Options& o) {

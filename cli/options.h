@@ -34,7 +34,7 @@ struct Options {
   CheckMode check = CheckMode::None;
   std::optional<std::string> output;  // --output FILE: the one code's file; "-": standard output
   std::optional<std::string> outDir;  // --out-dir DIR: the folder of the files the tool names
-  std::optional<ImageFormat> format;  // --format; otherwise from each file's name
+  std::optional<FileKind> format;  // --format; otherwise from each file's name
   std::optional<std::string> batch;   // --batch LIST ("-": standard input)
   ListLayout list;                    // --separator, --columns, --header
   unsigned jobs = 0;                  // 0: one per core
@@ -50,7 +50,7 @@ struct Options {
   bool ToStdout() const { return output && *output == "-"; }
   // The format of the one code's file: --format, else the extension of the --output file, else
   // BMP. Nothing for many codes without --format: each file of a batch takes its own.
-  std::optional<ImageFormat> OutputFormat() const;
+  std::optional<FileKind> OutputFormat() const;
 };
 
 extern const char* const kUsage;

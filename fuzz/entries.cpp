@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/png.h"
 #include "cli/text.h"
 #include "engine/raster.h"
 #include "engine/render.h"
 #include "engine/symbol.h"
-#include "graphics/bmp.h"
-#include "output/vector.h"
+#include "output/file.h"
 #include "util/filenames.h"
 
 namespace codicebarre::fuzz {
@@ -130,9 +128,9 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
       return "exact gs1 drawing is not the module asked across the same modules";
   }
   std::vector<std::uint8_t> svg;
-  VectorOptions vector;
+  FileFormat vector{FileKind::Svg};
   vector.TextAsText = (which & 128) != 0;
-  if (const Error e = page ? WriteVector(*page, VectorFormat::Svg, vector, &svg) : Error()) {
+  if (const Error e = page ? Encode(*page, vector, &svg) : Error()) {
     if (e.message().empty() || !svg.empty()) return "SVG refused without a message, or in part";
   } else if (page) {
     const std::string_view doc(reinterpret_cast<const char*>(svg.data()), svg.size());
@@ -144,13 +142,15 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   if (w * h > kMaxDrawnPixels) return {};
   const gfx::Bitmap picture = RasterizeDrawing(*drawing);
   if (picture.Width() != w || picture.Height() != h) return "picture size differs from the drawing";
-  const std::vector<std::uint8_t> bmp = gfx::EncodeBmp(picture, {r.depth, r.dpi});
+  std::vector<std::uint8_t> bmp;
+  if (const Error e = Encode(picture, {FileKind::Bmp, r.depth, r.dpi}, &bmp))
+    return "BMP refused: " + e.message();
   const std::size_t stride = ((static_cast<std::size_t>(w) * r.depth + 7) / 8 + 3) / 4 * 4;
   const std::size_t palette = r.depth == 1 ? 8 : r.depth == 8 ? 1024 : 0;
   if (bmp.size() != 54 + palette + stride * static_cast<std::size_t>(h))
     return "BMP size is not its rows of that depth";
   std::vector<std::uint8_t> png;
-  if (const Error e = cli::EncodePng(picture, &png, {r.depth, r.dpi}))
+  if (const Error e = Encode(picture, {FileKind::Png, r.depth, r.dpi}, &png))
     return "PNG refused: " + e.message();
   return {};
 }

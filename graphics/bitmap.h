@@ -26,13 +26,6 @@ inline constexpr bool IsInk(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return Luma(r, g, b) < 128;
 }
 
-// How a picture is stored in a file: bits per pixel (1: black and white, 8: grey, 24: colour)
-// and the resolution the file states.
-struct FileFormat {
-  int Depth = 24;
-  double Dpi = 96;
-};
-
 // Dots per inch as the pixels per metre that BMP and PNG files hold, rounded.
 std::uint32_t PixelsPerMetre(double dpi);
 

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/atomic_file.h"
 #include "util/unicode.h"
 
 #if CODICEBARRE_HAVE_CAIRO
@@ -353,7 +352,7 @@ void AppendInteger(std::string& out, int value) {
 // The SVG document, written directly: a white page, the bars as one path, and each digit's
 // outline once in <defs>, placed with <use> (or the digits as <text>). The user unit is the
 // drawing's unit; the page's size is in millimetres.
-std::string SvgDocument(const Drawing& d, const VectorOptions& options, double widthMm,
+std::string SvgDocument(const Drawing& d, const FileFormat& options, double widthMm,
                         double heightMm) {
   std::string out;
   out.reserve(8192);
@@ -494,8 +493,8 @@ double MillimetresPerUnit(const Drawing& d) {
   return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
 }
 
-Error CheckVectorFormat(VectorFormat format) {
-  if (format == VectorFormat::Svg) return {};
+Error CheckVectorKind(FileKind kind) {
+  if (kind == FileKind::Svg) return {};
 #if CODICEBARRE_HAVE_CAIRO
   return SystemCairo().error;
 #else
@@ -503,8 +502,7 @@ Error CheckVectorFormat(VectorFormat format) {
 #endif
 }
 
-Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& options,
-                  std::vector<std::uint8_t>* file) {
+Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::uint8_t>* file) {
   file->clear();
   const double mmPerUnit = MillimetresPerUnit(d);
   const double widthMm = d.Width * mmPerUnit;
@@ -513,9 +511,9 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
       !std::isfinite(heightMm))
     return Error("dimensioni della pagina non ammesse per il file vettoriale");
 
-  if (format == VectorFormat::Svg) {
+  if (format.Kind == FileKind::Svg) {
     try {
-      const std::string svg = SvgDocument(d, options, widthMm, heightMm);
+      const std::string svg = SvgDocument(d, format, widthMm, heightMm);
       // One block copy from a range of the vector's own type: char iterators would be copied
       // element by element, and a resize would first fill the bytes with zeros.
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(svg.data());
@@ -541,7 +539,7 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   const double heightPt = heightMm * kPointsPerMm;
   std::unique_ptr<cairo_surface_t, decltype(cairo.surface_destroy)> surface(nullptr,
                                                                             cairo.surface_destroy);
-  if (format == VectorFormat::Pdf) {
+  if (format.Kind == FileKind::Pdf) {
     surface.reset(cairo.pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
     cairo.pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
   } else {
@@ -588,17 +586,10 @@ Error WriteVector(const Drawing& d, VectorFormat format, const VectorOptions& op
   if (const cairo_status_t s = cairo.surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
     return CairoError(cairo, s);
 
-  if (format == VectorFormat::Eps) ExactBoundingBox(&out, widthPt, heightPt);
+  if (format.Kind == FileKind::Eps) ExactBoundingBox(&out, widthPt, heightPt);
   *file = std::move(out);
   return {};
 #endif
-}
-
-Error SaveVector(const Drawing& d, VectorFormat format, const VectorOptions& options,
-                 const std::filesystem::path& path) {
-  std::vector<std::uint8_t> file;
-  if (Error e = WriteVector(d, format, options, &file)) return e;
-  return platform::WriteFileAtomically(path, file.data(), file.size());
 }
 
 }  // namespace codicebarre

@@ -11,12 +11,11 @@
 #include "cli/list.h"
 #include "cli/list_text.h"
 #include "cli/naming.h"
-#include "cli/png.h"
 #include "cli/progress.h"
 #include "cli/text.h"
 #include "cli/verify.h"
 #include "engine/render.h"
-#include "graphics/bmp.h"
+#include "output/file.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
 
@@ -146,7 +145,7 @@ TEST(FileNames, DecidedInListOrderWithCounters) {
   auto next = [&](std::string_view code, std::string_view name) {
     const auto c = namer.Next(code, name);
     refusal = c.refusal;
-    return !c.refusal ? c.name + (c.format == ImageFormat::Png ? " png" : " bmp") : "rifiutato";
+    return !c.refusal ? c.name + (c.format == FileKind::Png ? " png" : " bmp") : "rifiutato";
   };
   EXPECT_EQ(next("123", ""), "123.bmp bmp");
   EXPECT_EQ(next("123", ""), "123-2.bmp bmp");
@@ -160,9 +159,9 @@ TEST(FileNames, DecidedInListOrderWithCounters) {
   EXPECT_NE(refusal.message(), "");
   EXPECT_EQ(next("9", "sub/a.bmp"), "sub/a.bmp bmp");
 
-  FileNamer png(ImageFormat::Png);
+  FileNamer png(FileKind::Png);
   EXPECT_EQ(png.Next("1/2", "").name, "1_2.png");
-  EXPECT_EQ(png.Next("x", "y.bmp").format, ImageFormat::Png);
+  EXPECT_EQ(png.Next("x", "y.bmp").format, FileKind::Png);
   EXPECT_EQ(png.Next("x", "z.bmp").name, "z.bmp.png");
 }
 
@@ -391,12 +390,14 @@ TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
     SCOPED_TRACE(ToUtf8(c.code));
     const gfx::Bitmap engine = EnginePicture(c.code, c.height, c.module);
     const RenderOptions options{c.height, c.module};
-    const FileResult bmpFile = RenderFile(c.code, options, ImageFormat::Bmp);
+    const FileResult bmpFile = RenderFile(c.code, options, FileKind::Bmp);
     ASSERT_FALSE(bmpFile.error) << bmpFile.error.message();
     const std::vector<std::uint8_t>& bmp = bmpFile.bytes;
     EXPECT_EQ(bmpFile.caption, c.caption);
-    EXPECT_EQ(bmp, gfx::EncodeBmp(engine));
-    const FileResult pngFile = RenderFile(c.code, options, ImageFormat::Png);
+    std::vector<std::uint8_t> engineBmp;
+    ASSERT_FALSE(Encode(engine, {FileKind::Bmp}, &engineBmp));
+    EXPECT_EQ(bmp, engineBmp);
+    const FileResult pngFile = RenderFile(c.code, options, FileKind::Png);
     ASSERT_FALSE(pngFile.error) << pngFile.error.message();
     const std::vector<std::uint8_t>& png = pngFile.bytes;
     // 8-bit grayscale: bit depth and colour type in the header chunk.
@@ -417,26 +418,11 @@ TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
   }
 }
 
-TEST_F(PictureFiles, ColouredPicturesStayExactInPng) {
-  gfx::Bitmap picture(7, 3);
-  picture.SetPixel(2, 1, gfx::Color{10, 200, 30});
-  std::vector<std::uint8_t> png;
-  const Error error = EncodePng(picture, &png);
-  ASSERT_FALSE(error) << error.message();
-  EXPECT_EQ(png[25], 2);  // RGB
-  const auto file = dir_ / "c.png";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  const auto decoded = testing::ReadImageWithStb(file);
-  ASSERT_TRUE(decoded);
-  EXPECT_TRUE(*decoded == picture);
-}
-
 TEST_F(PictureFiles, RefusedSizesAndUnwritableNamesAreReportedNotThrown) {
-  const Error huge = RenderFile(u"4006381333931", {240, 400}, ImageFormat::Bmp).error;
+  const Error huge = RenderFile(u"4006381333931", {240, 400}, FileKind::Bmp).error;
   EXPECT_TRUE(huge);
   EXPECT_NE(huge.message().find("troppo grande"), std::string::npos) << huge.message();
-  EXPECT_TRUE(RenderFile(u"4006381333931", {30, 6}, ImageFormat::Bmp).error);
+  EXPECT_TRUE(RenderFile(u"4006381333931", {30, 6}, FileKind::Bmp).error);
 
   std::ofstream(dir_ / "file") << "x";
   BatchItem item;
@@ -466,7 +452,7 @@ TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
       item.code = i % 7 == 0 ? "4006381333931" : std::to_string(i);
       const bool big = i % 5 == 0;
       item.path = dir_ / (std::to_string(i) + (big ? ".png" : ".bmp"));
-      item.format = big ? ImageFormat::Png : ImageFormat::Bmp;
+      item.format = big ? FileKind::Png : FileKind::Bmp;
       if (i % 11 == 0) item.refused = Error("rifiutato");
       want.push_back(item.code + (i % 11 == 0 ? " rifiutato" : ""));
       runner.Add(std::move(item));

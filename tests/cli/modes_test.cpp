@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "graphics/bmp.h"
+#include "output/file.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
@@ -33,7 +33,8 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 std::string EngineBmp(const std::string& code) {
-  const std::vector<std::uint8_t> bytes = gfx::EncodeBmp(testing::EnginePicture(code, 240, 6));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(Encode(testing::EnginePicture(code, 240, 6), {FileKind::Bmp}, &bytes));
   return {bytes.begin(), bytes.end()};
 }
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/render.h"
-#include "graphics/bmp.h"
+#include "output/file.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
@@ -27,7 +27,8 @@ using testing::Slurp;
 using testing::EnginePicture;
 
 std::string EngineBmp(const std::string& code, int height = 240, int module = 6) {
-  const std::vector<std::uint8_t> bytes = gfx::EncodeBmp(EnginePicture(code, height, module));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(Encode(EnginePicture(code, height, module), {FileKind::Bmp}, &bytes));
   return {bytes.begin(), bytes.end()};
 }
 

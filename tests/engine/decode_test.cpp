@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/render.h"
-#include "graphics/bmp.h"
+#include "output/file.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
 
@@ -43,7 +43,7 @@ TEST(Decode, ZbarReadsEveryValidCodeAtModuleWidthsTwoToTen) {
   for (const char* code : kValid)
     for (int module = 2; module <= 10; ++module) {
       const auto file = TempFile(std::string(code) + "-" + std::to_string(module));
-      const Error error = gfx::SaveBmp(Draw(code, module), file);
+      const Error error = Save(Draw(code, module), {FileKind::Bmp}, file);
       ASSERT_FALSE(error) << error.message();
       const auto decoded = testing::DecodeWithZbar(file);
       std::filesystem::remove(file);
@@ -60,7 +60,7 @@ TEST(Decode, AWrongCheckDigitIsDrawnAsTypedAndDoesNotDecode) {
       const gfx::Bitmap picture = Draw(code, module);
       EXPECT_FALSE(testing::DecodeWithZxing(picture).has_value()) << code;
       const auto file = TempFile(std::string("bad-") + code + "-" + std::to_string(module));
-      ASSERT_FALSE(gfx::SaveBmp(picture, file));
+      ASSERT_FALSE(Save(picture, {FileKind::Bmp}, file));
       EXPECT_FALSE(testing::DecodeWithZbar(file).has_value()) << code;
       std::filesystem::remove(file);
     }

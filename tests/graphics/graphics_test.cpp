@@ -1,4 +1,4 @@
-// The drawing layer: font metrics of the built-in face, rectangle coverage, BMP files.
+// The drawing layer: font metrics of the built-in face, rectangle coverage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +9,7 @@
 #include <iterator>
 
 #include "graphics/bitmap.h"
-#include "graphics/bmp.h"
 #include "graphics/font.h"
-#include "tests/support/decode.h"
 
 namespace codicebarre::gfx {
 namespace {
@@ -125,82 +123,6 @@ TEST(Bitmap, FillRectCoversBothCornersInclusiveAndClipsFarOnes) {
   b.FillRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kBlack);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(b.Pixel(x, y), kBlack);
-}
-
-TEST(Bmp, HeaderAndRowsFollowTheWindowsLayout) {
-  Bitmap b(5, 3);  // 15 bytes a row, padded to 16
-  b.SetPixel(0, 0, Color{10, 20, 30});
-  b.SetPixel(4, 2, Color{40, 50, 60});
-  const std::vector<std::uint8_t> f = EncodeBmp(b);
-  auto u32 = [&](std::size_t at) {
-    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
-  };
-  ASSERT_EQ(f.size(), 14u + 40u + 16u * 3);
-  EXPECT_EQ(f[0], 'B');
-  EXPECT_EQ(f[1], 'M');
-  EXPECT_EQ(u32(2), f.size());
-  EXPECT_EQ(u32(10), 54u);
-  EXPECT_EQ(u32(14), 40u);
-  EXPECT_EQ(u32(18), 5u);
-  EXPECT_EQ(u32(22), 3u);
-  EXPECT_EQ(f[28], 24);  // bits per pixel
-  EXPECT_EQ(u32(30), 0u);
-  // Bottom-up, BGR: the first row in the file is the bitmap's last.
-  EXPECT_EQ(f[54 + 12], 60);
-  EXPECT_EQ(f[54 + 13], 50);
-  EXPECT_EQ(f[54 + 14], 40);
-  EXPECT_EQ(f[54 + 2 * 16 + 0], 30);
-  EXPECT_EQ(f[54 + 2 * 16 + 2], 10);
-}
-
-class BmpFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("codicebarre-bmp-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::size_t Entries() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
-  }
-  fs::path dir_;
-};
-
-TEST_F(BmpFiles, AnotherReaderReadsBackTheSamePixels) {
-  Bitmap b(37, 11);
-  for (int y = 0; y < 11; ++y)
-    for (int x = 0; x < 37; ++x)
-      b.SetPixel(x, y, Color{std::uint8_t(x * 7), std::uint8_t(y * 20), std::uint8_t(x + y)});
-  const fs::path file = dir_ / "picture.bmp";
-  const Error error = SaveBmp(b, file);
-  ASSERT_FALSE(error) << error.message();
-  const auto back = testing::ReadImageWithStb(file);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_TRUE(*back == b);
-}
-
-TEST_F(BmpFiles, ReplacesAnExistingFileAndLeavesNoTemporary) {
-  const fs::path file = dir_ / "codice.bmp";
-  std::ofstream(file) << "old";
-  ASSERT_FALSE(SaveBmp(Bitmap(4, 4), file));
-  EXPECT_EQ(fs::file_size(file), EncodeBmp(Bitmap(4, 4)).size());
-  EXPECT_EQ(Entries(), 1u);
-}
-
-TEST_F(BmpFiles, FailuresSayWhyAndKeepWhatWasThere) {
-  Error error = SaveBmp(Bitmap(4, 4), dir_ / "missing" / "codice.bmp");
-  EXPECT_TRUE(error);
-  EXPECT_EQ(error.message(), "file o cartella inesistente");
-
-  fs::create_directory(dir_ / "folder");
-  error = SaveBmp(Bitmap(4, 4), dir_ / "folder");
-  EXPECT_TRUE(error);
-  EXPECT_EQ(error.message(), "è una cartella");
-  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
-  EXPECT_EQ(Entries(), 1u);  // no temporary left beside it
 }
 
 }  // namespace

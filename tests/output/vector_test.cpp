@@ -11,6 +11,7 @@
 
 #include "engine/raster.h"
 #include "engine/render.h"
+#include "output/file.h"
 #include "output/vector.h"
 #if CODICEBARRE_HAVE_CAIRO
 #include "output/cairo_library.h"
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 using testing::RenderBack;
 using testing::Slurp;
 
-std::string ExtensionOf(VectorFormat f) {
-  return f == VectorFormat::Svg ? ".svg" : f == VectorFormat::Pdf ? ".pdf" : ".eps";
+std::string ExtensionOf(FileKind f) {
+  return std::string(Extension(f));
 }
 
 // The screen layout, as the window and the command line draw it.
@@ -66,10 +67,11 @@ class VectorFiles : public ::testing::Test {
   void SetUp() override { dir_ = testing::FreshTestFolder("vector"); }
   void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path Save(const Drawing& d, VectorFormat format, const std::string& stem,
-                VectorOptions options = {}) {
-    fs::path path = dir_ / (stem + ExtensionOf(format));
-    const Error e = SaveVector(d, format, options, path);
+  fs::path Save(const Drawing& d, FileKind kind, const std::string& stem, bool textAsText = false) {
+    fs::path path = dir_ / (stem + ExtensionOf(kind));
+    FileFormat format{kind};
+    format.TextAsText = textAsText;
+    const Error e = codicebarre::Save(d, format, path);
     EXPECT_FALSE(e) << e.message();
     return path;
   }
@@ -81,29 +83,27 @@ struct Case {
   const char* name;
   std::string code;
   bool screen;  // the screen layout; otherwise a module drawing at 0.330 mm
-  VectorFormat format;
+  FileKind format;
   bool textAsText = false;
 };
 
 TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
   const Case cases[] = {
-      {"ean13_screen_svg", "4006381333931", true, VectorFormat::Svg},
-      {"ean13_screen_pdf", "4006381333931", true, VectorFormat::Pdf},
-      {"ean13_screen_eps", "4006381333931", true, VectorFormat::Eps},
-      {"ean8_screen_svg_text", "96385074", true, VectorFormat::Svg, true},
-      {"ean8_screen_pdf", "96385074", true, VectorFormat::Pdf},
-      {"upca_screen_eps", "036000291452", true, VectorFormat::Eps},
-      {"ean13_modules_svg", "5901234123457", false, VectorFormat::Svg},
-      {"ean13_modules_pdf", "5901234123457", false, VectorFormat::Pdf},
-      {"ean13_modules_eps", "5901234123457", false, VectorFormat::Eps},
-      {"ean8_modules_pdf", "55123457", false, VectorFormat::Pdf},
+      {"ean13_screen_svg", "4006381333931", true, FileKind::Svg},
+      {"ean13_screen_pdf", "4006381333931", true, FileKind::Pdf},
+      {"ean13_screen_eps", "4006381333931", true, FileKind::Eps},
+      {"ean8_screen_svg_text", "96385074", true, FileKind::Svg, true},
+      {"ean8_screen_pdf", "96385074", true, FileKind::Pdf},
+      {"upca_screen_eps", "036000291452", true, FileKind::Eps},
+      {"ean13_modules_svg", "5901234123457", false, FileKind::Svg},
+      {"ean13_modules_pdf", "5901234123457", false, FileKind::Pdf},
+      {"ean13_modules_eps", "5901234123457", false, FileKind::Eps},
+      {"ean8_modules_pdf", "55123457", false, FileKind::Pdf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Drawing d = c.screen ? ScreenDrawing(c.code) : ModuleDrawing(c.code, 0.330);
-    VectorOptions options;
-    options.TextAsText = c.textAsText;
-    const fs::path file = Save(d, c.format, c.name, options);
+    const fs::path file = Save(d, c.format, c.name, c.textAsText);
     const double widthMm = d.Width * MillimetresPerUnit(d);
     const double heightMm = d.Height * MillimetresPerUnit(d);
 
@@ -125,13 +125,13 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
     }
 
     const std::string bytes = Slurp(file);
-    if (c.format == VectorFormat::Pdf) {
+    if (c.format == FileKind::Pdf) {
       const auto page = testing::PdfPageMm(file);
       ASSERT_TRUE(page.has_value());
       EXPECT_NEAR(page->first, widthMm, 0.05);
       EXPECT_NEAR(page->second, heightMm, 0.05);
     }
-    if (c.format == VectorFormat::Svg) {
+    if (c.format == FileKind::Svg) {
       EXPECT_TRUE(testing::XmllintAccepts(file));
       // The page's size in millimetres, to the micrometre, for programs that place the file.
       const std::string svg = bytes.substr(0, bytes.find('>', bytes.find("<svg")));
@@ -149,7 +149,7 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
                   std::string::npos);
       }
     }
-    if (c.format == VectorFormat::Eps) {
+    if (c.format == FileKind::Eps) {
       EXPECT_TRUE(bytes.starts_with("%!PS-Adobe-3.0 EPSF-3.0"));
     }
   }
@@ -157,7 +157,7 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
 
 TEST_F(VectorFiles, ModuleDrawingAtAThirdOfAMillimetreHasTheExactPageWidth) {
   // 11 + 95 + 7 modules of 0.330 mm.
-  const fs::path file = Save(ModuleDrawing("4006381333931", 0.330), VectorFormat::Pdf, "x330");
+  const fs::path file = Save(ModuleDrawing("4006381333931", 0.330), FileKind::Pdf, "x330");
   const auto page = testing::PdfPageMm(file);
   ASSERT_TRUE(page.has_value());
   EXPECT_NEAR(page->first, 37.29, 0.05);
@@ -185,7 +185,7 @@ TEST_F(VectorFiles, BarsHaveNoSeamsAndTheReductionIsExact) {
   double expectedInk = 0;
   for (const auto& [first, end] : bars) expectedInk += (end - first - reduction) * pxPerModule;
 
-  for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf, VectorFormat::Eps}) {
+  for (const FileKind format : {FileKind::Svg, FileKind::Pdf, FileKind::Eps}) {
     SCOPED_TRACE(ExtensionOf(format));
     const fs::path file = Save(d, format, "seams");
     const std::optional<gfx::Bitmap> back = RenderBack(file, dpi, dir_ / "seams.png");
@@ -210,7 +210,7 @@ TEST_F(VectorFiles, ScreenLayoutAt96DpiIsTheRasterPicture) {
   const gfx::Bitmap raster = RasterizeDrawing(d);
   ASSERT_FALSE(d.Glyphs.empty());
   const int digitTop = static_cast<int>(d.Glyphs.front().Clip->Top);
-  for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf, VectorFormat::Eps}) {
+  for (const FileKind format : {FileKind::Svg, FileKind::Pdf, FileKind::Eps}) {
     SCOPED_TRACE(ExtensionOf(format));
     const fs::path file = Save(d, format, "screen");
     const std::optional<gfx::Bitmap> back = RenderBack(file, 96, dir_ / "screen.png");
@@ -242,21 +242,21 @@ TEST_F(VectorFiles, ScreenLayoutAt96DpiIsTheRasterPicture) {
 TEST_F(VectorFiles, RefusalsAreItalianAndLeaveNoFile) {
   std::vector<std::uint8_t> bytes;
   Drawing empty;
-  Error e = WriteVector(empty, VectorFormat::Pdf, {}, &bytes);
+  Error e = Encode(empty, {FileKind::Pdf}, &bytes);
   ASSERT_TRUE(e);
   EXPECT_EQ(e.message(), "dimensioni della pagina non ammesse per il file vettoriale");
   EXPECT_TRUE(bytes.empty());
 
   const Drawing d = ScreenDrawing("96385074");
   const fs::path missing = dir_ / "manca" / "codice.svg";
-  e = SaveVector(d, VectorFormat::Svg, {}, missing);
+  e = codicebarre::Save(d, {FileKind::Svg}, missing);
   ASSERT_TRUE(e);
   EXPECT_FALSE(e.message().empty());
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 
   // A folder under the name stays a folder, and nothing beside it is left behind.
   fs::create_directories(dir_ / "cartella.pdf");
-  e = SaveVector(d, VectorFormat::Pdf, {}, dir_ / "cartella.pdf");
+  e = codicebarre::Save(d, {FileKind::Pdf}, dir_ / "cartella.pdf");
   ASSERT_TRUE(e);
   EXPECT_TRUE(fs::is_directory(dir_ / "cartella.pdf"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
@@ -284,8 +284,8 @@ TEST(CairoLibrary, AMissingOrIncompleteLibraryIsRefusedPlainly) {
   e = LoadCairo(kCairoFileName, &library);
   EXPECT_FALSE(e) << e.message();
   EXPECT_NE(library.surface_status, nullptr);
-  for (const VectorFormat f : {VectorFormat::Svg, VectorFormat::Pdf, VectorFormat::Eps})
-    EXPECT_FALSE(CheckVectorFormat(f));
+  for (const FileKind f : {FileKind::Svg, FileKind::Pdf, FileKind::Eps})
+    EXPECT_FALSE(CheckAvailable(f));
 }
 #endif
 

@@ -1,7 +1,6 @@
 #include "windows/preview/form2.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFrame>
@@ -22,9 +21,8 @@
 
 #include "engine/check_digit.h"
 #include "engine/raster.h"
-#include "graphics/bmp.h"
-#include "output/vector.h"
-#include "platform/atomic_file.h"
+#include "output/file.h"
+#include "output/formats.h"
 #include "util/filenames.h"
 #include "windows/controls/anchors.h"
 #include "windows/controls/bitmap_image.h"
@@ -295,8 +293,12 @@ void TForm2::SetSizeCaption(const std::u16string& caption) {
 }
 
 const QStringList& TForm2::SaveFilters() {
-  static const QStringList filters = {"Bitmap (*.bmp)", "PNG (*.png)", "SVG (*.svg)",
-                                      "PDF (*.pdf)"};
+  static const QStringList filters = [] {
+    QStringList list;
+    for (const FileKindInfo& info : FileKinds())
+      if (info.available) list.append(QString::fromStdString(DialogFilter(info.kind)));
+    return list;
+  }();
   return filters;
 }
 
@@ -309,12 +311,21 @@ QString TForm2::AskSaveName(QWidget* parent, const QString& previousName, QStrin
 
 namespace {
 
-// The file's name for the filter: BMP forces its extension as it always did; another format's
+// The kind of file the filter stands for; BMP for a filter that is not one of SaveFilters().
+FileKind KindOfFilter(const QString& filter) {
+  for (const FileKindInfo& info : FileKinds())
+    if (filter == QString::fromStdString(DialogFilter(info.kind))) return info.kind;
+  return FileKind::Bmp;
+}
+
+// The file's name for the kind: BMP forces its extension as it always did; another kind's
 // extension is appended unless the name already ends with it ("etichetta.v2" -> ".v2.pdf").
-std::u16string NameForFormat(const QString& chosen, const QString& extension) {
-  if (extension == "bmp") return ForceExtension(chosen.toStdU16String(), u"bmp");
-  if (chosen.endsWith("." + extension, Qt::CaseInsensitive)) return chosen.toStdU16String();
-  return (chosen + "." + extension).toStdU16String();
+std::u16string NameForKind(const QString& chosen, FileKind kind) {
+  const QString extension =
+      QString::fromLatin1(Extension(kind).data(), static_cast<qsizetype>(Extension(kind).size()));
+  if (kind == FileKind::Bmp) return ForceExtension(chosen.toStdU16String(), u"bmp");
+  if (chosen.endsWith(extension, Qt::CaseInsensitive)) return chosen.toStdU16String();
+  return (chosen + extension).toStdU16String();
 }
 
 }  // namespace
@@ -323,37 +334,19 @@ void TForm2::BitBtn2Click() {
   const QString chosen = ChooseSaveName ? ChooseSaveName(this, LastSaveName) : QString();
   if (chosen.isEmpty()) return;
   LastSaveName = chosen;
-  qsizetype filterIndex = SaveFilters().indexOf(SaveFilter);
-  if (filterIndex < 0) filterIndex = 0;
-  static const char* const kExtensions[] = {"bmp", "png", "svg", "pdf"};
-  const QString extension = kExtensions[filterIndex];
-  const std::u16string name = NameForFormat(chosen, extension);
+  // The picture shown, at the screen's 96 dpi.
+  const FileFormat format{KindOfFilter(SaveFilter)};
+  const std::u16string name = NameForKind(chosen, format.Kind);
   const std::filesystem::path path(name);
   // The writer refuses, in Italian, what must not be replaced: a device, a FIFO, a read-only or
   // hard-linked one; it follows a symbolic link to the file it names.
   std::string reason;
   try {
     Error e;
-    if (extension == "bmp") {
-      e = gfx::SaveBmp(Picture(), path);
-    } else if (extension == "png") {
-      QImage image = Image1->Picture();
-      image.setDotsPerMeterX(3780);  // 96 dpi, as shown
-      image.setDotsPerMeterY(3780);
-      QByteArray png;
-      QBuffer buffer(&png);
-      buffer.open(QIODevice::WriteOnly);
-      if (!image.save(&buffer, "PNG"))
-        e = Error("codifica PNG non riuscita");
-      else
-        e = platform::WriteFileAtomically(path, png.constData(),
-                                          static_cast<std::size_t>(png.size()));
-    } else if (!drawing_) {
+    if (!drawing_)
       e = Error("nessun disegno da salvare");
-    } else {
-      e = SaveVector(*drawing_, extension == "svg" ? VectorFormat::Svg : VectorFormat::Pdf, {},
-                     path);
-    }
+    else
+      e = Save(*drawing_, format, path, &Picture());
     if (e) reason = e.message();
   } catch (const std::bad_alloc&) {
     reason = "memoria insufficiente";
@@ -384,11 +377,17 @@ void TForm2::BitBtn4Click() {
     if (clipboard && !image.isNull()) {
       auto* offer = new QMimeData;
       offer->setImageData(image);
+      auto bytes = [](const std::vector<std::uint8_t>& file) {
+        return QByteArray(reinterpret_cast<const char*>(file.data()),
+                          static_cast<qsizetype>(file.size()));
+      };
+      // A program that pastes a PNG gets the bytes "Salva" writes, not the toolkit's encoding.
+      std::vector<std::uint8_t> png;
+      if (!Encode(Picture(), {FileKind::Png}, &png)) offer->setData("image/png", bytes(png));
       // Programs that take vector data (a word processor's paste) get the same drawing as SVG.
       std::vector<std::uint8_t> svg;
-      if (drawing_ && !WriteVector(*drawing_, VectorFormat::Svg, {}, &svg))
-        offer->setData("image/svg+xml", QByteArray(reinterpret_cast<const char*>(svg.data()),
-                                                   static_cast<qsizetype>(svg.size())));
+      if (drawing_ && !Encode(*drawing_, {FileKind::Svg}, &svg))
+        offer->setData("image/svg+xml", bytes(svg));
       clipboard->setMimeData(offer);
       // Qt reports no failure; a clipboard that did not take the picture offers none back.
       const QMimeData* offered = clipboard->mimeData();

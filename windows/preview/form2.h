@@ -1,6 +1,7 @@
 #pragma once
 // The preview window: shows the barcode picture, changes its two size settings, saves the
-// picture as a BMP, PNG, SVG or PDF file and copies it to the clipboard. Closing it only hides it.
+// picture in any format the output offers and copies it to the clipboard. Closing it only hides
+// it.
 #include <QDialog>
 #include <QImage>
 #include <QString>

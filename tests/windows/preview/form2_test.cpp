@@ -592,7 +592,8 @@ TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilters) {
         asked = true;
         EXPECT_EQ(dialog->windowTitle(), "Nome file su cui salvare");
         EXPECT_EQ(dialog->nameFilters(),
-                  QStringList({"Bitmap (*.bmp)", "PNG (*.png)", "SVG (*.svg)", "PDF (*.pdf)"}));
+                  QStringList({"Bitmap (*.bmp)", "PNG (*.png)", "SVG (*.svg)", "PDF (*.pdf)",
+                               "EPS (*.eps)"}));
         EXPECT_EQ(dialog->selectedNameFilter(), selectedBefore);
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -624,9 +625,8 @@ TEST_F(SaveTest, EachFilterSavesItsFormatAndTheFilesReadBack) {
       QString file;
     } cases[] = {
         {"Bitmap (*.bmp)", page},  // a name with a dot keeps it, as before
-        {"PNG (*.png)", page + ".png"},
-        {"SVG (*.svg)", page + ".svg"},
-        {"PDF (*.pdf)", page + ".pdf"},
+        {"PNG (*.png)", page + ".png"}, {"SVG (*.svg)", page + ".svg"},
+        {"PDF (*.pdf)", page + ".pdf"}, {"EPS (*.eps)", page + ".eps"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.filter.toStdString());
@@ -641,7 +641,7 @@ TEST_F(SaveTest, EachFilterSavesItsFormatAndTheFilesReadBack) {
       }
       for (const int dpi : {96, 300}) {
         std::filesystem::path png = c.file.toStdString() + "-" + std::to_string(dpi) + ".png";
-        if (c.filter.startsWith("SVG") || c.filter.startsWith("PDF")) {
+        if (!c.filter.startsWith("Bitmap") && !c.filter.startsWith("PNG")) {
           read = support::RenderBack(c.file.toStdString(), dpi, png);
           ASSERT_TRUE(read.has_value());
           EXPECT_NEAR(read->Width(), Form2->Picture().Width() * dpi / 96.0, 1.0);
@@ -656,6 +656,7 @@ TEST_F(SaveTest, EachFilterSavesItsFormatAndTheFilesReadBack) {
     }
     EXPECT_TRUE(Contents(page).startsWith("BM"));
     EXPECT_TRUE(Contents(page + ".png").startsWith("\x89PNG"));
+    EXPECT_TRUE(Contents(page + ".eps").startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
     EXPECT_TRUE(support::XmllintAccepts((page + ".svg").toStdString()));
     const auto pdfPage = support::PdfPageMm((page + ".pdf").toStdString());
     ASSERT_TRUE(pdfPage.has_value());
@@ -689,6 +690,11 @@ TEST_F(PreviewTest, CopyPutsThePictureOnTheClipboardUnderTheBusyCursor) {
     const QImage copied = clipboard->image().convertToFormat(QImage::Format_RGB888);
     EXPECT_TRUE(copied == ToQImage(Form2->Picture()));
     EXPECT_FALSE(clipboard->mimeData()->hasText());
+    // A program that pastes a PNG gets the file "Salva" writes, with the same pixels.
+    const QByteArray png = clipboard->mimeData()->data("image/png");
+    ASSERT_TRUE(png.startsWith("\x89PNG")) << png.left(8).toStdString();
+    EXPECT_TRUE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB888) ==
+                ToQImage(Form2->Picture()));
     // Beside the picture, the same drawing as SVG for programs that take vector data.
     const QByteArray svg = clipboard->mimeData()->data("image/svg+xml");
     EXPECT_TRUE(svg.startsWith("<?xml")) << svg.left(40).toStdString();

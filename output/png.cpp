@@ -1,4 +1,4 @@
-#include "cli/png.h"
+#include "output/png.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 
-namespace codicebarre::cli {
+namespace codicebarre {
 namespace {
 
 struct Sink {
@@ -96,8 +96,7 @@ bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, int 
 
 }  // namespace
 
-Error EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out,
-                const gfx::FileFormat& format) {
+Error EncodePng(const gfx::Bitmap& bitmap, int depth, double dpi, std::vector<std::uint8_t>* out) {
   out->clear();
   if (bitmap.Empty()) return Error("immagine vuota");
   Sink sink{out, {}};
@@ -108,11 +107,10 @@ Error EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out,
     return Error("memoria insufficiente per il PNG");
   }
   png_set_write_fn(png, &sink, Write, Flush);
-  int depth = format.Depth;
   if (depth != 1 && depth != 8 && depth != 24) depth = AllGray(bitmap) ? 8 : 24;
   out->reserve(bitmap.Pixels().size() / (depth == 1 ? 128 : 16));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.Width()));
-  const bool ok = EncodeInto(png, info, bitmap, depth, gfx::PixelsPerMetre(format.Dpi), row);
+  const bool ok = EncodeInto(png, info, bitmap, depth, gfx::PixelsPerMetre(dpi), row);
   png_destroy_write_struct(&png, &info);
   if (!ok) {
     out->clear();
@@ -121,4 +119,4 @@ Error EncodePng(const gfx::Bitmap& bitmap, std::vector<std::uint8_t>* out,
   return {};
 }
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre

@@ -1,10 +1,10 @@
-#include "graphics/bmp.h"
+#include "output/bmp.h"
 
 #include <cstring>
 
-#include "platform/atomic_file.h"
+namespace codicebarre {
 
-namespace codicebarre::gfx {
+using gfx::Bitmap;
 namespace {
 
 constexpr std::size_t kHeaders = 14 + 40;
@@ -18,8 +18,8 @@ void Put32(std::uint8_t*& p, std::uint32_t v) {
   Put16(p, v >> 16);
 }
 
-int DepthOf(const FileFormat& format) {
-  return format.Depth == 1 || format.Depth == 8 ? format.Depth : 24;
+int DepthOf(int depth) {
+  return depth == 1 || depth == 8 ? depth : 24;
 }
 
 std::size_t PaletteEntries(int depth) {
@@ -33,12 +33,11 @@ std::size_t Stride(const Bitmap& bitmap, int depth) {
 }
 
 // File header, information header and palette.
-std::vector<std::uint8_t> Headers(const Bitmap& bitmap, const FileFormat& format) {
-  const int depth = DepthOf(format);
+std::vector<std::uint8_t> Headers(const Bitmap& bitmap, int depth, double dpi) {
   const std::size_t palette = PaletteEntries(depth);
   const std::size_t offset = kHeaders + 4 * palette;
   const std::size_t image = Stride(bitmap, depth) * static_cast<std::size_t>(bitmap.Height());
-  const std::uint32_t ppm = PixelsPerMetre(format.Dpi);
+  const std::uint32_t ppm = gfx::PixelsPerMetre(dpi);
   std::vector<std::uint8_t> out(offset);
   std::uint8_t* p = out.data();
   *p++ = 'B';
@@ -79,11 +78,12 @@ void ConvertRow(const std::uint8_t* src, std::size_t w, int depth, std::size_t s
       out[3 * x + 2] = src[3 * x];
     }
   } else if (depth == 8) {
-    for (std::size_t x = 0; x < w; ++x) out[x] = Luma(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+    for (std::size_t x = 0; x < w; ++x)
+      out[x] = gfx::Luma(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
   } else {
     // Most significant bit first; a set bit is palette entry 1, white.
     for (std::size_t x = 0; x < w; ++x)
-      if (!IsInk(src[3 * x], src[3 * x + 1], src[3 * x + 2]))
+      if (!gfx::IsInk(src[3 * x], src[3 * x + 1], src[3 * x + 2]))
         out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
   }
 }
@@ -108,10 +108,10 @@ bool ForEachFileRow(const Bitmap& bitmap, int depth, std::uint8_t* scratch, Emit
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap, const FileFormat& format) {
-  const int depth = DepthOf(format);
+std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap, int depth, double dpi) {
+  depth = DepthOf(depth);
   const std::size_t stride = Stride(bitmap, depth);
-  std::vector<std::uint8_t> out = Headers(bitmap, format);
+  std::vector<std::uint8_t> out = Headers(bitmap, depth, dpi);
   const std::size_t offset = out.size();
   out.resize(offset + stride * static_cast<std::size_t>(bitmap.Height()));
   std::vector<std::uint8_t> scratch(stride);
@@ -123,9 +123,9 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap, const FileFormat& form
   return out;
 }
 
-bool WriteBmp(const Bitmap& bitmap, std::FILE* file, const FileFormat& format) {
-  const int depth = DepthOf(format);
-  const std::vector<std::uint8_t> headers = Headers(bitmap, format);
+bool WriteBmp(const Bitmap& bitmap, std::FILE* file, int depth, double dpi) {
+  depth = DepthOf(depth);
+  const std::vector<std::uint8_t> headers = Headers(bitmap, depth, dpi);
   if (std::fwrite(headers.data(), 1, headers.size(), file) != headers.size()) return false;
   std::vector<std::uint8_t> scratch(Stride(bitmap, depth));
   return ForEachFileRow(bitmap, depth, scratch.data(),
@@ -134,9 +134,4 @@ bool WriteBmp(const Bitmap& bitmap, std::FILE* file, const FileFormat& format) {
                         });
 }
 
-Error SaveBmp(const Bitmap& bitmap, const std::filesystem::path& path) {
-  return platform::WriteFileAtomically(path,
-                                       [&bitmap](std::FILE* f) { return WriteBmp(bitmap, f); });
-}
-
-}  // namespace codicebarre::gfx
+}  // namespace codicebarre
