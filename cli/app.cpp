@@ -16,6 +16,7 @@
 #include "cli/naming.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/scan_report.h"
 #include "cli/text.h"
 #include "cli/verify.h"
 #include "engine/check_digit.h"
@@ -87,6 +88,19 @@ void Notice(const Options& o, const std::string& message) {
   if (!o.quiet) Error(message);
 }
 
+// --report's rows, in the order of the codes; written when the run ends.
+std::optional<ReadinessReport> g_report;
+
+// A picture read back: its row in the report, and under --scan=warn a warning when it does not
+// read as its number (under --scan it was refused, and the error says so).
+void ReadBackDone(const Options& o, const std::string& where, const std::string& code,
+                  const std::string& file, const std::optional<readback::Readiness>& readiness,
+                  const codicebarre::Error& error) {
+  if (g_report) g_report->Add(code, file, readiness, error ? error.message() : std::string());
+  if (o.scan == ScanMode::Warn && readiness && !readiness->Readable && !error)
+    Error("attenzione: " + where + ": non leggibile: " + readiness->Reason + " (scritto comunque)");
+}
+
 std::string Pattern(const std::string& code) {
   return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
 }
@@ -134,6 +148,7 @@ int WriteToStdout(const Options& o, const std::string& code, const RenderOptions
     Error("memoria insufficiente");
     return 1;
   }
+  ReadBackDone(o, "\"" + Escaped(code) + "\"", code, "-", file.readiness, file.error);
   if (file.error) {
     Error(file.error.message());
     return 1;
@@ -155,6 +170,8 @@ int WriteToStdout(const Options& o, const std::string& code, const RenderOptions
 // current folder by default) exactly as a batch names it; --pattern only prints its pattern.
 int RunOne(const Options& o, const RenderOptions& render) {
   const CheckedCode checked = Checked(o.codes.front(), o.check);
+  if (checked.error && g_report)
+    g_report->Add(o.codes.front(), "", std::nullopt, checked.error.message());
   if (checked.error) {
     Error("\"" + Escaped(o.codes.front()) + "\": " + checked.error.message() +
           (o.pattern ? "" : ": nessun file scritto"));
@@ -203,6 +220,7 @@ int RunOne(const Options& o, const RenderOptions& render) {
     }
   }
   const BatchResult result = ProcessItem(item, render, destination);
+  ReadBackDone(o, Where(item), item.code, item.shownPath, result.readiness, result.error);
   if (result.error) {
     Error(result.error.message());
     return 1;
@@ -353,6 +371,8 @@ int RunMany(const Options& o, const RenderOptions& render) {
     ++done;
     if (result.error) progress.Clear();
     for (const std::string& warning : item.warnings) Notice(o, item.label + ": " + warning);
+    if (render.readBack)
+      ReadBackDone(o, Where(item), item.code, item.shownPath, result.readiness, result.error);
     if (!result.error) {
       ++written;
       if (!o.quiet)
@@ -464,8 +484,16 @@ int Main(int argc, const char* const* argv) {
       return 1;
     }
   }
-  const int status =
-      o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
+  if (o.report) g_report.emplace();
+  int status = o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
+  if (g_report) {
+    if (const codicebarre::Error why = g_report->Save(PathFromUtf8(*o.report))) {
+      Error("impossibile scrivere il resoconto " + Escaped(*o.report) + ": " + why.message());
+      status = 1;
+    } else if (!o.quiet) {
+      Report("resoconto della lettura in " + Escaped(*o.report));
+    }
+  }
   return CloseStdout() ? status : 1;
 }
 

@@ -62,6 +62,14 @@ std::string CaptionOf(std::int32_t width, std::int32_t height) {
   return ToUtf8(SizeCaption({width, height}));
 }
 
+// The picture read back, with the stress passes.
+readback::Readiness ReadBack(const Drawing& drawing, const gfx::Bitmap& picture,
+                             const std::u16string& code) {
+  readback::Readiness readiness = readback::CheckPicture(drawing, picture, ToUtf8(code));
+  readback::RunStressPasses(readiness, picture);
+  return readiness;
+}
+
 // A vector file straight from the drawing list of the picture RenderPicture would give.
 FileResult RenderVector(const std::u16string& code, const RenderOptions& options, FileKind format) {
   FileResult result;
@@ -71,12 +79,25 @@ FileResult RenderVector(const std::u16string& code, const RenderOptions& options
     return result;
   }
   const Drawing& drawing = drawn.drawing;
+  if (options.readBack) {
+    // A vector file has no dots of its own: it is read as the printer will draw it.
+    const Drawing printed = readback::AtPrinterResolution(drawing, options.readBackDpi);
+    const gfx::Bitmap picture = RasterizeDrawing(printed);
+    result.readiness = ReadBack(printed, picture, code);
+    if ((result.error = ScanRefusal(result.readiness, options))) return result;
+  }
   result.error = Encode(drawing, FileFormatOf(format, options), &result.bytes);
   if (!result.error) result.caption = CaptionOf(RasterWidth(drawing), RasterHeight(drawing));
   return result;
 }
 
 }  // namespace
+
+Error ScanRefusal(const std::optional<readback::Readiness>& readiness,
+                  const RenderOptions& options) {
+  if (options.scan != ScanMode::Refuse || !readiness || readiness->Readable) return {};
+  return Error("non leggibile: " + readiness->Reason + ": nessun file scritto");
+}
 
 PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options) {
   PictureResult result;
@@ -87,6 +108,10 @@ PictureResult RenderPicture(const std::u16string& code, const RenderOptions& opt
   }
   result.picture = RasterizeDrawing(drawn.drawing);
   result.caption = CaptionOf(result.picture.Width(), result.picture.Height());
+  if (options.readBack) {
+    result.readiness = ReadBack(drawn.drawing, result.picture, code);
+    result.error = ScanRefusal(result.readiness, options);
+  }
   return result;
 }
 
@@ -95,6 +120,7 @@ FileResult RenderFile(const std::u16string& code, const RenderOptions& options, 
   PictureResult picture = RenderPicture(code, options);
   FileResult result;
   result.error = std::move(picture.error);
+  result.readiness = std::move(picture.readiness);
   if (result.error) return result;
   result.caption = std::move(picture.caption);
   result.error = Encode(picture.picture, FileFormatOf(format, options), &result.bytes);
@@ -126,10 +152,12 @@ BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
       picture = RenderPicture(code, options);
       result.error = std::move(picture.error);
       result.caption = std::move(picture.caption);
+      result.readiness = std::move(picture.readiness);
     } else {
       whole = RenderFile(code, options, item.format);
       result.error = std::move(whole.error);
       result.caption = std::move(whole.caption);
+      result.readiness = std::move(whole.readiness);
     }
     if (result.error) return result;
     const bool rows = item.format == FileKind::Bmp;

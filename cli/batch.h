@@ -19,9 +19,17 @@
 #include "engine/symbol.h"
 #include "graphics/bitmap.h"
 #include "platform/atomic_file.h"
+#include "readback/readiness.h"
 #include "util/error.h"
 
 namespace codicebarre::cli {
+
+// What --scan does with a picture that does not read back as its number.
+enum class ScanMode {
+  Off,     // not read back (unless for --report)
+  Refuse,  // --scan: the file is not written
+  Warn,    // --scan=warn: written, with a warning
+};
 
 struct RenderOptions {
   // Bar height in dots: the screen layout's (from the bars' top to the digits' bottom), or the
@@ -38,6 +46,11 @@ struct RenderOptions {
   // asked, in millimetres, rather than rounded to whole dots.
   std::optional<double> vectorModuleMm = std::nullopt;
   std::optional<double> vectorHeightMm = std::nullopt;
+  // Read every picture back before it is written (--scan, or --report for its figures).
+  bool readBack = false;
+  ScanMode scan = ScanMode::Off;
+  // The printer resolution a vector file is read back at: --dpi, or 300.
+  double readBackDpi = readback::kDefaultPrinterDpi;
 };
 
 // The engine's settings for these options; for a vector file (vectorFile) with the exact sizes.
@@ -57,6 +70,7 @@ struct BatchItem {
 struct BatchResult {
   Error error;          // set: not drawn, or not written when there was a path; why, one line
   std::string caption;  // "Dimensioni: WxH" of the picture, UTF-8
+  std::optional<readback::Readiness> readiness;  // when read back
 };
 
 // The picture of the code in the layout and sizes of the options (the screen layout's is exactly
@@ -65,6 +79,7 @@ struct PictureResult {
   gfx::Bitmap picture;
   std::string caption;  // "Dimensioni: WxH", UTF-8
   Error error;
+  std::optional<readback::Readiness> readiness;  // with options.readBack
 };
 PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options);
 
@@ -73,7 +88,13 @@ struct FileResult {
   std::vector<std::uint8_t> bytes;
   std::string caption;  // "Dimensioni: WxH", UTF-8
   Error error;
+  std::optional<readback::Readiness> readiness;  // with options.readBack
 };
+
+// Under --scan, a picture that does not read back as its number is refused: the error says why
+// (Italian), and nothing is written.
+Error ScanRefusal(const std::optional<readback::Readiness>& readiness,
+                  const RenderOptions& options);
 FileResult RenderFile(const std::u16string& code, const RenderOptions& options, FileKind format);
 
 // The output folder of a batch. Names in it are the tool's own: no link is followed, and an

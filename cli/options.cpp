@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "readback/reader.h"
 #include "util/saturate.h"
 #include "util/unicode.h"
 
@@ -72,6 +73,19 @@ const char* const kUsage =
     "                        (UPC-A) e 7 (EAN-8); verifica 13 e 8 cifre\n"
     "  --verify              come --check verify\n"
     "\n"
+    "Lettura di controllo\n"
+    "  --scan                rilegge ogni disegno con un lettore di codici prima di\n"
+    "                        scriverlo: se non si legge come il suo numero, il file\n"
+    "                        non viene scritto (i file vettoriali sono letti come li\n"
+    "                        stampa una stampante a --dpi, se manca a 300 dpi)\n"
+    "  --scan=warn           lo scrive comunque e avverte\n"
+    "  --report FILE.csv     una riga per codice: X, punti per modulo, margini,\n"
+    "                        altezza, riduzione, lettura, prove di robustezza, esito\n"
+    "                        (non è un grado di qualità di stampa ISO/IEC 15416)\n"
+#if !CODICEBARRE_HAVE_READER
+    "                        (questa versione non rilegge i disegni)\n"
+#endif
+    "\n"
     "Elenco\n"
     "  -b, --batch ELENCO    un file (\"-\": standard input) in UTF-8 o UTF-16, come lo\n"
     "                        salva un foglio di calcolo: una riga per codice, colonne\n"
@@ -126,7 +140,14 @@ struct OptionDef {
   char letter;            // 'o' for "-o"; 0 for none
   bool value;
   Error (*set)(Options& o, std::string_view value);
+  // A value only after "=" ("--scan=warn"), so that the argument after the option stays a code.
+  bool inlineValueOnly = false;
 };
+
+Error NoReader(std::string_view option) {
+  return Error(std::string(option) +
+               ": questa versione non rilegge i disegni (è stata compilata senza zxing-cpp)");
+}
 
 Error SetName(std::optional<std::string>* target, std::string_view name, std::string_view value) {
   if (value.empty()) return Error(std::string(name) + " vuole un nome non vuoto");
@@ -188,6 +209,25 @@ const OptionDef kOptionTable[] = {
          return Error("--check vuole none, verify o add, non " + Quoted(v));
        }
        return Error();
+     }},
+    {"--scan", 0, false,
+     [](Options& o, std::string_view v) {
+       if (!readback::ReaderAvailable()) return NoReader("--scan");
+       const std::string lower = AsciiLower(v);
+       if (lower.empty()) {
+         o.scan = ScanMode::Refuse;
+       } else if (lower == "warn") {
+         o.scan = ScanMode::Warn;
+       } else {
+         return Error("--scan vuole =warn o nessun valore, non " + Quoted(v));
+       }
+       return Error();
+     },
+     true},
+    {"--report", 0, true,
+     [](Options& o, std::string_view v) {
+       if (!readback::ReaderAvailable()) return NoReader("--report");
+       return SetName(&o.report, "--report", v);
      }},
     {"--layout", 0, true,
      [](Options& o, std::string_view v) {
@@ -323,6 +363,8 @@ Error CheckTogether(const Options& o, bool listOptions) {
   if (o.pattern && (o.output || o.outDir))
     return Error("--pattern stampa solo lo schema e non scrive file: niente --output né --out-dir");
   if (o.pattern && o.dryRun) return Error("--pattern non disegna: --dry-run non ha senso con esso");
+  if (o.pattern && (o.scan != ScanMode::Off || o.report))
+    return Error("--pattern non disegna: non c'è niente da rileggere (--scan, --report)");
   if (listOptions && !o.batch)
     return Error("--separator, --columns e --header valgono per --batch");
   if (Error e = CheckListLayout(o.list)) return e;
@@ -359,7 +401,11 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
     const OptionDef* def = Find(name);
     if (!def) return Error("opzione sconosciuta " + std::string(arg));
     std::string_view value;
-    if (!def->value) {
+    if (def->inlineValueOnly) {
+      if (inlineValue && inlineValue->empty())
+        return Error(std::string(name) + "= vuole un valore dopo \"=\"");
+      value = inlineValue.value_or(std::string_view());
+    } else if (!def->value) {
       if (inlineValue) return Error(std::string(name) + " non vuole un valore");
     } else if (inlineValue) {
       value = *inlineValue;
@@ -393,6 +439,9 @@ ResolvedSizes ResolveSizes(const Options& o) {
   ro.marks = o.marks;
   ro.depth = o.depth;
   ro.textAsText = o.textAsText;
+  ro.scan = o.scan;
+  ro.readBack = o.scan != ScanMode::Off || o.report.has_value();
+  ro.readBackDpi = o.dpi.value_or(readback::kDefaultPrinterDpi);
   if (gs1 && !o.dpi) {
     ro.vectorModuleMm = o.xMm             ? *o.xMm
                         : o.magnification ? kNominalModuleMm * *o.magnification / 100

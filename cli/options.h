@@ -32,6 +32,8 @@ struct Options {
   int depth = 0;  // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   CheckMode check = CheckMode::None;
+  ScanMode scan = ScanMode::Off;      // --scan, --scan=warn
+  std::optional<std::string> report;  // --report FILE.csv: the readiness of every code
   std::optional<std::string> output;  // --output FILE: the one code's file; "-": standard output
   std::optional<std::string> outDir;  // --out-dir DIR: the folder of the files the tool names
   std::optional<FileKind> format;  // --format; otherwise from each file's name

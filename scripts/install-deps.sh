@@ -19,7 +19,7 @@ group_build=(
   libfreetype-dev libpng-dev libcairo2-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libzxing-dev zbar-tools
+  libstb-dev libzxing-dev zbar-tools zxing-cpp-tools
   fonts-ocr-b
   librsvg2-bin poppler-utils ghostscript libxml2-utils zint
   xvfb xauth imagemagick xdotool openbox x11-utils

@@ -61,6 +61,22 @@ std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem
 #endif
 }
 
+std::optional<std::string> DecodeWithZxingReader(
+    [[maybe_unused]] const std::filesystem::path& file) {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  // -1: one line per symbol, 'file FORMAT "text"'; 'file None' when nothing reads.
+  const std::optional<std::string> out =
+      Output("ZXingReader -1 " + ShellQuoted(file) + " 2>/dev/null");
+  if (!out) return std::nullopt;
+  const std::size_t open = out->find('"');
+  const std::size_t close = out->find('"', open == std::string::npos ? 0 : open + 1);
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  return out->substr(open + 1, close - open - 1);
+#endif
+}
+
 std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file) {
   const std::optional<std::string> ppm =
       Output("convert " + ShellQuoted(file) + " -depth 8 ppm:- 2>/dev/null");

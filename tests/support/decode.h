@@ -29,6 +29,10 @@ std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool down
 // The number zbarimg reads from an image file, or nothing. Runs a command: POSIX tests only.
 std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file);
 
+// The number zxing-cpp's own command-line reader (ZXingReader, all formats, every row, turned
+// and scaled-down copies too) reads from an image file, or nothing. POSIX tests only.
+std::optional<std::string> DecodeWithZxingReader(const std::filesystem::path& file);
+
 // Reads a BMP file with stb_image (a reader we did not write).
 std::optional<gfx::Bitmap> ReadImageWithStb(const std::filesystem::path& file);
 

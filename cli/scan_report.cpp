@@ -1,0 +1,61 @@
+#include "cli/scan_report.h"
+
+#include "platform/atomic_file.h"
+
+namespace codicebarre::cli {
+namespace {
+
+constexpr const char* kHeader =
+    "codice;file;simbologia;X mm;X %;punti per modulo;margine sinistro X;margine destro X;"
+    "margini GS1;altezza barre mm;altezza nominale mm;taglio %;riduzione mm;lettura;"
+    "prove di robustezza;esito";
+
+std::string PlainNumber(double value, int decimals) {
+  return readback::Decimal(value, decimals);
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& value) {
+  if (value.find_first_of(";\"\r\n\t,") == std::string::npos) return value;
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+ReadinessReport::ReadinessReport() : text_(std::string(kHeader) + "\r\n") {}
+
+void ReadinessReport::Add(const std::string& code, const std::string& file,
+                          const std::optional<readback::Readiness>& readiness,
+                          const std::string& error) {
+  std::string row = CsvField(code) + ";" + CsvField(file) + ";";
+  if (readiness) {
+    const readback::Readiness& r = *readiness;
+    const readback::Measures& m = r.Geometry;
+    row +=
+        std::string(EanKindName(r.Kind)) + ";" + PlainNumber(m.XMm, 3) + ";" +
+        PlainNumber(m.XPercent, 0) + ";" +
+        PlainNumber(m.DotsPerModule, m.DotsPerModule == static_cast<int>(m.DotsPerModule) ? 0 : 2) +
+        ";" + PlainNumber(m.LeftMarginX, 1) + ";" + PlainNumber(m.RightMarginX, 1) + ";" +
+        (m.MarginsOk ? "sì" : "no") + ";" + PlainNumber(m.BarHeightMm, 2) + ";" +
+        PlainNumber(m.NominalHeightMm, 2) + ";" + PlainNumber(m.CutPercent, 0) + ";" +
+        PlainNumber(m.ReductionMm, 3) + ";" +
+        CsvField(r.Read ? r.Read->Number : std::string("nessuna")) + ";" +
+        CsvField(readback::StressSummary(r.Stress)) + ";" +
+        CsvField(error.empty()
+                     ? (r.Readable ? std::string("leggibile") : "non leggibile: " + r.Reason)
+                     : error);
+  } else {
+    row += ";;;;;;;;;;;;;" + CsvField(error.empty() ? std::string("non disegnato") : error);
+  }
+  text_ += row + "\r\n";
+}
+
+Error ReadinessReport::Save(const std::filesystem::path& path) const {
+  return platform::WriteFileAtomically(path, text_.data(), text_.size());
+}
+
+}  // namespace codicebarre::cli

@@ -1,0 +1,13 @@
+#include "readback/reader.h"
+
+namespace codicebarre::readback {
+
+bool ReaderAvailable() {
+  return false;
+}
+
+std::optional<SymbolRead> ReadEanUpc(const GreyView&) {
+  return std::nullopt;
+}
+
+}  // namespace codicebarre::readback

@@ -1,0 +1,101 @@
+#pragma once
+// Will it scan? The picture as it will be written, read back by a reader we did not write, beside
+// the figures of its drawing that decide the answer: the module X, dots per module, the light
+// margins, the height of the bars, the bar-width reduction and the check digit. Then a stress
+// pass reads it again with every bar a dot wider (ink spread), a dot narrower (ink loss) and at
+// half the resolution.
+//
+// This is a read of the drawing before it is printed, not a print-quality grade: no
+// ISO/IEC 15416 measurement (reflectance, edge contrast, modulation, defects) is made, and the
+// report says so.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/check_digit.h"
+#include "engine/drawing.h"
+#include "graphics/bitmap.h"
+#include "readback/reader.h"
+
+namespace codicebarre::readback {
+
+// The printer resolution a vector file is read at when none is given.
+inline constexpr double kDefaultPrinterDpi = 300;
+
+// GS1 limits of the module X: 80 to 200 % of 0.330 mm.
+inline constexpr double kMinXPercent = 80;
+inline constexpr double kMaxXPercent = 200;
+
+// The drawing's figures, in the raster that is read.
+struct Measures {
+  bool Ean13Layout = true;  // 95 modules (EAN-13, UPC-A) or 67 (EAN-8)
+  double XMm = 0;
+  double XPercent = 0;  // of the nominal 0.330 mm
+  bool XInRange = false;
+  double Dpi = 0;  // of the raster read
+  double DotsPerModule = 0;
+  double LeftMarginX = 0;  // light margins, in modules
+  double RightMarginX = 0;
+  double MinLeftMarginX = 0;  // GS1's least for this symbol
+  double MinRightMarginX = 0;
+  bool MarginsOk = false;
+  double BarHeightMm = 0;      // the ordinary bars, clear of the digits and inside the picture
+  double NominalHeightMm = 0;  // GS1's height of the ordinary bars at this X
+  double CutPercent = 0;       // how much of the nominal height is missing (0 when not cut)
+  int ReductionDots = 0;       // every bar this much narrower, as rasterised
+  double ReductionMm = 0;
+};
+
+enum class PassState { NotRun, Read, NotRead };
+
+struct StressPasses {
+  PassState Wider = PassState::NotRun;     // every bar a dot wider
+  PassState Narrower = PassState::NotRun;  // every bar a dot narrower
+  PassState Half = PassState::NotRun;      // every other dot and row
+  bool Run() const { return Wider != PassState::NotRun; }
+  bool AllRead() const {
+    return Wider == PassState::Read && Narrower == PassState::Read && Half == PassState::Read;
+  }
+};
+
+struct Readiness {
+  std::string Code;  // the number intended, UTF-8, as drawn
+  CheckDigitVerdict Check;
+  EanKind Kind = EanKind::Ean13;  // intended: of the number, or by its length when it is none
+  Measures Geometry;
+  bool ReaderAvailable = false;
+  std::optional<SymbolRead> Read;
+  bool Readable = false;  // read as the number intended, with its symbology
+  std::string Reason;     // why not (Italian), when not Readable
+  StressPasses Stress;
+};
+
+// The drawing rescaled to whole dots of a printer at dpi (a vector file's picture there): every
+// position in dots, one dot per unit, so that rasterising it rounds each edge to a dot.
+Drawing AtPrinterResolution(const Drawing& drawing, double dpi);
+
+// The picture as the reader sees it: its green channel (our pictures are black ink on white).
+GreyView GreyOf(const gfx::Bitmap& picture);
+
+// Reads the picture once and measures the drawing it was rasterised from (the stress passes are
+// left for RunStressPasses). code: the text drawn, UTF-8.
+Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code);
+
+// The three stress passes over the same picture; only when the picture read (a symbol that does
+// not read as it is will not read worse).
+void RunStressPasses(Readiness& readiness, const gfx::Bitmap& picture);
+
+// One line for a status bar: "Leggibile: 5901234123457 · X 0,339 mm (103 %)" or
+// "Non leggibile: barre troppo basse".
+std::string StatusLine(const Readiness& readiness);
+
+// The whole report, one figure a line, ending with what it is not.
+std::string ReportText(const Readiness& readiness);
+
+// "letti: più larghe, più strette, metà risoluzione" style summary of the stress passes.
+std::string StressSummary(const StressPasses& stress);
+
+// "0,339": a decimal comma, as Italian writes numbers.
+std::string Decimal(double value, int decimals);
+
+}  // namespace codicebarre::readback

@@ -1,0 +1,201 @@
+// The read-back's verdict against two readers we did not write (zbarimg and zxing-cpp's own
+// ZXingReader) run on the same file, and the report's figures against GS1's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/raster.h"
+#include "engine/symbol.h"
+#include "graphics/bmp.h"
+#include "readback/readiness.h"
+#include "tests/support/decode.h"
+#include "tests/support/scratch.h"
+
+namespace codicebarre {
+namespace {
+
+using readback::CheckPicture;
+using readback::PassState;
+using readback::Readiness;
+
+struct Case {
+  const char* name;
+  SymbolLayout layout;
+  double dpi;
+  int moduleDots;
+  std::optional<int> heightDots;
+  double reductionMm;
+  const char* code;
+  bool readable;
+  const char* reason;  // part of the reason when not readable
+};
+
+// Settings that read and settings that do not. The heights keep away from 56 to 59 pixels, where
+// zxing-cpp reads and zbar does not yet.
+const Case kCases[] = {
+    {"altezza 31", SymbolLayout::Screen, 96, 6, 31, 0, "5901234123457", false,
+     "barre troppo basse"},
+    {"altezza 55", SymbolLayout::Screen, 96, 6, 55, 0, "5901234123457", false,
+     "barre troppo basse"},
+    {"altezza 70", SymbolLayout::Screen, 96, 6, 70, 0, "5901234123457", true, ""},
+    {"modulo 1 a 96 dpi", SymbolLayout::Screen, 96, 1, 240, 0, "5901234123457", true, ""},
+    {"gs1 modulo 1 a 96 dpi", SymbolLayout::Gs1, 96, 1, std::nullopt, 0, "4006381333931", true, ""},
+    {"modulo 2 a 96 dpi", SymbolLayout::Screen, 96, 2, 240, 0, "5901234123457", true, ""},
+    {"gs1 modulo 2 a 96 dpi", SymbolLayout::Gs1, 96, 2, std::nullopt, 0, "4006381333931", true, ""},
+    // Half a module is 0.169 mm at 4 dots and 300 dpi; 0.16 mm rounds to 2 dots of the 4.
+    {"riduzione appena sotto mezzo modulo", SymbolLayout::Gs1, 300, 4, std::nullopt, 0.16,
+     "5901234123457", false, "riduzione delle barre troppo forte"},
+    {"riduzione di 2 punti su 5", SymbolLayout::Gs1, 300, 5, std::nullopt, 0.2, "5901234123457",
+     true, ""},
+    {"gs1 203 dpi 80 %", SymbolLayout::Gs1, 203, 2, std::nullopt, 0, "5901234123457", true, ""},
+    {"EAN-8", SymbolLayout::Screen, 96, 3, 120, 0, "96385074", true, ""},
+    {"UPC-A", SymbolLayout::Screen, 96, 3, 120, 0, "036000291452", true, ""},
+    {"cifra di controllo errata", SymbolLayout::Screen, 96, 6, 240, 0, "5901234123458", false,
+     "cifra di controllo errata (dovrebbe essere 7)"},
+    {"EAN-8 cifra errata", SymbolLayout::Gs1, 300, 4, std::nullopt, 0, "96385075", false,
+     "cifra di controllo errata"},
+};
+
+struct Drawn {
+  Drawing drawing;
+  gfx::Bitmap picture;
+};
+
+Drawn Draw(const Case& c) {
+  SymbolSettings s;
+  s.Layout = c.layout;
+  s.Dpi = c.dpi;
+  s.ModuleDots = c.moduleDots;
+  s.HeightDots = c.heightDots;
+  s.ReductionMm = c.reductionMm;
+  const std::u16string code(c.code, c.code + std::char_traits<char>::length(c.code));
+  std::optional<Drawing> d = DrawSymbol(s, code);
+  if (!d) return {};
+  gfx::Bitmap picture = RasterizeDrawing(*d);
+  return {std::move(*d), std::move(picture)};
+}
+
+TEST(Readiness, VerdictAgreesWithZbarAndZxingReaderOnTheSameFile) {
+  if (!readback::ReaderAvailable() || !testing::kHaveZbar)
+    GTEST_SKIP() << "needs the reader and zbarimg";
+  const auto dir = testing::FreshTestFolder("readiness");
+  int disagreements = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Drawn drawn = Draw(c);
+    ASSERT_FALSE(drawn.picture.Empty());
+    const auto file = dir / (std::string(c.code) + "-" + std::to_string(&c - kCases) + ".bmp");
+    ASSERT_FALSE(gfx::SaveBmp(drawn.picture, file));
+    Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code);
+    readback::RunStressPasses(r, drawn.picture);
+    const auto zbar = testing::DecodeWithZbar(file);
+    const auto zxing = testing::DecodeWithZxingReader(file);
+    const bool zbarReads = zbar && testing::SameNumber(*zbar, c.code);
+    const bool zxingReads = zxing && testing::SameNumber(*zxing, c.code);
+    std::printf("%-38s %-15s zbar %-3s ZXingReader %-3s | %s\n", c.name,
+                r.Readable ? "leggibile" : "non leggibile", zbarReads ? "sì" : "no",
+                zxingReads ? "sì" : "no", readback::StatusLine(r).c_str());
+    if (zbarReads != zxingReads) ++disagreements;
+    EXPECT_EQ(r.Readable, c.readable) << readback::ReportText(r);
+    EXPECT_EQ(zbarReads, c.readable) << "zbarimg: " << zbar.value_or("(niente)");
+    EXPECT_EQ(zxingReads, c.readable) << "ZXingReader: " << zxing.value_or("(niente)");
+    if (!c.readable) {
+      EXPECT_NE(r.Reason.find(c.reason), std::string::npos) << r.Reason;
+      EXPECT_EQ(r.Stress.Wider, PassState::NotRun);
+    } else {
+      EXPECT_TRUE(r.Stress.Run());
+    }
+  }
+  EXPECT_EQ(disagreements, 0);
+}
+
+TEST(Readiness, NominalGs1SymbolMeasuresAsGs1SaysAndSurvivesTheStressPasses) {
+  if (!readback::ReaderAvailable()) GTEST_SKIP() << "no reader in this build";
+  // 4 dots at 300 dpi: X = 0.3387 mm (103 %), bars at the nominal 22.85 mm scaled to that X.
+  const Case c{"gs1 300", SymbolLayout::Gs1, 300, 4, std::nullopt, 0, "5901234123457", true, ""};
+  const Drawn drawn = Draw(c);
+  Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code);
+  readback::RunStressPasses(r, drawn.picture);
+  const readback::Measures& m = r.Geometry;
+  EXPECT_TRUE(r.Readable) << r.Reason;
+  EXPECT_NEAR(m.XMm, 4 * 25.4 / 300, 1e-9);
+  EXPECT_NEAR(m.XPercent, 102.6, 0.1);
+  EXPECT_TRUE(m.XInRange);
+  EXPECT_DOUBLE_EQ(m.DotsPerModule, 4);
+  EXPECT_NEAR(m.LeftMarginX, 11, 1e-9);
+  EXPECT_NEAR(m.RightMarginX, 7, 1e-9);
+  EXPECT_TRUE(m.MarginsOk);
+  // The nominal height scales with X: 22.85 mm at 0.330 mm, 23.45 mm here, uncut.
+  EXPECT_NEAR(m.NominalHeightMm, 22.85 * m.XMm / 0.330, 1e-9);
+  EXPECT_NEAR(m.BarHeightMm, m.NominalHeightMm, 25.4 / 300);
+  EXPECT_LT(m.CutPercent, 0.5);
+  EXPECT_EQ(m.ReductionDots, 0);
+  EXPECT_EQ(r.Stress.Wider, PassState::Read);
+  EXPECT_EQ(r.Stress.Narrower, PassState::Read);
+  EXPECT_EQ(r.Stress.Half, PassState::Read);
+  EXPECT_EQ(readback::StatusLine(r), "Leggibile: 5901234123457 · X 0,339 mm (103 %)");
+  const std::string report = readback::ReportText(r);
+  EXPECT_NE(report.find("Non è un grado di qualità di stampa ISO/IEC 15416"), std::string::npos);
+  EXPECT_NE(report.find("Margini chiari: 11,0X a sinistra, 7,0X a destra (GS1: almeno 11X e 7X)\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST(Readiness, ScreenLayoutMarginsAreBelowGs1AndOneDotModulesFailTheNarrowerPass) {
+  if (!readback::ReaderAvailable()) GTEST_SKIP() << "no reader in this build";
+  // The preview's 16-pixel margins are under 11X and 7X at any module width of 3 or more.
+  const Case wide{"screen", SymbolLayout::Screen, 96, 6, 240, 0, "5901234123457", true, ""};
+  const Drawn drawn = Draw(wide);
+  Readiness r = CheckPicture(drawn.drawing, drawn.picture, wide.code);
+  EXPECT_TRUE(r.Readable) << r.Reason;
+  EXPECT_FALSE(r.Geometry.MarginsOk);
+  EXPECT_NE(readback::ReportText(r).find("sotto il minimo GS1 per la stampa"), std::string::npos);
+  EXPECT_NEAR(r.Geometry.XMm, 6 * 25.4 / 96, 1e-9);
+  EXPECT_FALSE(r.Geometry.XInRange);
+
+  // A module of one dot loses every bar when the ink thins by a dot.
+  const Case thin{"1 dot", SymbolLayout::Screen, 96, 1, 240, 0, "5901234123457", true, ""};
+  const Drawn one = Draw(thin);
+  Readiness t = CheckPicture(one.drawing, one.picture, thin.code);
+  readback::RunStressPasses(t, one.picture);
+  ASSERT_TRUE(t.Readable) << t.Reason;
+  EXPECT_EQ(t.Stress.Narrower, PassState::NotRead);
+  EXPECT_EQ(t.Stress.Half, PassState::NotRead);
+}
+
+TEST(Readiness, VectorDrawingIsReadAtThePrinterResolution) {
+  if (!readback::ReaderAvailable()) GTEST_SKIP() << "no reader in this build";
+  // An exact 0.330 mm drawing (a vector file without a resolution) at 300 dpi: 3.9 dots a
+  // module, each bar edge rounded to a dot.
+  SymbolSettings s;
+  s.Layout = SymbolLayout::Gs1;
+  s.ModuleMm = 0.330;
+  s.ModuleDots = 1;
+  const std::optional<Drawing> exact = DrawSymbol(s, u"5901234123457");
+  ASSERT_TRUE(exact);
+  const Drawing atPrinter = readback::AtPrinterResolution(*exact, readback::kDefaultPrinterDpi);
+  const gfx::Bitmap picture = RasterizeDrawing(atPrinter);
+  EXPECT_EQ(picture.Width(), std::lround(113 * 0.330 * 300 / 25.4));
+  const Readiness r = CheckPicture(atPrinter, picture, "5901234123457");
+  EXPECT_TRUE(r.Readable) << r.Reason;
+  EXPECT_NEAR(r.Geometry.XMm, 0.330, 1e-9);
+  EXPECT_NEAR(r.Geometry.DotsPerModule, 0.330 * 300 / 25.4, 1e-9);
+  EXPECT_NEAR(r.Geometry.BarHeightMm, 22.85, 1e-6);
+  EXPECT_EQ(readback::StatusLine(r), "Leggibile: 5901234123457 · X 0,330 mm (100 %)");
+}
+
+TEST(Readiness, TextThatIsNoEanNumberIsNotReadable) {
+  // The encoder draws any text (other characters as 0); what reads is not what was typed.
+  const Case c{"testo", SymbolLayout::Screen, 96, 6, 240, 0, "59012341234AB", false, ""};
+  const Drawn drawn = Draw(c);
+  const Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code);
+  EXPECT_FALSE(r.Readable);
+  if (readback::ReaderAvailable())
+    EXPECT_EQ(r.Reason, "non è un numero EAN-13, UPC-A o EAN-8");
+  else
+    EXPECT_EQ(r.Reason, "controllo non disponibile in questa versione");
+}
+
+}  // namespace
+}  // namespace codicebarre
