@@ -29,6 +29,7 @@
 #include "windows/controls/look.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
+#include "windows/preview/readiness_line.h"
 #include "windows/resources/publisher.h"
 
 namespace codicebarre {
@@ -71,6 +72,8 @@ TForm2::TForm2(QWidget* mainWindow)
   Image1 = new TImage;
   Image1->setObjectName("Image1");
   ScrollBox1->setWidget(Image1);
+  ReadinessLine1 = new ReadinessLine(this);
+  ReadinessLine1->setObjectName("ReadinessLine1");
 
   Panel1 = MakePanel(this, "Panel1");
   Panel1->setFixedHeight(60);
@@ -138,6 +141,7 @@ TForm2::TForm2(QWidget* mainWindow)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(ScrollBox1, 1);
+  layout->addWidget(ReadinessLine1);
   layout->addWidget(Panel1);
 
   QWidget::setTabOrder(BitBtn1, BitBtn2);
@@ -241,6 +245,7 @@ bool TForm2::Redraw() {
       SetPicture(std::move(picture));
       SetSizeCaption(caption);
       drawing_ = std::move(drawing);
+      ReadinessLine1->Check(*drawing_, Picture(), ProgramSettings.CurrentCode);
       drew = true;
     }
   } catch (const ImageSizeError& e) {
@@ -269,6 +274,7 @@ bool TForm2::Redraw() {
 
 void TForm2::ClearPicture() {
   Image1->SetPicture({});
+  ReadinessLine1->Clear();
   drawing_.reset();
   pictureCode_.reset();
   Label4->setText(QStringLiteral("Dimensioni:"));

@@ -21,6 +21,7 @@ class QScrollArea;
 
 namespace codicebarre {
 
+class ReadinessLine;
 class TImage;
 class TSpinEdit;
 
@@ -66,6 +67,7 @@ class TForm2 : public QDialog {
   // Controls, named as in the window's design.
   QScrollArea* ScrollBox1;
   TImage* Image1;
+  ReadinessLine* ReadinessLine1;  // under the picture: will it scan?
   QFrame* Panel1;
   QLabel* Label1;
   QLabel* Label2;

@@ -42,6 +42,7 @@
 #include "windows/controls/embedded_fonts.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
+#include "windows/preview/readiness_line.h"
 #include "windows/resources/publisher.h"
 
 // Readable failure messages.
@@ -901,6 +902,62 @@ TEST_F(PreviewTest, EveryNewPreviewStartsWithTheFocusOnAltezza) {
     Form2->BitBtn2->setFocus();
   });
   WhileShown("4006381333931", [&] { EXPECT_TRUE(focusOnHeight()); });
+}
+
+}  // namespace
+
+namespace {
+
+// The line under the picture through the real widgets: a readable and an unreadable size.
+TEST_F(PreviewTest, ReadinessLineSaysWhetherThePictureScans) {
+  using codicebarre::readback::PassState;
+  WhileShown("5901234123457", [&] {
+    codicebarre::ReadinessLine* line = Form2->ReadinessLine1;
+    const QLabel* text = line->findChild<QLabel*>("ReadinessText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    // The preview's 16-pixel margins are far below GS1's 11X and 7X at 6 pixels a module.
+    EXPECT_EQ(line->Text(),
+              QString::fromUtf8("Leggibile: 5901234123457 \u00b7 X 1,587 mm (481 %) \u00b7 "
+                                "margini chiari sotto il minimo GS1 per la stampa"));
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(0, 110, 0));
+    EXPECT_TRUE(line->toolTip().contains("ISO/IEC 15416")) << line->toolTip().toStdString();
+    // The stress passes wait for the window to be idle, then fill the tooltip.
+    EXPECT_TRUE(line->StressPending());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(line->Readiness().has_value());
+    EXPECT_EQ(line->Readiness()->Stress.Half, PassState::Read);
+    EXPECT_TRUE(line->toolTip().contains(QString::fromUtf8(
+        "barre pi\u00f9 larghe di un punto: letto; pi\u00f9 strette di un punto: letto; a "
+        "met\u00e0 risoluzione: letto")))
+        << line->toolTip().toStdString();
+
+    // 55 pixels: the digits' band covers the bars.
+    TSpinEdit* height = Form2->SpinEdit1;
+    height->setFocus();
+    Clear(height);
+    QTest::keyClicks(height, "55");
+    EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 644x67");
+    EXPECT_EQ(line->Text(), "Non leggibile: barre troppo basse");
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(180, 0, 0));
+    EXPECT_FALSE(line->StressPending());
+    EXPECT_TRUE(line->toolTip().contains("Altezza delle barre:")) << line->toolTip().toStdString();
+
+    // Back up to a readable height by the arrow, as a user holding it would.
+    for (int i = 0; i < 2; ++i) QTest::keyClick(height, Qt::Key_Up);
+    EXPECT_EQ(height->Value(), 75);
+    EXPECT_TRUE(line->Text().startsWith("Leggibile: 5901234123457")) << line->Text().toStdString();
+  });
+}
+
+TEST_F(PreviewTest, ReadinessLineNamesTheWrongCheckDigitAndIsGoneWithThePicture) {
+  WhileShown("5901234123458", [&] {
+    EXPECT_EQ(Form2->ReadinessLine1->Text(),
+              "Non leggibile: cifra di controllo errata (dovrebbe essere 7)");
+  });
+  // Another code whose sizes cannot be drawn leaves no picture, and no line about it.
+  Form2->SpinEdit1->SetValue(20);
+  WhileShown("96385074", [&] { EXPECT_EQ(Form2->ReadinessLine1->Text(), ""); });
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "windows/preview/readiness_line.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QTimer>
+
+#include "util/unicode.h"
+#include "windows/controls/look.h"
+
+namespace codicebarre {
+
+ReadinessLine::ReadinessLine(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 2, 8, 2);
+  layout->setSpacing(6);
+  icon_ = new QLabel(this);
+  icon_->setObjectName("ReadinessIcon");
+  icon_->setFixedSize(16, 16);
+  text_ = new QLabel(this);
+  text_->setObjectName("ReadinessText");
+  text_->setFont(SansSerifFont(11));
+  layout->addWidget(icon_);
+  layout->addWidget(text_, 1);
+  idle_ = new QTimer(this);
+  idle_->setSingleShot(true);
+  // A zero timer fires once the events already waiting (the next arrow step) are handled.
+  idle_->setInterval(0);
+  connect(idle_, &QTimer::timeout, this, &ReadinessLine::RunStressPasses);
+  Clear();
+}
+
+void ReadinessLine::Check(const Drawing& drawing, const gfx::Bitmap& picture,
+                          const std::u16string& code) {
+  picture_ = &picture;
+  readiness_ = readback::CheckPicture(drawing, picture, ToUtf8(code));
+  Show();
+  if (readiness_->Readable) idle_->start();
+}
+
+void ReadinessLine::Clear() {
+  idle_->stop();
+  picture_ = nullptr;
+  readiness_.reset();
+  icon_->clear();
+  text_->clear();
+  setToolTip(QString());
+}
+
+QString ReadinessLine::Text() const {
+  return text_->text();
+}
+
+bool ReadinessLine::StressPending() const {
+  return idle_->isActive();
+}
+
+void ReadinessLine::RunStressPasses() {
+  if (!readiness_ || !picture_) return;
+  readback::RunStressPasses(*readiness_, *picture_);
+  Show();
+}
+
+void ReadinessLine::Show() {
+  const readback::Readiness& r = *readiness_;
+  QString text;
+  QColor colour;
+  QStyle::StandardPixmap icon;
+  if (!r.ReaderAvailable) {
+    text = QStringLiteral("Controllo di leggibilit\u00e0 non disponibile in questa versione");
+    colour = QColor(96, 96, 96);
+    icon = QStyle::SP_MessageBoxInformation;
+  } else {
+    text = QString::fromStdString(readback::StatusLine(r));
+    if (r.Readable && !r.Geometry.MarginsOk)
+      text += QStringLiteral(" \u00b7 margini chiari sotto il minimo GS1 per la stampa");
+    if (r.Readable && r.Stress.Run() && !r.Stress.AllRead())
+      text += QStringLiteral(" \u00b7 fragile: vedere le prove");
+    colour = r.Readable ? QColor(0, 110, 0) : QColor(180, 0, 0);
+    icon = r.Readable ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical;
+  }
+  text_->setText(text);
+  SetTextColour(text_, colour);
+  icon_->setPixmap(style()->standardIcon(icon).pixmap(16, 16));
+  setToolTip(QString::fromStdString(readback::ReportText(r)));
+}
+
+}  // namespace codicebarre
