@@ -12,6 +12,7 @@ namespace codicebarre {
 
 ReadinessLine::ReadinessLine(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
+  setFixedHeight(kHeight);
   layout->setContentsMargins(8, 2, 8, 2);
   layout->setSpacing(6);
   icon_ = new QLabel(this);
@@ -35,6 +36,7 @@ void ReadinessLine::Check(const Drawing& drawing, const gfx::Bitmap& picture,
   picture_ = &picture;
   readiness_ = readback::CheckPicture(drawing, picture, ToUtf8(code));
   Show();
+  show();
   if (readiness_->Readable) idle_->start();
 }
 
@@ -45,6 +47,8 @@ void ReadinessLine::Clear() {
   icon_->clear();
   text_->clear();
   setToolTip(QString());
+  // Nothing to say without a picture: the picture's area takes the room.
+  hide();
 }
 
 QString ReadinessLine::Text() const {

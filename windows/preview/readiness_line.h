@@ -20,11 +20,12 @@ namespace codicebarre {
 class ReadinessLine : public QWidget {
  public:
   explicit ReadinessLine(QWidget* parent = nullptr);
+  static constexpr int kHeight = 22;
 
   // A new picture and the drawing it was rasterised from. The picture must stay alive and
   // unchanged until the next Check or Clear (the window's own picture does).
   void Check(const Drawing& drawing, const gfx::Bitmap& picture, const std::u16string& code);
-  // No picture: no line.
+  // No picture: no line (hidden).
   void Clear();
 
   // The report behind the line, when there is one; its stress passes once the window was idle.

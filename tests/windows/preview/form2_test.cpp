@@ -176,7 +176,9 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
     EXPECT_EQ(Form2->windowTitle(), QString::fromStdU16String(publisher::WindowCaption()));
     EXPECT_EQ(Form2->size(), QSize(711, 499));
     EXPECT_EQ(Form2->Panel1->geometry(), QRect(0, 439, 711, 60));
-    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 439));
+    // The line on whether the picture scans sits between the picture and the strip.
+    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 417));
+    EXPECT_EQ(Form2->ReadinessLine1->geometry(), QRect(0, 417, 711, 22));
     EXPECT_EQ(Form2->ScrollBox1->viewport()->palette().color(QPalette::Window), QColor(Qt::white));
     const struct {
       QWidget* control;
@@ -957,7 +959,11 @@ TEST_F(PreviewTest, ReadinessLineNamesTheWrongCheckDigitAndIsGoneWithThePicture)
   });
   // Another code whose sizes cannot be drawn leaves no picture, and no line about it.
   Form2->SpinEdit1->SetValue(20);
-  WhileShown("96385074", [&] { EXPECT_EQ(Form2->ReadinessLine1->Text(), ""); });
+  WhileShown("96385074", [&] {
+    EXPECT_EQ(Form2->ReadinessLine1->Text(), "");
+    EXPECT_FALSE(Form2->ReadinessLine1->isVisible());
+    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 439));
+  });
 }
 
 }  // namespace
