@@ -7,7 +7,7 @@
 
 #include "engine/raster.h"
 #include "engine/symbol.h"
-#include "graphics/bmp.h"
+#include "output/file.h"
 #include "readback/readiness.h"
 #include "tests/support/decode.h"
 #include "tests/support/scratch.h"
@@ -86,7 +86,7 @@ TEST(Readiness, VerdictAgreesWithZbarAndZxingReaderOnTheSameFile) {
     const Drawn drawn = Draw(c);
     ASSERT_FALSE(drawn.picture.Empty());
     const auto file = dir / (std::string(c.code) + "-" + std::to_string(&c - kCases) + ".bmp");
-    ASSERT_FALSE(gfx::SaveBmp(drawn.picture, file));
+    ASSERT_FALSE(Save(drawn.picture, {FileKind::Bmp}, file));
     Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code);
     readback::RunStressPasses(r, drawn.picture);
     const auto zbar = testing::DecodeWithZbar(file);
