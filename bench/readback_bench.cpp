@@ -35,7 +35,10 @@ void BM_CheckOnRedraw(benchmark::State& state) {
     readable = r.Readable;
     benchmark::DoNotOptimize(readable);
   }
-  state.SetLabel(readable ? "leggibile" : "non leggibile");
+  state.SetLabel(
+      readable ? "leggibile"
+               : codicebarre::readback::CheckPicture(shown.drawing, shown.picture, "4006381333931")
+                     .Reason);
 }
 BENCHMARK(BM_CheckOnRedraw)
     ->Arg(240)

@@ -7,7 +7,7 @@
 set -euo pipefail
 # shellcheck source=bench/common.sh
 source "$(dirname "$0")/common.sh"
-bench_install hyperfine
+"$root/scripts/install-deps.sh" bench
 bench_cli
 
 work=$(mktemp -d "$shm/cb-scan-bench.XXXXXX")
