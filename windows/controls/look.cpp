@@ -1,6 +1,8 @@
 #include "windows/controls/look.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 
 #include "windows/controls/embedded_fonts.h"
@@ -51,9 +53,39 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
   return panel;
 }
 
+namespace {
+
+class Button : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (!event->isAutoRepeat()) click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) return;
+    // The style's own focus line is a light blue that the blue panels swallow.
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::ButtonText));
+    pen.setDashPattern({1, 1});  // every other pixel, as the platform's focus frame
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(3, 3, -4, -4));
+  }
+};
+
+}  // namespace
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QIcon& glyph) {
-  auto* button = new QPushButton(glyph, caption, parent);
+  auto* button = new Button(glyph, caption, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setIconSize({16, 16});
   button->setAutoDefault(false);

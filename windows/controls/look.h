@@ -33,7 +33,8 @@ QColor ColorFromBgr(std::uint32_t bgr);
 QFrame* MakePanel(QWidget* parent, const char* name);
 
 // A push button with a 16 x 16 glyph that is never the default: Enter in an entry box or a spin
-// edit must press nothing.
+// edit must press nothing. Focused, it takes Return and keypad Enter as well as Space, and shows
+// its focus as a dark dotted frame inside its edge, which stays visible on the blue panels.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QIcon& glyph);
 

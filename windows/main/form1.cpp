@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
 
 #include "windows/controls/anchors.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr int kClientWidth = 660;
 constexpr int kClientHeight = 415;
 constexpr int kBottomStripHeight = 54;
+// The title above the tiles, and the least room left between them when the window is lowered.
+constexpr QRect kTitle = {1, 171, 658, 17};
+constexpr int kMinimumGap = 6;
 
 // A caption centred above the control it names.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
@@ -87,11 +91,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Panel2->setGeometry(0, kClientHeight - kBottomStripHeight, kClientWidth, kBottomStripHeight);
   BuildPanel1();
   BuildPanel2();
+  // The smallest window where nothing overlaps: every tile (anchored left and bottom) stays whole
+  // with the design's margin on its right too, and the tiles, which rise as the window is
+  // lowered, stop short of the title. The buttons on the right clear "Crea Codice" well before.
+  int tilesRight = 0;
+  for (const TileLayout& tile : kTileLayout) tilesRight = std::max(tilesRight, tile.large.right());
+  const int tilesTop = kTileLayout.front().large.top();
+  setMinimumSize(tilesRight + 1 + kTileLayout.front().large.left(),
+                 kClientHeight - (tilesTop - (kTitle.bottom() + 1) - kMinimumGap));
 
   // Centred on the screen at start.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->geometry()));
   Edit1->setFocus();
+  // Typing replaces the example code rather than extending it.
+  Edit1->selectAll();
 }
 
 void TForm1::BuildPanel1() {
@@ -141,7 +155,7 @@ void TForm1::BuildPanel1() {
                 QStringLiteral(u"Crea l\u2019immagine del codice a barre con un semplice clic"));
   Label2->setFont(ArialFont(15, true, true));
   SetTextColour(Label2, QColor(0, 0, 255));
-  anchors->Place(Label2, {1, 171, 658, 17}, kLeft | kTop | kRight);
+  anchors->Place(Label2, kTitle, kLeft | kTop | kRight);
 
   Label6 = MakeLabel(Panel1, "Label6", QStringLiteral("Altri nostri Software Gratuiti"));
   Label6->setFont(ArialFont(15, true, true));

@@ -50,6 +50,8 @@ class BusyCursor {
 
 constexpr int kClientWidth = 711;
 constexpr int kClientHeight = 499;
+constexpr int kMinimumGap = 8;
+constexpr int kMinimumPictureHeight = 100;
 
 }  // namespace
 
@@ -151,6 +153,13 @@ TForm2::TForm2(QWidget* mainWindow)
   QWidget::setTabOrder(BitBtn3, BitBtn4);
   QWidget::setTabOrder(BitBtn4, ScrollBox1);
 
+  // The narrowest window whose right-hand group (the hint and the buttons, anchored to the right
+  // edge) still clears "Spessore" and its spin edit, and a picture area that keeps its scroll
+  // bars usable.
+  const int leftGroupRight = SpinEdit2->geometry().right() + 1;
+  const int rightGroupWidth = kClientWidth - BitBtn4->x();
+  setMinimumSize(leftGroupRight + kMinimumGap + rightGroupWidth,
+                 Panel1->height() + kMinimumPictureHeight);
   resize(kClientWidth, kClientHeight);
   SaveFilter = SaveFilters().front();
   ChooseSaveName = [this](QWidget* parent, const QString& previousName) {
@@ -433,11 +442,22 @@ void TForm2::ShowSizeError(const QString& text) {
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   sizeRefused_ = true;
   if (isVisible())
-    box->show();
+    ShowInFront(box);
   else  // not shown yet: the box follows the window up, unless the refusal is over by then
     QTimer::singleShot(0, box, [this, box] {
-      if (sizeRefused_ && isVisible()) box->show();
+      if (sizeRefused_ && isVisible()) ShowInFront(box);
     });
+}
+
+void TForm2::ShowInFront(QMessageBox* box) {
+  // On X11 a window manager may stack a modal window above everything of its program, its own
+  // boxes included (openbox puts the preview back over the box at a click on the preview): the
+  // box asks to stay above. Elsewhere an owned window always stays in front of its owner.
+  if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+      !box->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);  // before it is shown: a change hides it
+  box->show();
+  box->raise();
 }
 
 void TForm2::HideSizeError() {

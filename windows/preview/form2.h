@@ -102,6 +102,7 @@ class TForm2 : public QDialog {
   // One box per kind of message, reused: a new message replaces the text of a shown box.
   QMessageBox* MessageBox(const char* name);
   void ShowSizeError(const QString& text);
+  static void ShowInFront(QMessageBox* box);
   void HideSizeError();
   void ShowError(const char* name, const QString& text);
 

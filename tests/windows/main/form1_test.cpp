@@ -26,6 +26,7 @@
 
 #include "engine/render.h"
 #include "tests/support/decode.h"
+#include "tests/windows/widget_layout.h"
 #include "windows/controls/embedded_fonts.h"
 #include "windows/info/form4.h"
 #include "windows/main/form1.h"
@@ -234,6 +235,84 @@ TEST_F(MainWindowTest, EnterInTheEntryBoxDrawsNothing) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
     const PreviewSeen seen = RunWatchingPreview([&] { QTest::keyClick(Form1->Edit1, key); });
     EXPECT_FALSE(seen.opened) << key;
+  }
+}
+
+// A focused button takes Return and keypad Enter as well as Space, as buttons do on the platform
+// the program was designed for; the entry box still takes neither (above).
+TEST_F(MainWindowTest, ReturnOrEnterOnAFocusedButtonPressesIt) {
+  Form1->activateWindow();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    Form1->BitBtn1->setFocus();
+    const PreviewSeen seen = RunWatchingPreview([&] {
+      const Qt::KeyboardModifiers modifiers =
+          key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+      QTest::keyClick(Form1->BitBtn1, key, modifiers);
+    });
+    EXPECT_TRUE(seen.opened) << key;
+    EXPECT_EQ(seen.code_caption, " Codice a Barre: 21000249 ") << key;
+  }
+  Form4->hide();
+  Form1->BitBtn3->setFocus();
+  QTest::keyClick(Form1->BitBtn3, Qt::Key_Return);
+  EXPECT_TRUE(Form4->isVisible());
+  // With a modifier Return is not a press: Ctrl+Return and Alt+Return stay free.
+  Form4->hide();
+  QTest::keyClick(Form1->BitBtn3, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(Form4->isVisible());
+  // No button became the default on the way, so the entry box still presses nothing.
+  for (QPushButton* button : {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3}) {
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+  }
+}
+
+// The focused button shows a frame dark enough to see on the blue strip: a dotted line inside
+// its edge, in the buttons' text colour, that an unfocused button lacks.
+TEST_F(MainWindowTest, TheFocusedButtonShowsADarkFrame) {
+  Form1->activateWindow();
+  auto darkOnTheFrame = [](QPushButton* button) {
+    const QImage image = button->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 80;
+    return dark;
+  };
+  for (QPushButton* button : {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3}) {
+    Form1->Edit1->setFocus();
+    const int unfocused = darkOnTheFrame(button);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    const int focused = darkOnTheFrame(button);
+    // A dotted line around the caption: every other pixel of a frame 3 pixels inside the edge.
+    EXPECT_GE(focused - unfocused, (button->width() + button->height()) * 2 / 3)
+        << button->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, TypingAtStartReplacesTheExampleCode) {
+  EXPECT_TRUE(Form1->Edit1->hasFocus());
+  EXPECT_EQ(Form1->Edit1->selectedText(), "21000249");
+  QTest::keyClicks(Form1->Edit1, "5901234123457");
+  EXPECT_EQ(Form1->Edit1->text(), "5901234123457");
+}
+
+// Shrunk as far as it goes, the window stops at the size where nothing covers anything: the
+// tiles, which follow the bottom edge, stay below the title, and every tile stays whole.
+TEST_F(MainWindowTest, ShrunkTheWindowStopsWhereNothingOverlaps) {
+  const QStringList backgrounds = {"JvGradient1", "JvGradient2"};
+  EXPECT_EQ(codicebarre::testing::Overlaps(*Form1, backgrounds), "");
+  const QSize minimum = Form1->minimumSize();
+  EXPECT_LT(minimum.width(), 660);
+  EXPECT_LT(minimum.height(), 415);
+  for (const QSize size : {QSize(1, 1), QSize(300, 600), QSize(900, 200), minimum}) {
+    Form1->resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(Form1->size(), size.expandedTo(minimum));
+    EXPECT_EQ(codicebarre::testing::Overlaps(*Form1, backgrounds), "")
+        << size.width() << " x " << size.height();
+    for (ImageBox* tile : Form1->Image_Tile)
+      EXPECT_GE(tile->y(), Form1->Label2->geometry().bottom() + 1);
   }
 }
 

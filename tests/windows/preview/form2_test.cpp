@@ -38,6 +38,7 @@
 #include "file_size_limit_posix.h"
 #include "tests/support/decode.h"
 #include "tests/support/vector_readback.h"
+#include "tests/windows/widget_layout.h"
 #include "windows/controls/bitmap_image.h"
 #include "windows/controls/embedded_fonts.h"
 #include "windows/controls/spin_edit.h"
@@ -364,6 +365,68 @@ TEST_F(PreviewTest, TheCloseBoxEndsTheShowingAndEscapeDoesNot) {
   ShowBarcode("21000249");
   EXPECT_TRUE(ran);
   EXPECT_FALSE(Form2->isVisible());
+}
+
+// Return and keypad Enter press the focused button; in a spin edit they press nothing, and
+// Escape still does not close the window.
+TEST_F(PreviewTest, ReturnOrEnterOnAFocusedButtonPressesIt) {
+  int asked = 0;
+  Form2->ChooseSaveName = [&](QWidget*, const QString&) {
+    ++asked;
+    return QString();
+  };
+  WhileShown("21000249", [&] {
+    int presses = 0;
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+      QTest::keyClick(Form2->SpinEdit1->findChild<QLineEdit*>(), key, modifiers);
+      EXPECT_EQ(asked, presses) << key;
+      Form2->BitBtn2->setFocus();
+      QTest::keyClick(Form2->BitBtn2, key, modifiers);
+      EXPECT_EQ(asked, ++presses) << key;
+    }
+    EXPECT_TRUE(Form2->isVisible());
+    // "Info" from the keyboard opens the information window beside the preview.
+    Form2->BitBtn3->setFocus();
+    QTest::keyClick(Form2->BitBtn3, Qt::Key_Return);
+    ASSERT_NE(codicebarre::Form4, nullptr);
+    EXPECT_TRUE(codicebarre::Form4->isVisible());
+    codicebarre::Form4->hide();
+    QTest::keyClick(Form2, Qt::Key_Escape);
+    EXPECT_TRUE(Form2->isVisible());
+  });
+  // "Chiudi" from the keyboard ends the showing.
+  bool ran = false;
+  QTimer::singleShot(0, Form2, [&] {
+    ran = true;
+    Form2->BitBtn1->setFocus();
+    QTest::keyClick(Form2->BitBtn1, Qt::Key_Return);
+  });
+  ShowBarcode("21000249");
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(Form2->isVisible());
+}
+
+// Shrunk as far as it goes, the window keeps the buttons and the hint on the right clear of
+// "Altezza" and "Spessore", and keeps some picture area.
+TEST_F(PreviewTest, ShrunkTheWindowStopsWhereNothingOverlaps) {
+  WhileShown("5901234123458", [&] {  // with the check-digit hint shown above the buttons
+    EXPECT_TRUE(Form2->Label5->isVisible());
+    EXPECT_EQ(support::Overlaps(*Form2), "");
+    const QSize minimum = Form2->minimumSize();
+    EXPECT_LT(minimum.width(), 711);
+    EXPECT_LT(minimum.height(), 499);
+    for (const QSize size : {QSize(1, 1), QSize(300, 700), QSize(900, 100), minimum}) {
+      Form2->resize(size);
+      QApplication::processEvents();
+      EXPECT_EQ(Form2->size(), size.expandedTo(minimum));
+      EXPECT_EQ(support::Overlaps(*Form2), "") << size.width() << " x " << size.height();
+      EXPECT_GT(Form2->BitBtn4->x(), Form2->SpinEdit2->geometry().right());
+      EXPECT_GT(Form2->Label5->x(), Form2->Label3->geometry().right());
+      EXPECT_GE(Form2->ScrollBox1->viewport()->height(), 60);
+    }
+    Form2->resize(711, 499);
+  });
 }
 
 TEST_F(PreviewTest, WithoutAMainWindowThePreviewIsApplicationModal) {
