@@ -101,6 +101,11 @@ void ReadBackDone(const Options& o, const std::string& where, const std::string&
     Error("attenzione: " + where + ": non leggibile: " + readiness->Reason + " (scritto comunque)");
 }
 
+// "1 file scritto", "2 file scritti": the number with the noun that agrees with it.
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string Pattern(const std::string& code) {
   return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
 }
@@ -246,7 +251,8 @@ class Source {
   codicebarre::Error Open(bool countAhead) {
     if (!o_.batch) return {};
     if (*o_.batch == "-") {
-      reader_.emplace(std::cin, o_.list);
+      if (platform::IsClosed(stdin)) return codicebarre::Error("lo standard input è chiuso");
+      reader_.emplace(std::cin, o_.list, o_.encoding);
       return {};
     }
     const std::filesystem::path path = PathFromUtf8(*o_.batch);
@@ -259,15 +265,34 @@ class Source {
       const int code = errno ? errno : ENOENT;
       return codicebarre::Error(SystemReasonFromErrno(code), {code, std::generic_category()});
     }
-    // The list is read once. Only a regular file can be counted ahead for the progress
-    // display: a pipe, a FIFO or /dev/stdin would be drained by the count.
-    if (countAhead && std::filesystem::is_regular_file(status)) {
-      std::ifstream counting(path, std::ios::binary);
-      total_ = CountListLines(counting, o_.list);
+    // A regular file's encoding is settled on the whole file before anything is drawn: one
+    // byte that is not UTF-8 at its end makes it Windows-1252 from its start. A pipe, a FIFO or
+    // /dev/stdin would be drained by a look ahead; they are decided as they come.
+    ListEncoding encoding = o_.encoding;
+    if (std::filesystem::is_regular_file(status)) {
+      std::ifstream scanning(path, std::ios::binary);
+      ListEncodingCheck check = CheckListEncoding(scanning, o_.encoding);
+      if (check.error) return check.error;
+      encoding = check.encoding;
+      note_ = std::move(check.note);
+      // Counted ahead only for the progress display; otherwise the list is read once more.
+      if (countAhead) {
+        std::ifstream counting(path, std::ios::binary);
+        total_ = CountListLines(counting, o_.list, encoding);
+      }
     }
-    reader_.emplace(file_, o_.list);
+    reader_.emplace(file_, o_.list, encoding);
     return {};
   }
+
+  // A note about the list's encoding, once.
+  std::string TakeNote() {
+    std::string note = std::move(note_);
+    note_.clear();
+    if (note.empty() && reader_) note = reader_->TakeNote();
+    return note;
+  }
+  bool FailedOnColumns() const { return reader_ && reader_->FailedOnColumns(); }
 
   std::size_t Total() const { return o_.batch ? total_ : o_.codes.size(); }
 
@@ -278,6 +303,7 @@ class Source {
       line->code = o_.codes[next_++];
       line->name.clear();
       line->error.clear();
+      line->shownCode.clear();
       line->header.clear();
       line->warnings.clear();
       return true;
@@ -298,22 +324,24 @@ class Source {
   std::optional<ListReader> reader_;
   std::size_t total_ = 0;
   std::size_t next_ = 0;
+  std::string note_;
 };
 
 int RunMany(const Options& o, const RenderOptions& render) {
   Source source(o);
   const bool showProgress = platform::IsTerminal(stderr) && !o.quiet;
+  const std::string listName = o.batch && *o.batch != "-" ? Escaped(*o.batch) : "standard input";
   if (const codicebarre::Error why = source.Open(showProgress)) {
-    Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " + why.message());
+    Error("impossibile leggere l'elenco " + listName + ": " + why.message());
     return 1;
   }
-  const std::string listName = o.batch && *o.batch != "-" ? Escaped(*o.batch) : "standard input";
 
   if (o.pattern) {
     int status = 0;
     ListLine line;
     // A failed standard output ends the run: nobody reads the rest.
     while (!g_stdoutError && source.Next(&line)) {
+      if (const std::string note = source.TakeNote(); !note.empty()) Notice(o, note);
       if (!line.header.empty()) {
         Notice(o, source.Label(line) + ": intestazione saltata: \"" + Escaped(line.header) + "\"");
         continue;
@@ -321,7 +349,7 @@ int RunMany(const Options& o, const RenderOptions& render) {
       for (const std::string& warning : line.warnings)
         Notice(o, source.Label(line) + ": " + warning);
       if (!line.error.empty()) {
-        Error(source.Label(line) + ": " + line.error);
+        Error(source.Label(line) + " (\"" + Escaped(line.shownCode) + "\"): " + line.error);
         status = 1;
         continue;
       }
@@ -333,6 +361,10 @@ int RunMany(const Options& o, const RenderOptions& render) {
       }
     }
     if (const codicebarre::Error why = source.ReadError()) {
+      if (source.FailedOnColumns()) {
+        Error(why.message() + ": niente letto (--help per l'aiuto)");
+        return 2;
+      }
       Error("impossibile leggere l'elenco " + listName + ": " + why.message());
       status = 1;
     }
@@ -390,18 +422,21 @@ int RunMany(const Options& o, const RenderOptions& render) {
   {
     BatchRunner runner(render, jobs, report, Destination{folder.get(), o.overwrite});
     if (runner.Threads() < jobs)
-      Error("il sistema ha concesso solo " + std::to_string(runner.Threads()) + " disegni in " +
-            "parallelo su " + std::to_string(jobs) + ": si prosegue con quelli");
+      Error("il sistema ha concesso solo " +
+            (runner.Threads() == 1 ? std::string("un disegno alla volta")
+                                   : std::to_string(runner.Threads()) + " disegni in parallelo") +
+            " dei " + std::to_string(jobs) + " chiesti: si prosegue così");
     ListLine line;
     // A failed standard output ends the run: nobody reads the rest.
     while (!g_stdoutError && source.Next(&line)) {
+      if (const std::string note = source.TakeNote(); !note.empty()) Notice(o, note);
       if (!line.header.empty()) {
         Notice(o, source.Label(line) + ": intestazione saltata: \"" + Escaped(line.header) + "\"");
         continue;
       }
       BatchItem item;
       item.label = source.Label(line);
-      item.code = std::move(line.code);
+      item.code = line.error.empty() ? std::move(line.code) : std::move(line.shownCode);
       item.warnings = std::move(line.warnings);
       CheckedCode checked;
       if (!line.error.empty()) {
@@ -427,6 +462,11 @@ int RunMany(const Options& o, const RenderOptions& render) {
   }
   progress.Clear();
 
+  // Found at the list's first row, before anything was drawn.
+  if (source.FailedOnColumns()) {
+    Error(source.ReadError().message() + ": nessun file scritto (--help per l'aiuto)");
+    return 2;
+  }
   int status = failed > 0 || invalid > 0 || g_stdoutError ? 1 : 0;
   if (const codicebarre::Error why = source.ReadError()) {
     Error("impossibile leggere l'elenco " + listName + " fino in fondo: " + why.message());
@@ -434,11 +474,12 @@ int RunMany(const Options& o, const RenderOptions& render) {
   }
   if (!o.quiet || status != 0) {
     std::string summary =
-        o.dryRun ? "prova: " + std::to_string(written) + " disegni riusciti e nessun file scritto, "
-                 : std::to_string(written) + " file scritti, ";
-    summary += std::to_string(failed) + " non riusciti";
+        o.dryRun ? "prova: " + Counted(written, "disegno riuscito", "disegni riusciti") +
+                       " e nessun file scritto, "
+                 : Counted(written, "file scritto", "file scritti") + ", ";
+    summary += Counted(failed, "non riuscito", "non riusciti");
     if (o.check != CheckMode::None)
-      summary += ", " + std::to_string(invalid) + " codici non validi";
+      summary += ", " + Counted(invalid, "codice non valido", "codici non validi");
     platform::WriteText(stderr, summary + "\n");
   }
   return status;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/fold.h"
 #include "util/unicode.h"
 
 namespace codicebarre::cli {
@@ -167,7 +168,13 @@ Error ParseListColumns(std::string_view text, ListLayout* layout) {
     const std::string_view part = Trim(rest.substr(0, comma));
     ListColumn column;
     if (part.empty()) return Error("--columns: colonna vuota in \"" + std::string(text) + "\"");
-    if (std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        ((part.front() == '-' || part.front() == '+') && part.size() > 1 &&
+         std::all_of(part.begin() + 1, part.end(), [](char c) { return c >= '0' && c <= '9'; }))) {
+      // A signed number is no title a header would have: "-1" is a column number out of range.
+      if (part.front() == '-' || part.front() == '+')
+        return Error("--columns: colonna " + std::string(part) + " fuori misura (da 1 a " +
+                     std::to_string(kMaxListRecord + 1) + ")");
       const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), column.number);
       // A record of kMaxListRecord bytes has at most one field more than that.
       if (ec != std::errc() || column.number < 1 || column.number > kMaxListRecord + 1)
@@ -184,11 +191,12 @@ Error ParseListColumns(std::string_view text, ListLayout* layout) {
     return Error("--columns vuole la colonna del codice e, se serve, quella del nome, non \"" +
                  std::string(text) + "\"");
   if (columns.size() == 2 && columns[0].number == columns[1].number &&
-      AsciiLower(columns[0].title) == AsciiLower(columns[1].title))
+      FoldForComparison(columns[0].title) == FoldForComparison(columns[1].title))
     return Error("--columns: il codice e il nome non possono stare nella stessa colonna");
   layout->code = columns[0];
   layout->name.reset();
   if (columns.size() == 2) layout->name = columns[1];
+  layout->columnsGiven = std::string(text);
   return {};
 }
 
@@ -244,8 +252,14 @@ bool CsvListParser::Next(ListRecord* record) {
 
 bool CsvListParser::TakeLine() {
   if (!failure_.empty()) return false;
+  // The LF of a CRLF whose CR ended the line before.
+  if (afterCr_ && inputPos_ < input_.size()) {
+    afterCr_ = false;
+    if (input_[inputPos_] == '\n') ++inputPos_;
+  }
   if (inputPos_ < input_.size()) {
-    const std::size_t newline = input_.find('\n', inputPos_);
+    // CR, LF or CRLF, mixed as lists pasted together from several programs have them.
+    const std::size_t newline = input_.find_first_of("\r\n", inputPos_);
     const std::size_t until = newline == std::string::npos ? input_.size() : newline;
     const std::size_t room = kMaxListRecord + 1 - std::min(line_.size(), kMaxListRecord + 1);
     const std::size_t take = std::min(until - inputPos_, room);
@@ -265,6 +279,7 @@ bool CsvListParser::TakeLine() {
       inputPos_ = input_.size();
       return TakeLine();
     }
+    afterCr_ = input_[newline] == '\r';
     inputPos_ = newline + 1;
     EndLine();
     return true;
@@ -282,7 +297,6 @@ void CsvListParser::EndLine() {
   line_.clear();
   lineTooLong_ = false;
   lineScanned_ = 0;
-  if (!line.tooLong && line.text.ends_with('\r')) line.text.pop_back();
   // An editor's byte-order mark is not part of the first code.
   if (line.number == 1 && line.text.starts_with(kByteOrderMark))
     line.text.erase(0, kByteOrderMark.size());
@@ -352,6 +366,7 @@ void CsvListParser::Settle(bool atEnd) {
 
 void CsvListParser::Fail(std::string why) {
   const std::size_t number = held_[0].number;
+  shownCode_ = ShownCode(held_[0].text);
   // The lines after the first go back in front of the queue, in their order, to be read again.
   for (std::size_t i = held_.size(); i-- > 1;) todo_.push_front(std::move(held_[i]));
   held_.clear();
@@ -369,7 +384,30 @@ void CsvListParser::Refuse(std::size_t number, std::string why) {
   ListRecord record;
   record.number = number;
   record.error = std::move(why);
+  record.shownCode = std::move(shownCode_);
+  shownCode_.clear();
   ready_.push_back(std::move(record));
+}
+
+std::string CsvListParser::ShownCode(std::string_view line) const {
+  // The line split without regard to quotes: the code's cell as the user sees it in the file.
+  char separator = separator_;
+  if (separator == 0)
+    separator = layout_.separator == ListSeparator::kDetect ? DetectSeparator(line)
+                                                            : SeparatorChar(layout_.separator);
+  const std::size_t column = layout_.code.number == 0 ? 0 : layout_.code.number - 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < column; ++i) {
+    const std::size_t next = separator ? line.find(separator, start) : std::string_view::npos;
+    if (next == std::string_view::npos) return {};
+    start = next + 1;
+  }
+  const std::size_t end = separator ? line.find(separator, start) : std::string_view::npos;
+  std::string_view cell =
+      Trim(line.substr(start, end == std::string_view::npos ? end : end - start));
+  if (cell.starts_with('"')) cell.remove_prefix(1);
+  if (cell.ends_with('"')) cell.remove_suffix(1);
+  return std::string(Trim(cell));
 }
 
 void CsvListParser::Emit(std::size_t number, std::string text,
@@ -385,6 +423,20 @@ void CsvListParser::Emit(std::size_t number, std::string text,
     if (layout_.header == ListHeader::kDetect && !titles) {
       const std::size_t column = layout_.code.number - 1;
       header = column >= fields.size() || !HasDigit(fields[column]);
+    }
+    if (!titles && !layout_.columnsGiven.empty()) {
+      // Columns the user gave by number that the list does not have: nothing to read.
+      std::size_t wanted = layout_.code.number;
+      if (layout_.name) wanted = std::max(wanted, layout_.name->number);
+      if (wanted > fields.size()) {
+        failedOnColumns_ = true;
+        failure_ = "--columns " + layout_.columnsGiven + ": la prima riga dell'elenco (riga " +
+                   std::to_string(number) + ") ha " +
+                   (fields.size() == 1 ? std::string("una sola colonna")
+                                       : std::to_string(fields.size()) + " colonne") +
+                   ", non " + std::to_string(wanted);
+        return;
+      }
     }
     if (header) {
       if (titles) ResolveTitles(fields);
@@ -423,9 +475,9 @@ void CsvListParser::Emit(std::size_t number, std::string text,
 void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
   const auto find = [&fields](ListColumn* column) -> bool {
     if (column->number != 0) return true;
-    const std::string wanted = AsciiLower(Trim(column->title));
+    const std::string wanted = FoldForComparison(Trim(column->title));
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (AsciiLower(Trim(fields[i])) == wanted) {
+      if (FoldForComparison(Trim(fields[i])) == wanted) {
         column->number = i + 1;
         return true;
       }
@@ -439,7 +491,9 @@ void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
         if (!titles.empty()) titles += ", ";
         titles += "\"" + std::string(Trim(field)) + "\"";
       }
-      failure_ = "la colonna \"" + column->title + "\" non è nell'intestazione (" + titles + ")";
+      failedOnColumns_ = true;
+      failure_ = "--columns " + layout_.columnsGiven + ": la colonna \"" + column->title +
+                 "\" non è nell'intestazione (" + titles + ")";
       return;
     }
   }

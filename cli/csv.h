@@ -16,13 +16,17 @@
 //   kMaxListRecord bytes for the whole record. A quote left open at the end of the list or past
 //   that size, or a malformed record, refuses only the line where the record began; the lines
 //   after it are read again as records of their own, so one stray quote loses one line.
-// - Lines end with LF or CRLF; a UTF-8 byte-order mark at the start is dropped. Lines holding
-//   nothing but blanks, and records whose fields are all empty (a spreadsheet's empty row,
+// - Lines end with LF, CRLF or CR (older spreadsheets on the Mac), mixed or not; a UTF-8
+//   byte-order mark at the start is dropped. Lines holding nothing but blanks, and records whose
+//   fields are all empty (a spreadsheet's empty row,
 //   ";;;"), are skipped.
 // - A record whose code field is empty is refused ("codice vuoto"): in a list it is a cell left
 //   empty by mistake, not a code to draw.
 // - The header is the first record when its code field holds no digit at all, or when asked for;
 //   it is given back once (ListRecord::header) so that the report can show what was skipped.
+// - Columns given by number must exist in the first record, and titles in the header (compared
+//   in Unicode normal form, without regard to case): otherwise reading stops there, before any
+//   code is drawn.
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -55,6 +59,7 @@ struct ListLayout {
   ListHeader header = ListHeader::kDetect;
   ListColumn code{1, {}};
   std::optional<ListColumn> name = ListColumn{2, {}};  // a missing field gives no name
+  std::string columnsGiven;  // --columns as typed; empty when it was not given
 };
 
 // "--separator": ";", ",", "tab" (any case) or a tab character.
@@ -72,6 +77,7 @@ struct ListRecord {
   std::string code;        // without blanks around it, UTF-8
   std::string name;        // without blanks around it; empty when absent
   std::string error;       // set when the record is refused (code and name are then empty)
+  std::string shownCode;   // a refused record's code field as far as it reads, for the message
   std::string header;      // set for the skipped header row: its text (nothing else is set)
   std::vector<std::string> warnings;  // things changed on the way ("spazi tolti ...")
 };
@@ -94,6 +100,9 @@ class CsvListParser {
   // Set when reading stopped: a column title that the header lacks, or a line without end
   // (kMaxListLineScan). No record follows then.
   const std::string& Failure() const { return failure_; }
+  // The failure is --columns asking for what the list's first row does not have: a wrong
+  // option value rather than a damaged list.
+  bool FailedOnColumns() const { return failedOnColumns_; }
   // Bytes held between calls, for the bound on memory: a record at most, plus what Next() has
   // not taken.
   std::size_t HeldBytes() const;
@@ -117,6 +126,8 @@ class CsvListParser {
   void Emit(std::size_t number, std::string text, const std::vector<std::string>& fields,
             const std::vector<bool>& outerBlanks);
   void ResolveTitles(const std::vector<std::string>& fields);
+  // The code's cell of a line that cannot be parsed, as far as it reads.
+  std::string ShownCode(std::string_view line) const;
 
   ListLayout layout_;
   char separator_ = 0;
@@ -125,12 +136,15 @@ class CsvListParser {
   bool finished_ = false;
   std::string line_;  // the physical line being read, at most kMaxListRecord + 1 bytes
   bool lineTooLong_ = false;
+  bool afterCr_ = false;         // the last line ended with CR: an LF next is part of its end
   std::size_t lineScanned_ = 0;  // bytes of it seen, kept or not
   std::size_t lineNumber_ = 0;
   std::deque<Line> todo_;   // lines waiting to be parsed
   std::vector<Line> held_;  // the lines of a record whose quote is still open
   bool firstRecord_ = true;
   std::string failure_;
+  bool failedOnColumns_ = false;
+  std::string shownCode_;  // for the record Refuse is about to give
   std::deque<ListRecord> ready_;
 };
 

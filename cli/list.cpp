@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "util/system_reason.h"
 
@@ -34,6 +35,13 @@ bool ListReader::Fill() {
   text_.clear();
   decoder_.Feed(std::string_view(raw_.data(), got > 0 ? static_cast<std::size_t>(got) : 0), &text_);
   if (eof_) decoder_.Finish(&text_);
+  if (!decoder_.Failure().empty()) {
+    // The records before the damage are read; a line cut by it is not.
+    read_error_ = Error(decoder_.Failure());
+    eof_ = true;
+    parser_.Feed(text_);
+    return true;
+  }
   parser_.Feed(text_);
   if (eof_) parser_.Finish();
   return true;
@@ -51,17 +59,45 @@ bool ListReader::Next(ListLine* line) {
   line->code = std::move(record.code);
   line->name = std::move(record.name);
   line->error = std::move(record.error);
+  line->shownCode = std::move(record.shownCode);
   line->header = std::move(record.header);
   line->warnings = std::move(record.warnings);
   return true;
 }
 
-std::size_t CountListLines(std::istream& in, const ListLayout& layout) {
-  ListReader reader(in, layout);
+std::size_t CountListLines(std::istream& in, const ListLayout& layout, ListEncoding encoding) {
+  ListReader reader(in, layout, encoding);
   ListLine line;
   std::size_t n = 0;
   while (reader.Next(&line)) n += line.header.empty();
   return n;
+}
+
+ListEncodingCheck CheckListEncoding(std::istream& in, ListEncoding asked) {
+  ListEncodingCheck check;
+  check.encoding = asked;
+  ListTextDecoder decoder(asked);
+  std::vector<char> raw(64 * 1024);
+  std::string text;
+  while (decoder.Failure().empty()) {
+    in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+    const std::streamsize got = in.gcount();
+    if (in.bad()) break;  // the reading proper says why
+    text.clear();
+    decoder.Feed(std::string_view(raw.data(), static_cast<std::size_t>(got)), &text);
+    if (got < static_cast<std::streamsize>(raw.size())) {
+      decoder.Finish(&text);
+      break;
+    }
+  }
+  if (decoder.FailedOnMixedText() || (asked == ListEncoding::kDetect && decoder.IsWindows1252())) {
+    // Not all UTF-8: the whole list is Windows-1252, including what read as UTF-8 before.
+    check.encoding = ListEncoding::kWindows1252;
+    check.note = kWindows1252Note;
+    return check;
+  }
+  if (!decoder.Failure().empty()) check.error = Error(decoder.Failure());
+  return check;
 }
 
 }  // namespace codicebarre::cli

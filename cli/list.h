@@ -23,19 +23,26 @@ struct ListLine {
   std::string code;        // without blanks around it, UTF-8
   std::string name;        // the file-name column without surrounding blanks; empty when absent
   std::string error;       // set when the line is refused (the code and name are then empty)
+  std::string shownCode;   // a refused line's code cell as far as it reads, for the message
   std::string header;      // set for the header row that was skipped: its text, nothing else
   std::vector<std::string> warnings;  // what was changed on the way, for the report
 };
 
 class ListReader {
  public:
-  explicit ListReader(std::istream& in, ListLayout layout = {})
-      : in_(in), raw_(64 * 1024), parser_(std::move(layout)) {}
+  explicit ListReader(std::istream& in, ListLayout layout = {},
+                      ListEncoding encoding = ListEncoding::kDetect)
+      : in_(in), raw_(64 * 1024), decoder_(encoding), parser_(std::move(layout)) {}
 
   // The next record that is not blank (or the skipped header); false at the end of the list or
   // when reading fails or stops (ReadError() then tells why).
   bool Next(ListLine* line);
   const Error& ReadError() const { return read_error_; }
+  // Reading stopped on --columns asking for what the list does not have (ReadError() says
+  // what); it stops at the first record, before any code is given.
+  bool FailedOnColumns() const { return parser_.FailedOnColumns(); }
+  // A note about the list's encoding, once (see ListTextDecoder::TakeNote).
+  std::string TakeNote() { return decoder_.TakeNote(); }
 
  private:
   // Feeds the parser the next piece of the file; false at its end.
@@ -52,6 +59,17 @@ class ListReader {
 
 // Counts the codes Next() would give (the header aside), for the progress display; reads the
 // stream to its end.
-std::size_t CountListLines(std::istream& in, const ListLayout& layout = {});
+std::size_t CountListLines(std::istream& in, const ListLayout& layout = {},
+                           ListEncoding encoding = ListEncoding::kDetect);
+
+// A whole list file's encoding, read to its end before anything is drawn: the encoding to read it
+// with (Windows-1252 when it is not all UTF-8, with the note to show), or why it cannot be read
+// (with the line).
+struct ListEncodingCheck {
+  ListEncoding encoding = ListEncoding::kDetect;
+  std::string note;
+  Error error;
+};
+ListEncodingCheck CheckListEncoding(std::istream& in, ListEncoding asked);
 
 }  // namespace codicebarre::cli

@@ -87,17 +87,19 @@ const char* const kUsage =
 #endif
     "\n"
     "Elenco\n"
-    "  -b, --batch ELENCO    un file (\"-\": standard input) in UTF-8 o UTF-16, come lo\n"
-    "                        salva un foglio di calcolo: una riga per codice, colonne\n"
-    "                        separate da \";\", tab o \",\", tra virgolette i campi con\n"
-    "                        il separatore; la prima colonna è il codice, la seconda\n"
-    "                        (se c'è) il nome del file\n"
+    "  -b, --batch ELENCO    un file (\"-\": standard input) come lo salva un foglio\n"
+    "                        di calcolo: una riga per codice (a capo LF, CRLF o\n"
+    "                        CR), colonne separate da \";\", tab o \",\", tra\n"
+    "                        virgolette i campi con il separatore; la prima colonna\n"
+    "                        è il codice, la seconda (se c'è) il nome del file\n"
     "  --separator ;|,|tab   il separatore (se manca: il primo tra \";\", tab e \",\"\n"
     "                        che compare fuori dalle virgolette nella prima riga)\n"
     "  --columns C[,N]       colonna del codice e, se serve, del nome: numeri da 1 o\n"
     "                        titoli dell'intestazione (\"3,1\", \"EAN,Descrizione\")\n"
     "  --header yes|no       la prima riga è un'intestazione da saltare (se manca:\n"
     "                        quando la sua colonna del codice non ha cifre)\n"
+    "  --encoding E          utf-8, windows-1252 o utf-16 (se manca: UTF-16 con il\n"
+    "                        segno BOM, UTF-8 se lo è, altrimenti Windows-1252)\n"
     "  -j, --jobs N          disegni in parallelo (se manca: tutti i core)\n"
     "\n"
     "Altro\n"
@@ -295,6 +297,8 @@ const OptionDef kOptionTable[] = {
      [](Options& o, std::string_view v) { return ParseListColumns(v, &o.list); }},
     {"--header", 0, true,
      [](Options& o, std::string_view v) { return ParseListHeader(v, &o.list.header); }},
+    {"--encoding", 0, true,
+     [](Options& o, std::string_view v) { return ParseListEncoding(v, &o.encoding); }},
 };
 
 const OptionDef* Find(std::string_view arg) {
@@ -366,7 +370,7 @@ Error CheckTogether(const Options& o, bool listOptions) {
   if (o.pattern && (o.scan != ScanMode::Off || o.report))
     return Error("--pattern non disegna: non c'è niente da rileggere (--scan, --report)");
   if (listOptions && !o.batch)
-    return Error("--separator, --columns e --header valgono per --batch");
+    return Error("--separator, --columns, --header ed --encoding valgono per --batch");
   if (Error e = CheckListLayout(o.list)) return e;
   if (o.xMm && o.magnification) return Error("o --x o --magnification, non entrambi");
   if (o.module && (o.xMm || o.magnification))
@@ -416,7 +420,7 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
     }
     if (Error why = def->set(*o, value)) return why;
     listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
-                  def->name == "--header";
+                  def->name == "--header" || def->name == "--encoding";
   }
   return CheckTogether(*o, listOptions);
 }

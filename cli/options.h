@@ -7,6 +7,7 @@
 
 #include "cli/batch.h"
 #include "cli/csv.h"
+#include "cli/list_text.h"
 #include "cli/naming.h"
 #include "engine/symbol.h"
 #include "util/error.h"
@@ -39,8 +40,9 @@ struct Options {
   std::optional<FileKind> format;  // --format; otherwise from each file's name
   std::optional<std::string> batch;   // --batch LIST ("-": standard input)
   ListLayout list;                    // --separator, --columns, --header
-  unsigned jobs = 0;                  // 0: one per core
-  bool textAsText = false;            // SVG digits as text
+  ListEncoding encoding = ListEncoding::kDetect;  // --encoding
+  unsigned jobs = 0;                              // 0: one per core
+  bool textAsText = false;                        // SVG digits as text
   bool pattern = false;
   bool dryRun = false;  // --dry-run: draw and report, write nothing
   bool quiet = false;

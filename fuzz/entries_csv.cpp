@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/list_text.h"
 #include "fuzz/entries.h"
 
 namespace codicebarre::fuzz {
@@ -52,7 +53,9 @@ std::string ReadAll(const cli::ListLayout& layout, std::string_view text, std::s
 
 std::string CheckRecords(std::string_view text, const std::vector<ListRecord>& records) {
   std::size_t lines = 1;
-  for (const char c : text) lines += c == '\n';
+  // CR, LF and CRLF each end one line.
+  for (std::size_t i = 0; i < text.size(); ++i)
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   std::size_t last = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ListRecord& r = records[i];
@@ -91,9 +94,65 @@ std::string_view Trim(std::string_view s) {
   }
 }
 
-// A table made from the bytes is written as a spreadsheet would write it and read back: every
-// cell must come back as it was (trimmed, for the code and name).
-std::string RoundTrip(Input data, std::uint8_t mode) {
+// The bytes decoded whole or in pieces of the given size; the text and the failure must not
+// depend on the pieces.
+std::string Decode(std::string_view bytes, cli::ListEncoding encoding, std::size_t chunk,
+                   std::string* text, std::string* failure) {
+  std::string whole, pieces;
+  std::string failures[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    cli::ListTextDecoder decoder(encoding);
+    std::string& out = pass == 0 ? whole : pieces;
+    const std::size_t step = pass == 0 ? std::max<std::size_t>(bytes.size(), 1) : chunk;
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+      decoder.Feed(bytes.substr(at, step), &out);
+    decoder.Finish(&out);
+    failures[pass] = decoder.Failure();
+    if (failures[pass].empty() && !decoder.TakeNote().empty() && !decoder.IsWindows1252())
+      return "a note without Windows-1252";
+    if (!failures[pass].empty() && !failures[pass].starts_with("riga "))
+      return "a decoding failure without its line";
+  }
+  if (failures[0] != failures[1]) return "decoding fails differently in pieces";
+  if (failures[0].empty() && whole != pieces) return "decoded text depends on the pieces";
+  *text = std::move(whole);
+  *failure = failures[0];
+  return {};
+}
+
+// The UTF-8 text in an encoding a spreadsheet saves: 0 UTF-8, 1 UTF-8 with a mark, 2 UTF-16 LE
+// and 3 UTF-16 BE with marks, 4 Windows-1252 (the pieces' characters all have a byte there).
+std::string Encode(const std::string& text, int encoding) {
+  if (encoding == 0) return text;
+  if (encoding == 1) return "\xEF\xBB\xBF" + text;
+  std::u16string units;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      units.push_back(c);
+      i += 1;
+    } else {  // the pieces hold only two-byte characters
+      units.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (text[i + 1] & 0x3F)));
+      i += 2;
+    }
+  }
+  std::string out = encoding == 2 ? "\xFF\xFE" : encoding == 3 ? "\xFE\xFF" : "";
+  for (const char16_t u : units) {
+    if (encoding == 4) {
+      out += static_cast<char>(u);
+      continue;
+    }
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += encoding == 2 ? lo : hi;
+    out += encoding == 2 ? hi : lo;
+  }
+  return out;
+}
+
+// A table made from the bytes is written as a spreadsheet would write it, in one of the encodings
+// and line ends spreadsheets use, and read back: every cell must come back as it was (trimmed,
+// for the code and name).
+std::string RoundTrip(Input data, std::uint8_t mode, std::size_t chunk) {
   const char separators[] = {';', '\t', ','};
   const char separator = separators[mode % 3];
   const bool swapped = (mode & 4) != 0;  // --columns 2,1
@@ -129,8 +188,19 @@ std::string RoundTrip(Input data, std::uint8_t mode) {
       for (const char c : cell) text += c == '"' ? std::string("\"\"") : std::string(1, c);
       text += '"';
     }
-    text += (mode & 16) ? "\r\n" : "\n";
+    // LF, CRLF or CR, and now and then another within the same list.
+    const int end = ((mode >> 4) & 1) + ((mode >> 5) & 1) + (rows.size() % 7 == 0 ? 1 : 0);
+    text += end % 3 == 0 ? "\n" : end % 3 == 1 ? "\r\n" : "\r";
   }
+  const int encoding = static_cast<int>((data.empty() ? 0 : data.back()) % 5);
+  const cli::ListEncoding asked =
+      encoding == 4 ? cli::ListEncoding::kWindows1252 : cli::ListEncoding::kDetect;
+  std::string decoded, decodeFailure;
+  if (std::string broken = Decode(Encode(text, encoding), asked, chunk, &decoded, &decodeFailure);
+      !broken.empty())
+    return broken;
+  if (!decodeFailure.empty()) return "a list as spreadsheets save it refused: " + decodeFailure;
+  if (decoded != text) return "decoding changed the text";
 
   cli::ListLayout layout;
   layout.header = cli::ListHeader::kNo;
@@ -179,7 +249,7 @@ std::string ListCsvEntry(Input data) {
   const std::uint8_t mode = data[0];
   const std::size_t chunk = 1 + data[1] % 64;
   data = data.subspan(2);
-  if (mode & 0x80) return RoundTrip(data, mode);
+  if (mode & 0x80) return RoundTrip(data, mode, chunk);
 
   cli::ListLayout layout;
   layout.separator = static_cast<cli::ListSeparator>(mode & 3);
@@ -202,7 +272,16 @@ std::string ListCsvEntry(Input data) {
     default:
       break;
   }
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  // The bytes as a file: decoded as the list reader does, whatever their encoding.
+  std::string decoded;
+  if (mode & 0x40) {
+    std::string failure;
+    if (std::string broken = Decode(text, cli::ListEncoding::kDetect, chunk, &decoded, &failure);
+        !broken.empty())
+      return broken;
+    text = decoded;
+  }
 
   std::vector<ListRecord> whole, pieces;
   std::string failureWhole, failurePieces;

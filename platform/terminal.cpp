@@ -7,7 +7,10 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace codicebarre::platform {
@@ -21,6 +24,16 @@ bool IsTerminal(std::FILE* stream) {
          SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 #else
   return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
+bool IsClosed(std::FILE* stream) {
+#ifdef _WIN32
+  const int fd = _fileno(stream);
+  return fd < 0 || _get_osfhandle(fd) == -1;
+#else
+  const int fd = ::fileno(stream);
+  return fd < 0 || (::fcntl(fd, F_GETFD) == -1 && errno == EBADF);
 #endif
 }
 

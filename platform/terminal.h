@@ -11,6 +11,9 @@ namespace codicebarre::platform {
 // none, and so does the NUL device, which the C runtime calls a terminal.
 bool IsTerminal(std::FILE* stream);
 
+// The stream has no open file behind it (the program was started with "<&-" or ">&-").
+bool IsClosed(std::FILE* stream);
+
 // Bytes go out as they are (Windows would turn LF into CRLF on a text stream): for a picture
 // written to standard output.
 void SetBinaryMode(std::FILE* stream);

@@ -15,7 +15,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 host=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 # Change this when the recipe below changes, so a cached prefix is rebuilt.
-recipe=1
+recipe=2
 started=$SECONDS
 stage() { echo "== windows: $* ($((SECONDS - started)) s)"; }
 
@@ -44,7 +44,7 @@ fetch_source() {
 # zxing-cpp is not among them: its source archive could not be fetched from the mirror this was
 # written on, and it would add minutes to every run. The Windows tests skip its checks; the
 # pictures are instead compared byte for byte with the Linux build's and read by zbarimg.
-sources=(zlib libpng1.6 freetype googletest)
+sources=(zlib libpng1.6 freetype utf8proc googletest)
 build_prefix() {
   add_source_entry
   local work
@@ -81,6 +81,12 @@ build_prefix() {
       -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
       >/dev/null
     cmake --build freetype --target install -- -j"$jobs" >/dev/null
+
+    stage "utf8proc"
+    # One C file (its tables included); UTF8PROC_STATIC: the declarations of a static library.
+    (cd utf8proc-*/ &&
+      $host-gcc-posix -O2 -DUTF8PROC_STATIC -c utf8proc.c -o utf8proc.o &&
+      $host-ar rcs "$prefix/lib/libutf8proc.a" utf8proc.o && cp utf8proc.h "$prefix/include/")
 
     stage "GoogleTest"
     cmake -S googletest-*/ -B gtest "${cmake_args[@]}" -DBUILD_GMOCK=OFF >/dev/null

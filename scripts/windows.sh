@@ -3,7 +3,7 @@
 # the tests under Wine and compares the pictures codicebarre-cli.exe draws (BMP, PNG, SVG) with
 # the Linux build's byte for byte. Built without cairo: no PDF and EPS there.
 #
-# The libraries (zlib, libpng, FreeType, GoogleTest) are built as static libraries from Debian's
+# The libraries (zlib, libpng, FreeType, utf8proc, GoogleTest) are built as static libraries from Debian's
 # source packages into a prefix outside the repository, reused while its stamp
 # matches and rebuilt when it is missing (scripts/windows-common.sh). Folders, all overridable:
 #   WIN_BUILD_DIR            the Windows build (default build-windows/)

@@ -1,6 +1,7 @@
 #include "util/system_reason.h"
 
 #include <array>
+#include <cerrno>
 #include <utility>
 
 namespace codicebarre {
@@ -29,6 +30,8 @@ constexpr std::array kReasons{
     Reason{std::errc::directory_not_empty, "la cartella non è vuota"},
     Reason{std::errc::cross_device_link, "file su dischi diversi"},
     Reason{std::errc::io_error, "errore di lettura o scrittura sul dispositivo"},
+    Reason{std::errc::bad_file_descriptor, "il file è chiuso"},
+    Reason{std::errc::interrupted, "interrotto"},
 };
 
 }  // namespace
@@ -40,6 +43,11 @@ std::string SystemReason(std::error_code code) {
   for (const Reason& reason : kReasons) {
     if (code == reason.condition) return reason.text;
   }
+#ifdef EDQUOT
+  // No std::errc of its own.
+  if (code.category() == std::generic_category() && code.value() == EDQUOT)
+    return "quota del disco esaurita";
+#endif
   return code.message();
 }
 

@@ -207,18 +207,23 @@ TEST(Text, ControlCharactersAreEscapedForTheTerminal) {
   EXPECT_EQ(Escaped("bad\xff\xe8"), "bad\\xff\\xe8");
 }
 
-// The decoder fed in every chunk size, so marks and characters split anywhere.
-std::string DecodeInChunks(const std::string& bytes, std::size_t chunk) {
-  ListTextDecoder decoder;
+// The decoder fed in every chunk size, so marks and characters split anywhere; the failure and
+// the note it gives come back through the last two.
+std::string DecodeInChunks(const std::string& bytes, std::size_t chunk,
+                           ListEncoding encoding = ListEncoding::kDetect,
+                           std::string* failure = nullptr, std::string* note = nullptr) {
+  ListTextDecoder decoder(encoding);
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += chunk)
     decoder.Feed(std::string_view(bytes).substr(i, chunk), &out);
   decoder.Finish(&out);
+  if (failure) *failure = decoder.Failure();
+  if (note) *note = decoder.TakeNote();
   return out;
 }
 
-std::string Utf16(const std::u16string& text, bool little) {
-  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+std::string Utf16(const std::u16string& text, bool little, bool mark = true) {
+  std::string out = !mark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
   for (const char16_t c : text) {
     const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
     out += little ? lo : hi;
@@ -227,28 +232,73 @@ std::string Utf16(const std::u16string& text, bool little) {
   return out;
 }
 
-TEST(ListText, Utf16ListsBecomeUtf8) {
+TEST(ListText, EncodingsAsListsAreSaved) {
   const std::u16string text = u"4006381333931;caff\u00E8\r\n96385074;\U0001F600\n";
   const std::string want = "4006381333931;caffè\r\n96385074;\U0001F600\n";
-  const std::vector<std::pair<std::string, std::string>> rows = {
-      {Utf16(text, true), want},
-      {Utf16(text, false), want},
-      {"\xEF\xBB\xBF"
+  struct Row {
+    const char* what;
+    std::string bytes;
+    ListEncoding encoding;
+    std::string utf8;     // the text, when it reads
+    std::string failure;  // or a piece of the refusal, line number included
+    bool note = false;    // "letto come Windows-1252"
+  };
+  const ListEncoding detect = ListEncoding::kDetect;
+  const std::vector<Row> rows = {
+      {"UTF-16 LE with mark", Utf16(text, true), detect, want, ""},
+      {"UTF-16 BE with mark", Utf16(text, false), detect, want, ""},
+      {"UTF-8 with mark",
+       "\xEF\xBB\xBF"
        "123\n",
-       "123\n"},
-      {"123\n", "123\n"},
-      {"\xFF", "\xFF"},      // one byte: no mark, kept as it is
-      {"\xEF\xBB\xBF", ""},  // a mark and nothing else
-      {Utf16(u"a\xD800"
+       detect, "123\n", ""},
+      {"UTF-8", "123;caffè\n", detect, "123;caffè\n", ""},
+      {"a mark and nothing else", "\xEF\xBB\xBF", detect, "", ""},
+      {"empty", "", detect, "", ""},
+      // Excel on an Italian Windows: "Caffè" as byte E8, the euro sign as 80, a quote as 93.
+      {"Windows-1252", "1;Caff\xE8\r2;\x80 \x93x\x94\r3;\xFF\r", detect, "1;Caffè\r2;€ “x”\r3;ÿ\r",
+       "", true},
+      {"one byte, not UTF-8", "\xFF", detect, "ÿ", "", true},
+      {"Windows-1252 asked", "caff\xE8", ListEncoding::kWindows1252, "caffè", ""},
+      // UTF-8 that Windows-1252 would read as "caffÃ¨" is read as UTF-8 when asked.
+      {"UTF-8 asked", "caff\xC3\xA8\n", ListEncoding::kUtf8, "caffè\n", ""},
+      {"UTF-8 asked, not UTF-8", "1\n2\n3\xE8\n", ListEncoding::kUtf8, "", "riga 3: byte che"},
+      {"UTF-8 mark, then not UTF-8",
+       "\xEF\xBB\xBF"
+       "1\r\n\xE8\n",
+       detect, "", "riga 2: byte che"},
+      // Read as it came, UTF-8 and then bytes that are not: no single encoding fits.
+      {"UTF-8, then not", "1;è\r2\r\n3;\xE8\n", detect, "", "riga 3: byte che"},
+      {"UTF-16 without mark, LE", Utf16(u"21000249\n", true, false), detect, "",
+       "riga 1: l'elenco sembra in UTF-16 senza"},
+      {"UTF-16 without mark, BE", Utf16(u"2\n", false, false), detect, "", "senza il segno"},
+      {"UTF-16 without mark, asked LE", Utf16(u"21000249;\u00E8\n", true, false),
+       ListEncoding::kUtf16, "21000249;è\n", ""},
+      {"UTF-16 without mark, asked BE", Utf16(u"21000249\n", false, false), ListEncoding::kUtf16,
+       "21000249\n", ""},
+      {"UTF-16 asked, with mark", Utf16(u"1\n", false), ListEncoding::kUtf16, "1\n", ""},
+      {"lone high surrogate",
+       Utf16(u"1\n2\r\na\xD800"
              u"b",
              true),
-       "a\uFFFDb"},                             // a lone surrogate
-      {Utf16(u"a", true) + "\x62", "a\uFFFD"},  // half a unit at the end
-      {"", ""},
+       detect, "", "riga 3: metà di un carattere UTF-16"},
+      {"lone low surrogate", Utf16(u"1\r\xDC00", true), detect, "", "riga 2: metà"},
+      {"high surrogate at the end", Utf16(u"1\n\xD800", true), detect, "", "riga 2: metà"},
+      {"odd length", Utf16(u"1\n2\na", true) + "\x62", detect, "",
+       "riga 3: l'elenco UTF-16 ha un numero dispari"},
   };
-  for (const auto& [bytes, utf8] : rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
     for (std::size_t chunk : {1u, 2u, 3u, 64u}) {
-      EXPECT_EQ(DecodeInChunks(bytes, chunk), utf8) << Escaped(bytes) << " in " << chunk;
+      SCOPED_TRACE("chunk " + std::to_string(chunk));
+      std::string failure, note;
+      const std::string utf8 = DecodeInChunks(row.bytes, chunk, row.encoding, &failure, &note);
+      if (row.failure.empty()) {
+        EXPECT_EQ(utf8, row.utf8);
+        EXPECT_EQ(failure, "");
+      } else {
+        EXPECT_NE(failure.find(row.failure), std::string::npos) << failure;
+      }
+      EXPECT_EQ(note.find("letto come Windows-1252") != std::string::npos, row.note) << note;
     }
   }
   std::istringstream in(Utf16(u"4006381333931;nome.png\r\n\r\n21000249\r\n", true));
@@ -263,8 +313,32 @@ TEST(ListText, Utf16ListsBecomeUtf8) {
   EXPECT_FALSE(reader.Next(&line));
 }
 
+// A whole file looked at before anything is drawn: one byte that is not UTF-8 near its end makes
+// the whole list Windows-1252, so that "Ã¨" early on is read as Excel wrote it.
+TEST(ListText, AWholeFileIsCheckedBeforeReading) {
+  std::string late = "1;\xC3\xA8\n";
+  for (int i = 0; i < 20000; ++i) late += "21000249\n";
+  late += "2;\xE8\n";
+  std::istringstream mixed(late);
+  const ListEncodingCheck check = CheckListEncoding(mixed, ListEncoding::kDetect);
+  EXPECT_FALSE(check.error);
+  EXPECT_EQ(check.encoding, ListEncoding::kWindows1252);
+  EXPECT_NE(check.note.find("Windows-1252"), std::string::npos);
+  std::istringstream again(late);
+  ListReader reader(again, {}, check.encoding);
+  ListLine line;
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.name, "Ã¨");
+
+  std::istringstream utf8("1;caffè\n");
+  EXPECT_EQ(CheckListEncoding(utf8, ListEncoding::kDetect).encoding, ListEncoding::kDetect);
+  std::istringstream damaged(Utf16(u"1\n2\n\xDC00", true));
+  const ListEncodingCheck refused = CheckListEncoding(damaged, ListEncoding::kDetect);
+  EXPECT_NE(refused.error.message().find("riga 3"), std::string::npos) << refused.error.message();
+}
+
 TEST(ListReader, StopsAtALineNoListHas) {
-  std::istringstream in("1\n" + std::string(3 << 20, '\0') + "\n2\n");
+  std::istringstream in("1\n" + std::string(3 << 20, '7') + "\n2\n");
   ListReader reader(in);
   ListLine line;
   ASSERT_TRUE(reader.Next(&line));

@@ -105,6 +105,15 @@ TEST(CsvList, SpreadsheetExportsReadAsWritten) {
         {4, "123", "nome.png"},
         {5, "789", ""},
         {6, "ultima senza a capo", ""}}},
+      // CR line ends as older Mac spreadsheets write them, with CRLF and LF mixed in (line 5
+      // ends with LF, and the CR after it is an empty line 6).
+      {"mac_cr.csv",
+       ';',
+       {{1, "", "", "", "Codice;Nome"},
+        {2, "5901234123457", "pasta"},
+        {3, "4006381333931", "riso\nintegrale"},
+        {5, "21000249", "olio"},
+        {7, "96385074", "sale"}}},
       {"stray_quote.csv",
        ';',
        {{1, "", "", "virgolette aperte e non chiuse"},
@@ -259,7 +268,8 @@ TEST(CsvList, OptionValuesRefused) {
   EXPECT_TRUE(ParseListSeparator("|", &layout.separator));
   EXPECT_TRUE(ParseListSeparator("", &layout.separator));
   EXPECT_TRUE(ParseListHeader("forse", &layout.header));
-  for (const char* columns : {"", "0", "1,", ",2", "1,2,3", "2,2", "Nome,nome", "99999"})
+  for (const char* columns :
+       {"", "0", "1,", ",2", "1,2,3", "2,2", "Nome,nome", "99999", "-1", "+2", "Città,CITTÀ"})
     EXPECT_TRUE(ParseListColumns(columns, &layout)) << columns;
   ASSERT_FALSE(ParseListColumns("EAN", &layout));
   layout.header = ListHeader::kNo;
@@ -268,13 +278,71 @@ TEST(CsvList, OptionValuesRefused) {
   EXPECT_EQ(layout.header, ListHeader::kYes);
 }
 
-TEST(CsvList, ColumnTitleMissingStopsTheList) {
-  ListLayout layout;
-  ASSERT_FALSE(ParseListColumns("EAN", &layout));
-  std::string failure;
-  EXPECT_TRUE(Read("Codice;Nome\n21000249;a\n", layout, 0, &failure).empty());
-  EXPECT_NE(failure.find("\"EAN\""), std::string::npos) << failure;
-  EXPECT_NE(failure.find("\"Codice\", \"Nome\""), std::string::npos) << failure;
+TEST(CsvList, ColumnsTheListCannotGiveStopItAtTheFirstRow) {
+  struct Case {
+    const char* columns;
+    std::string text;
+    std::string failure;  // pieces of it; empty: read
+    std::vector<Want> records = {};
+  };
+  const std::vector<Case> cases = {
+      {"EAN", "Codice;Nome\n21000249;a\n",
+       "\"EAN\" non è nell'intestazione (\"Codice\", \"Nome\")"},
+      {"99", "21000249\n96385074\n",
+       "--columns 99: la prima riga dell'elenco (riga 1) ha una sola colonna"},
+      {"1,3", "\n21000249;a\n", "(riga 2) ha 2 colonne, non 3"},
+      // Titles compare in Unicode normal form without regard to case: "CITTÀ" (composed),
+      // "citta" + U+0300 and "Città" are one title.
+      {"CODICE,CITTÀ",
+       "Città;Codice\nRoma;21000249\n",
+       "",
+       {{1, "", "", "", "Città;Codice"}, {2, "21000249", "Roma"}}},
+      {"codice,citta\u0300",
+       "Citt\u00E0;Codice\nRoma;21000249\n",
+       "",
+       {{1, "", "", "", "Città;Codice"}, {2, "21000249", "Roma"}}},
+      {"STRASSE", "Stra\u00DFe\n21000249\n", "", {{1, "", "", "", "Straße"}, {2, "21000249", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    ListLayout layout;
+    ASSERT_FALSE(ParseListColumns(c.columns, &layout));
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
+      CsvListParser parser(layout);
+      std::vector<ListRecord> records;
+      ListRecord record;
+      const std::size_t step = piece == 0 ? c.text.size() : piece;
+      for (std::size_t at = 0; at < c.text.size(); at += step) {
+        parser.Feed(std::string_view(c.text).substr(at, step));
+        while (parser.Next(&record)) records.push_back(record);
+      }
+      parser.Finish();
+      while (parser.Next(&record)) records.push_back(record);
+      if (c.failure.empty()) {
+        EXPECT_EQ(parser.Failure(), "");
+        Expect(records, c.records);
+      } else {
+        // Nothing is given before the failure: no code is drawn for a list read wrongly.
+        EXPECT_TRUE(records.empty());
+        EXPECT_TRUE(parser.FailedOnColumns());
+        EXPECT_NE(parser.Failure().find(c.failure), std::string::npos) << parser.Failure();
+      }
+    }
+  }
+}
+
+TEST(CsvList, ARefusedRecordShowsItsCodeAndLine) {
+  const std::vector<ListRecord> records =
+      Read("Codice;Nome\n21000249;\"olio\n\"96385074\";sale;\"x\"y\n4006381333931\n");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1].number, 2u);
+  EXPECT_EQ(records[1].shownCode, "21000249");
+  EXPECT_NE(records[1].error.find("virgolette aperte"), std::string::npos);
+  EXPECT_EQ(records[2].number, 3u);
+  EXPECT_EQ(records[2].shownCode, "96385074");
+  EXPECT_NE(records[2].error.find("virgolette fuori posto"), std::string::npos);
+  EXPECT_EQ(records[3].code, "4006381333931");
+  EXPECT_EQ(records[3].number, 4u);
 }
 
 TEST(CsvList, OverlongRecordsRefusedWithoutHoldingThem) {

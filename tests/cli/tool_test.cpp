@@ -327,6 +327,9 @@ TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
       {"--output", "a.bmp", "--out-dir", "d", "1"},
       {"--batch", "l.txt", "1"},
       {"--quiet=yes", "1"},
+      {"--columns", "-1", "--batch", "l.txt"},
+      {"--encoding", "latin9", "--batch", "l.txt"},
+      {"--encoding", "utf-8", "1"},
       {},
       {"--quiet"},
   };
@@ -492,7 +495,7 @@ TEST_F(Cli, RefusedSizesFailOnlyTheirLines) {
   EXPECT_EQ(err[0].rfind("codicebarre-cli: riga 2 (\"4006381333931\"): Immagine troppo grande", 0),
             0u)
       << err[0];
-  EXPECT_EQ(err[1], "2 file scritti, 1 non riusciti");
+  EXPECT_EQ(err[1], "2 file scritti, 1 non riuscito");
   EXPECT_EQ(FilesIn(dir_ / "out"), (std::set<std::string>{"96385074.bmp", "21000249.bmp"}));
 }
 
@@ -740,7 +743,7 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
       {"more threads than the system grants",
        "chown 65534 o; $AS_NOBODY bash -c 'ulimit -u 24; exec \"$0\" --jobs 1024 --module 1 "
        "--height 40 --out-dir o --batch list.txt' \"$CLI_NOBODY\"",
-       0, "su 1024: si prosegue",
+       0, "dei 1024 chiesti: si prosegue",
        [](const fs::path& d) { EXPECT_EQ(FilesIn(d / "o").size(), 200u); }},
       {"a read-only file in a writable folder, as a user who may not write it",
        "chown 65534 o; printf old > o/ro.bmp; chown 65534 o/ro.bmp; chmod 444 o/ro.bmp; "
@@ -798,9 +801,12 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
     utf16 += static_cast<char>(c & 0xFF);
     utf16 += static_cast<char>(c >> 8);
   }
-  const std::string controls = std::string("21000249;a\x1b[2Jb\n21000249;nul") + '\0' +
-                               "cut\n\x07"
-                               "123;\n";
+  // A NUL among a list's first 4 KiB refuses the whole list: the one here comes later, after
+  // blank lines.
+  std::string blanks;
+  for (int i = 0; i < 41; ++i) blanks += std::string(100, ' ') + "\n";
+  const std::string controls =
+      std::string("21000249;a\x1b[2Jb\n") + blanks + "21000249;nul" + '\0' + "cut\n\x07" + "123;\n";
   const std::vector<Row> rows = {
       {"spellings of one name each get their own file",
        [](const fs::path& out) { fs::create_directories(out / "sub"); },
@@ -822,7 +828,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        1,
        {"riga 1 (\"21000249\"): " + (dir_ / "out" / "keep.bmp").string() +
             " esiste già: non sostituito (usare --overwrite per sostituirlo)",
-        "2 file scritti, 1 non riusciti"},
+        "2 file scritti, 1 non riuscito"},
        {"keep.bmp", "list.txt", "list.txt.bmp", "notes.txt.bmp"},
        [](const fs::path& out) {
          EXPECT_EQ(Slurp(out / "keep.bmp"), "mine");
@@ -835,7 +841,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        "21000249;keep\n",
        {"--overwrite"},
        0,
-       {"1 file scritti"},
+       {"1 file scritto, 0 non riusciti"},
        {"keep.bmp"},
        [](const fs::path& out) { EXPECT_EQ(Slurp(out / "keep.bmp"), EngineBmp("21000249")); }},
       {"a link inside the folder does not lead out of it",
@@ -867,13 +873,111 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        1,
        {"nome di file \"a\\x1b[2Jb\" rifiutato: carattere di controllo nel nome",
         "nome di file \"nul\\x00cut\" rifiutato",
-        "riga 3 (\"\\x07"
+        "riga 44 (\"\\x07"
         "123\"): verifica",
-        "0 file scritti, 3 non riusciti, 1 codici non validi"},
+        "0 file scritti, 3 non riusciti, 1 codice non valido"},
        {},  // --verify writes nothing for a wrong number
        none},
   };
-  for (const Row& row : rows) {
+  // Lists as spreadsheets save them, and --columns the list cannot satisfy.
+  const std::vector<Row> lists = {
+      {"CR line ends, mixed with CRLF and LF",
+       none,
+       "Codice;Nome\r21000249;a\r96385074;b\r\n4006381333931;c\n5901234123457;d",
+       {},
+       0,
+       {"riga 1: intestazione saltata", "4 file scritti, 0 non riusciti"},
+       {"a.bmp", "b.bmp", "c.bmp", "d.bmp"},
+       none},
+      {"Windows-1252 from Excel, with one note",
+       none,
+       "21000249;Caff\xE8\r\n96385074;\x80uro\r\n",
+       {},
+       0,
+       {"l'elenco non è in UTF-8: letto come Windows-1252", "2 file scritti"},
+       {"Caffè.bmp", "€uro.bmp"},
+       none},
+      {"Windows-1252 asked for a list that is valid UTF-8",
+       none,
+       "21000249;Caff\xC3\xA8\n",
+       {"--encoding", "windows-1252"},
+       0,
+       {"1 file scritto, 0 non riusciti"},
+       {"CaffÃ¨.bmp"},
+       none},
+      {"UTF-16 without a byte-order mark is refused before drawing",
+       none,
+       std::string("2\0"
+                   "1\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "2\0"
+                   "4\0"
+                   "9\0"
+                   "\n\0",
+                   18),
+       {},
+       1,
+       {"riga 1: l'elenco sembra in UTF-16 senza il segno iniziale (BOM)"},
+       {},
+       none},
+      {"a NUL in the first 4 KiB refuses the list, with its line",
+       none,
+       std::string("21000249;a\n96385074;b\0c\n", 24),
+       {},
+       1,
+       {"riga 2: byte nullo: un elenco di testo non ne ha"},
+       {},
+       none},
+      {"a lone surrogate in UTF-16 is refused with its line, before drawing",
+       none,
+       std::string("\xFF\xFE"
+                   "1\0\n\0"
+                   "2\0\n\0"
+                   "\x00\xD8\n\0",
+                   12),
+       {},
+       1,
+       {"riga 3: metà di un carattere UTF-16"},
+       {},
+       none},
+      {"a column beyond the list's is found before drawing, status 2",
+       none,
+       "21000249\n96385074\n",
+       {"--columns", "99"},
+       2,
+       {"--columns 99: la prima riga dell'elenco (riga 1) ha una sola colonna, non 99"},
+       {},
+       none},
+      {"a title missing from the header, status 2",
+       none,
+       "Codice;Nome\n21000249;a\n",
+       {"--columns", "EAN"},
+       2,
+       {"--columns EAN: la colonna \"EAN\" non è nell'intestazione"},
+       {},
+       none},
+      {"titles match in any case and composition",
+       none,
+       "Citt\u00E0;Codice\nRoma;21000249\n",
+       {"--columns", "CODICE,CITTA\u0300"},
+       0,
+       {"riga 1: intestazione saltata", "1 file scritto"},
+       {"Roma.bmp"},
+       none},
+      {"an unclosed quote names its line and code",
+       none,
+       "5901234123457;pasta\n21000249;\"olio\n96385074;sale\n",
+       {},
+       1,
+       {"riga 2 (\"21000249\"): virgolette aperte e non chiuse", "2 file scritti, 1 non riuscito"},
+       {"pasta.bmp", "sale.bmp"},
+       none},
+  };
+  std::vector<Row> all = rows;
+  all.insert(all.end(), lists.begin(), lists.end());
+  for (const Row& row : all) {
 #ifdef _WIN32
     // Wine has no symbolic links, and Windows makes them only with a privilege.
     if (std::string_view(row.what).starts_with("a link")) continue;
