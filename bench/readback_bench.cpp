@@ -18,8 +18,8 @@ struct Shown {
 
 Shown DefaultPreview(int height) {
   codicebarre::SymbolSettings settings;
-  settings.ModuleDots = 6;
-  settings.HeightDots = height;
+  settings.Kind = codicebarre::Symbology::Ean13;
+  settings.BarHeight = height;
   std::optional<codicebarre::Drawing> drawing = codicebarre::DrawSymbol(settings, u"4006381333931");
   codicebarre::gfx::Bitmap picture = codicebarre::RasterizeDrawing(*drawing);
   return {std::move(*drawing), std::move(picture)};

@@ -7,20 +7,20 @@
 #include <QLabel>
 #include <optional>
 
-#include "engine/render.h"
+#include "engine/symbol.h"
 #include "windows/controls/bitmap_image.h"
 #include "windows/controls/spin_edit.h"
 #include "windows/preview/form2.h"
 
 namespace {
 
-using codicebarre::ProgramSettings;
 using codicebarre::TForm2;
 
 // Arguments: code length (8 or 13), bar height, module width.
 void BM_RedrawBarcodeToQImage(benchmark::State& state) {
-  codicebarre::RenderSettings settings;
-  settings.CurrentCode = state.range(0) == 8 ? u"21000249" : u"4006381333931";
+  const std::u16string code = state.range(0) == 8 ? u"21000249" : u"4006381333931";
+  codicebarre::SymbolSettings settings;
+  settings.Kind = codicebarre::SymbologyOf(code);
   settings.BarHeight = static_cast<std::int32_t>(state.range(1));
   settings.ModuleWidth = static_cast<double>(state.range(2));
   // The picture is kept the way the window keeps it: owned by the image control, which Qt sees
@@ -28,7 +28,8 @@ void BM_RedrawBarcodeToQImage(benchmark::State& state) {
   codicebarre::TImage shown;
   std::u16string caption;
   for (auto _ : state) {
-    std::optional<codicebarre::RenderedPicture> rendered = codicebarre::RedrawBarcode(settings);
+    std::optional<codicebarre::RenderedPicture> rendered =
+        codicebarre::RedrawBarcode(settings, code);
     shown.SetPicture(std::move(rendered->Picture));
     caption = std::move(rendered->Caption);
     benchmark::DoNotOptimize(shown.Picture().constBits());
@@ -47,7 +48,7 @@ void BM_SpinEditStep(benchmark::State& state) {
   TForm2 form;
   form.SpinEdit1->SetValue(static_cast<std::int32_t>(state.range(0)));
   form.SpinEdit2->SetValue(static_cast<std::int32_t>(state.range(1)));
-  ProgramSettings.CurrentCode = u"4006381333931";
+  codicebarre::CurrentCode = u"4006381333931";
   form.show();
   QApplication::processEvents();
   const bool repaint = state.range(2) != 0;

@@ -18,9 +18,8 @@
 #include "cli/progress.h"
 #include "cli/scan_report.h"
 #include "cli/text.h"
-#include "cli/verify.h"
 #include "engine/check_digit.h"
-#include "engine/render.h"
+#include "engine/symbology.h"
 #include "output/file.h"
 #include "platform/atomic_file.h"
 #include "platform/interrupt.h"
@@ -107,7 +106,8 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 std::string Pattern(const std::string& code) {
-  return std::string(EncodeCode(FromUtf8(code)).Pattern.View());
+  const std::u16string text = FromUtf8(code);
+  return std::string(EncodeCode(SymbologyOf(text), text).Pattern.View());
 }
 
 // The code to draw under the check mode, or why it is refused.
@@ -118,22 +118,17 @@ struct CheckedCode {
 
 CheckedCode Checked(const std::string& code, CheckMode mode) {
   if (mode == CheckMode::None) return {code, {}};
-  const std::u16string text = FromUtf8(code);
+  std::u16string text = FromUtf8(code);
   if (mode == CheckMode::Add) {
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
-      return c >= u'0' && c <= u'9';
-    });
-    if (digits && (text.size() == 7 || text.size() == 11 || text.size() == 12))
-      return {code + static_cast<char>('0' + CheckDigitFor(text)), {}};
-    if (!digits || (text.size() != 8 && text.size() != 13))
-      return {{},
-              codicebarre::Error(
-                  "con --check add servono 12, 11 o 7 cifre, oppure 13 o 8 con la cifra di "
-                  "controllo (sono " +
-                  std::to_string(CountCodePoints(text)) + " caratteri" +
-                  (digits || text.empty() ? "" : ", non tutti cifre") + ")")};
+    if (codicebarre::Error why = CompleteCheckDigit(&text)) {
+      // A number of the right length whose check digit is wrong fails its verification.
+      if (CheckCode(text).status == CheckDigitVerdict::Status::WrongDigit)
+        return {{}, codicebarre::Error("verifica: " + why.message())};
+      return {{}, std::move(why)};
+    }
+    return {ToUtf8(text), {}};
   }
-  if (const codicebarre::Error v = VerifyCode(text))
+  if (const codicebarre::Error v = VerifyCheckDigit(text))
     return {{}, codicebarre::Error("verifica: " + v.message())};
   return {code, {}};
 }
@@ -145,7 +140,7 @@ std::string Where(const BatchItem& item) {
 }
 
 // The picture alone on standard output, for a pipe (| lp); the caption goes to standard error.
-int WriteToStdout(const Options& o, const std::string& code, const RenderOptions& render) {
+int WriteToStdout(const Options& o, const std::string& code, const BatchSettings& render) {
   FileResult file;
   try {
     file = RenderFile(FromUtf8(code), render, *o.OutputFormat());
@@ -173,7 +168,7 @@ int WriteToStdout(const Options& o, const std::string& code, const RenderOptions
 
 // One code on the command line: into --output, or named after the code in --out-dir (the
 // current folder by default) exactly as a batch names it; --pattern only prints its pattern.
-int RunOne(const Options& o, const RenderOptions& render) {
+int RunOne(const Options& o, const BatchSettings& render) {
   const CheckedCode checked = Checked(o.codes.front(), o.check);
   if (checked.error && g_report)
     g_report->Add(o.codes.front(), "", std::nullopt, checked.error.message());
@@ -327,7 +322,7 @@ class Source {
   std::string note_;
 };
 
-int RunMany(const Options& o, const RenderOptions& render) {
+int RunMany(const Options& o, const BatchSettings& render) {
   Source source(o);
   const bool showProgress = platform::IsTerminal(stderr) && !o.quiet;
   const std::string listName = o.batch && *o.batch != "-" ? Escaped(*o.batch) : "standard input";

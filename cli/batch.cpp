@@ -7,7 +7,6 @@
 
 #include "cli/text.h"
 #include "engine/raster.h"
-#include "engine/render.h"
 #include "engine/symbol.h"
 #include "output/file.h"
 #include "platform/atomic_file.h"
@@ -16,31 +15,14 @@
 namespace codicebarre::cli {
 namespace {
 
-FileFormat FileFormatOf(FileKind kind, const RenderOptions& options) {
-  return {kind, options.depth, options.dpi, options.textAsText};
+FileFormat FileFormatOf(FileKind kind, const BatchSettings& options) {
+  return {kind, options.depth, options.symbol.Dpi, options.textAsText};
 }
 
-constexpr const char* kNothingToDraw =
-    "niente da disegnare (altezza oltre 30 e spessore oltre 0, per favore)";
-
-}  // namespace
-
-SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile) {
-  SymbolSettings settings;
-  settings.Layout = options.layout;
-  settings.Dpi = options.dpi;
-  settings.ModuleDots = options.module;
-  settings.HeightDots = options.height;
-  settings.ReductionMm = options.reductionMm;
-  settings.Marks = options.marks;
-  if (vectorFile && options.vectorModuleMm) {
-    settings.ModuleMm = options.vectorModuleMm;
-    settings.HeightMm = options.vectorHeightMm;
-  }
-  return settings;
+std::string NothingToDraw() {
+  return "niente da disegnare (altezza oltre " + std::to_string(kMaxUndrawnBarHeight) +
+         " e spessore oltre 0, per favore)";
 }
-
-namespace {
 
 // The symbol's drawing, or why there is none.
 struct Drawn {
@@ -48,10 +30,13 @@ struct Drawn {
   Error error;
 };
 
-Drawn DrawOrSay(const std::u16string& code, const RenderOptions& options, bool vectorFile = false) {
+Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
+                DrawingTarget target = DrawingTarget::Raster) {
   try {
-    std::optional<Drawing> drawing = DrawSymbol(ToSymbolSettings(options, vectorFile), code);
-    if (!drawing) return {{}, Error(kNothingToDraw)};
+    SymbolSettings settings = options.symbol;
+    settings.Kind = SymbologyOf(code);
+    std::optional<Drawing> drawing = DrawSymbol(settings, code, target);
+    if (!drawing) return {{}, Error(NothingToDraw())};
     return {std::move(*drawing), {}};
   } catch (const ImageSizeError& e) {
     return {{}, Error(e.what())};
@@ -71,9 +56,9 @@ readback::Readiness ReadBack(const Drawing& drawing, const gfx::Bitmap& picture,
 }
 
 // A vector file straight from the drawing list of the picture RenderPicture would give.
-FileResult RenderVector(const std::u16string& code, const RenderOptions& options, FileKind format) {
+FileResult RenderVector(const std::u16string& code, const BatchSettings& options, FileKind format) {
   FileResult result;
-  Drawn drawn = DrawOrSay(code, options, /*vectorFile=*/true);
+  Drawn drawn = DrawOrSay(code, options, DrawingTarget::Vector);
   if (drawn.error) {
     result.error = std::move(drawn.error);
     return result;
@@ -94,12 +79,12 @@ FileResult RenderVector(const std::u16string& code, const RenderOptions& options
 }  // namespace
 
 Error ScanRefusal(const std::optional<readback::Readiness>& readiness,
-                  const RenderOptions& options) {
+                  const BatchSettings& options) {
   if (options.scan != ScanMode::Refuse || !readiness || readiness->Readable) return {};
   return Error("non leggibile: " + readiness->Reason + ": nessun file scritto");
 }
 
-PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options) {
+PictureResult RenderPicture(const std::u16string& code, const BatchSettings& options) {
   PictureResult result;
   Drawn drawn = DrawOrSay(code, options);
   if (drawn.error) {
@@ -115,7 +100,7 @@ PictureResult RenderPicture(const std::u16string& code, const RenderOptions& opt
   return result;
 }
 
-FileResult RenderFile(const std::u16string& code, const RenderOptions& options, FileKind format) {
+FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format) {
   if (IsVector(format)) return RenderVector(code, options, format);
   PictureResult picture = RenderPicture(code, options);
   FileResult result;
@@ -135,7 +120,7 @@ Error WriteFailure(const std::string& shownPath, const Error& error) {
   return Error("impossibile scrivere " + Escaped(shownPath) + ": " + error.message(), error.code());
 }
 
-BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
+BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
                         const Destination& destination, platform::StagedFile* staged) {
   BatchResult result;
   if (item.refused) {
@@ -201,7 +186,7 @@ constexpr std::size_t kChunk = 8;
 
 }  // namespace
 
-BatchRunner::BatchRunner(RenderOptions options, unsigned jobs, Report report,
+BatchRunner::BatchRunner(BatchSettings options, unsigned jobs, Report report,
                          Destination destination)
     : options_(options),
       report_(std::move(report)),

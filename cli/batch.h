@@ -31,30 +31,19 @@ enum class ScanMode {
   Warn,    // --scan=warn: written, with a warning
 };
 
-struct RenderOptions {
-  // Bar height in dots: the screen layout's (from the bars' top to the digits' bottom), or the
-  // gs1 layout's ordinary bars; nothing: 240 on the screen, the nominal height in gs1.
-  std::optional<std::int32_t> height = 240;
-  std::int32_t module = 6;  // module width, dots
-  SymbolLayout layout = SymbolLayout::Screen;
-  double dpi = 96;          // written into the files
-  double reductionMm = 0;   // every bar this much narrower
-  bool marks = false;       // gs1 light-margin indicators
-  int depth = 0;            // bits per pixel in the file; 0: BMP 24, PNG 8 (colour only if needed)
-  bool textAsText = false;  // SVG digits as text instead of outlines
-  // Vector files of the gs1 layout without --dpi: the module and the bar height exactly as
-  // asked, in millimetres, rather than rounded to whole dots.
-  std::optional<double> vectorModuleMm = std::nullopt;
-  std::optional<double> vectorHeightMm = std::nullopt;
+// What a run draws and writes: the symbol's settings, the same for every code (its Kind is
+// decided for each code from its text), and how its files are written (FileFormat's Depth and
+// TextAsText; the resolution is the symbol's).
+struct BatchSettings {
+  SymbolSettings symbol;
+  int depth = 0;
+  bool textAsText = false;
   // Read every picture back before it is written (--scan, or --report for its figures).
   bool readBack = false;
   ScanMode scan = ScanMode::Off;
   // The printer resolution a vector file is read back at: --dpi, or 300.
   double readBackDpi = readback::kDefaultPrinterDpi;
 };
-
-// The engine's settings for these options; for a vector file (vectorFile) with the exact sizes.
-SymbolSettings ToSymbolSettings(const RenderOptions& options, bool vectorFile = false);
 
 struct BatchItem {
   std::string label;           // "riga 12" or "codice 2"; empty for a lone code
@@ -81,7 +70,7 @@ struct PictureResult {
   Error error;
   std::optional<readback::Readiness> readiness;  // with options.readBack
 };
-PictureResult RenderPicture(const std::u16string& code, const RenderOptions& options);
+PictureResult RenderPicture(const std::u16string& code, const BatchSettings& options);
 
 // The same picture as a whole file in the given format, or the error.
 struct FileResult {
@@ -94,8 +83,8 @@ struct FileResult {
 // Under --scan, a picture that does not read back as its number is refused: the error says why
 // (Italian), and nothing is written.
 Error ScanRefusal(const std::optional<readback::Readiness>& readiness,
-                  const RenderOptions& options);
-FileResult RenderFile(const std::u16string& code, const RenderOptions& options, FileKind format);
+                  const BatchSettings& options);
+FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format);
 
 // The output folder of a batch. Names in it are the tool's own: no link is followed, and an
 // existing file is kept (and the item fails) unless replace is set (--overwrite).
@@ -111,7 +100,7 @@ Error WriteFailure(const std::string& shownPath, const Error& error);
 // user's file at item.path, or item.name in the destination's folder. With staged, a file in
 // the folder is only staged (platform::OutputFolder::Stage) and the caller commits it. Safe to
 // call from several threads at once.
-BatchResult ProcessItem(const BatchItem& item, const RenderOptions& options,
+BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
                         const Destination& destination = {},
                         platform::StagedFile* staged = nullptr);
 
@@ -127,7 +116,7 @@ class BatchRunner {
   // reported: one flush to the disk per group instead of one per file.
   // When the system will not start as many threads as asked (a memory or process limit), the
   // batch goes on with those that started, or on the caller's thread; Threads() tells.
-  BatchRunner(RenderOptions options, unsigned jobs, Report report, Destination destination = {});
+  BatchRunner(BatchSettings options, unsigned jobs, Report report, Destination destination = {});
   ~BatchRunner();
   BatchRunner(const BatchRunner&) = delete;
   BatchRunner& operator=(const BatchRunner&) = delete;
@@ -158,7 +147,7 @@ class BatchRunner {
   // that calls Add and Finish touches the group.
   void CommitGroup(bool all);
 
-  RenderOptions options_;
+  BatchSettings options_;
   Report report_;
   Destination destination_;
   std::size_t window_limit_;

@@ -335,19 +335,21 @@ bool OnlyExactVectorFiles(const Options& o) {
 Error CheckSizes(const Options& o) {
   const bool gs1 = o.layout == SymbolLayout::Gs1;
   // The screen layout's height holds the digits' band too.
-  const std::int32_t least = gs1 ? 1 : 31;
+  const std::int32_t least = gs1 ? 1 : kMaxUndrawnBarHeight + 1;
   if (o.module && *o.module <= 0)
     return Error("--module vuole almeno 1 pixel, non " + std::to_string(*o.module));
   if (o.height && *o.height < least)
     return Error(gs1 ? "--height vuole almeno 1 pixel, non " + std::to_string(*o.height)
-                     : "--height vuole più di 30 pixel: con " + std::to_string(*o.height) +
+                     : "--height vuole più di " + std::to_string(kMaxUndrawnBarHeight) +
+                           " pixel: con " + std::to_string(*o.height) +
                            " non resta spazio per le barre");
   // Any height in millimetres draws when nothing is rounded to dots.
   if (o.heightMm && !OnlyExactVectorFiles(o)) {
-    const std::int32_t dots = Dots(*o.heightMm, o.dpi.value_or(96));
+    const double dpi = o.dpi.value_or(kScreenDpi);
+    const std::int32_t dots = Dots(*o.heightMm, dpi);
     if (dots < least)
       return Error("--height-mm " + Decimal(*o.heightMm, 2) + " dà " + std::to_string(dots) +
-                   " punti a " + Decimal(o.dpi.value_or(96), 0) + " dpi: ne servono almeno " +
+                   " punti a " + Decimal(dpi, 0) + " dpi: ne servono almeno " +
                    std::to_string(least));
   }
   return {};
@@ -435,64 +437,64 @@ std::optional<FileKind> Options::OutputFormat() const {
 
 ResolvedSizes ResolveSizes(const Options& o) {
   ResolvedSizes r;
-  RenderOptions& ro = r.render;
+  r.render.depth = o.depth;
+  SymbolSettings& ro = r.render.symbol;
   const bool gs1 = o.layout == SymbolLayout::Gs1;
-  ro.layout = o.layout;
-  ro.dpi = o.dpi.value_or(96);
-  ro.reductionMm = o.reductionMm.value_or(0);
-  ro.marks = o.marks;
-  ro.depth = o.depth;
-  ro.textAsText = o.textAsText;
-  ro.scan = o.scan;
-  ro.readBack = o.scan != ScanMode::Off || o.report.has_value();
-  ro.readBackDpi = o.dpi.value_or(readback::kDefaultPrinterDpi);
+  ro.Layout = o.layout;
+  if (o.dpi) ro.Dpi = *o.dpi;
+  ro.ReductionMm = o.reductionMm.value_or(0);
+  ro.Marks = o.marks;
+  r.render.textAsText = o.textAsText;
+  r.render.scan = o.scan;
+  r.render.readBack = o.scan != ScanMode::Off || o.report.has_value();
+  r.render.readBackDpi = o.dpi.value_or(readback::kDefaultPrinterDpi);
   if (gs1 && !o.dpi) {
-    ro.vectorModuleMm = o.xMm             ? *o.xMm
-                        : o.magnification ? kNominalModuleMm * *o.magnification / 100
-                                          : kNominalModuleMm;
-    // Pixels are those of the resolution the run writes into raster files (96 dpi).
+    ro.ModuleMm = o.xMm             ? *o.xMm
+                  : o.magnification ? kNominalModuleMm * *o.magnification / 100
+                                    : kNominalModuleMm;
+    // Pixels are those of the resolution the run writes into raster files.
     if (o.heightMm)
-      ro.vectorHeightMm = *o.heightMm;
+      ro.HeightMm = *o.heightMm;
     else if (o.height)
-      ro.vectorHeightMm = *o.height * 25.4 / ro.dpi;
+      ro.HeightMm = *o.height * 25.4 / ro.Dpi;
   }
 
+  // Whole dots, as Dots gives them.
+  std::int32_t module = kDefaultModuleWidth;
   const bool physicalModule = o.xMm || o.magnification;
   if (o.xMm) {
-    ro.module = std::max(1, Dots(*o.xMm, ro.dpi));
+    module = std::max(1, Dots(*o.xMm, ro.Dpi));
   } else if (o.magnification) {
-    ro.module = std::max(1, Dots(kNominalModuleMm * *o.magnification / 100, ro.dpi));
+    module = std::max(1, Dots(kNominalModuleMm * *o.magnification / 100, ro.Dpi));
   } else if (o.module) {
-    ro.module = *o.module;
+    module = *o.module;
   } else if (gs1) {
-    ro.module = std::max(1, Dots(kNominalModuleMm, ro.dpi));
-  } else {
-    ro.module = 6;
+    module = std::max(1, Dots(kNominalModuleMm, ro.Dpi));
   }
+  ro.ModuleWidth = module;
 
+  // Nothing: the layout's own (SymbolSettings::BarHeight).
   if (o.heightMm) {
-    ro.height = Dots(*o.heightMm, ro.dpi);
+    ro.BarHeight = Dots(*o.heightMm, ro.Dpi);
   } else if (o.height) {
-    ro.height = *o.height;
-  } else {
-    ro.height = gs1 ? std::nullopt : std::optional<std::int32_t>(240);
+    ro.BarHeight = *o.height;
   }
 
   r.physical = gs1 || physicalModule || o.dpi || o.heightMm || o.reductionMm;
   // Only vector files: without --dpi they keep X exactly as asked, and the report says so.
   const bool exact = OnlyExactVectorFiles(o);
-  if (ro.module >= 1) {
-    const double x = exact ? *ro.vectorModuleMm : ro.module * 25.4 / ro.dpi;
+  if (module >= 1) {
+    const double x = exact ? *ro.ModuleMm : module * 25.4 / ro.Dpi;
     const double percent = x / kNominalModuleMm * 100;
     char dpi[32];
-    std::snprintf(dpi, sizeof dpi, "%g", ro.dpi);
+    std::snprintf(dpi, sizeof dpi, "%g", ro.Dpi);
     std::string dpiText = dpi;
     for (char& c : dpiText)
       if (c == '.') c = ',';
     r.achieved = "X = " + Decimal(x, 3) + " mm (" + Decimal(percent, 0) + " %)" +
                  (exact ? std::string(", esatto nel file vettoriale")
-                        : " a " + dpiText + " dpi, " + std::to_string(ro.module) +
-                              (ro.module == 1 ? " punto" : " punti"));
+                        : " a " + dpiText + " dpi, " + std::to_string(module) +
+                              (module == 1 ? " punto" : " punti"));
     // A module the user chose in pixels for the screen layout is not a print size.
     if ((gs1 || physicalModule) && (percent < 80 - 1e-9 || percent > 200 + 1e-9))
       r.warning = "attenzione: " + r.achieved +

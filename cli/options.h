@@ -37,7 +37,7 @@ struct Options {
   std::optional<std::string> report;  // --report FILE.csv: the readiness of every code
   std::optional<std::string> output;  // --output FILE: the one code's file; "-": standard output
   std::optional<std::string> outDir;  // --out-dir DIR: the folder of the files the tool names
-  std::optional<FileKind> format;  // --format; otherwise from each file's name
+  std::optional<FileKind> format;     // --format; otherwise from each file's name
   std::optional<std::string> batch;   // --batch LIST ("-": standard input)
   ListLayout list;                    // --separator, --columns, --header
   ListEncoding encoding = ListEncoding::kDetect;  // --encoding
@@ -67,7 +67,7 @@ Error ParseOptions(int argc, const char* const* argv, Options* options);
 
 // The sizes in whole dots at the resolution, from the options as given.
 struct ResolvedSizes {
-  RenderOptions render;
+  BatchSettings render;
   bool physical = false;  // a physical size or the gs1 layout was asked for: report what came out
   std::string achieved;   // "X = 0,339 mm (103 %) a 300 dpi, 4 punti"
   std::string warning;    // set when the magnification lies outside 80-200 %

@@ -36,7 +36,7 @@ void ReadinessReport::Add(const std::string& code, const std::string& file,
     const readback::Readiness& r = *readiness;
     const readback::Measures& m = r.Geometry;
     row +=
-        std::string(EanKindName(r.Kind)) + ";" + PlainNumber(m.XMm, 3) + ";" +
+        std::string(SymbologyName(r.Kind)) + ";" + PlainNumber(m.XMm, 3) + ";" +
         PlainNumber(m.XPercent, 0) + ";" +
         PlainNumber(m.DotsPerModule, m.DotsPerModule == static_cast<int>(m.DotsPerModule) ? 0 : 2) +
         ";" + PlainNumber(m.LeftMarginX, 1) + ";" + PlainNumber(m.RightMarginX, 1) + ";" +

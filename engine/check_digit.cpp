@@ -1,20 +1,9 @@
 #include "engine/check_digit.h"
 
 #include <algorithm>
+#include <string>
 
 namespace codicebarre {
-
-const char* EanKindName(EanKind kind) {
-  switch (kind) {
-    case EanKind::Ean13:
-      return "EAN-13";
-    case EanKind::UpcA:
-      return "UPC-A";
-    case EanKind::Ean8:
-      return "EAN-8";
-  }
-  return "";
-}
 
 int CheckDigitFor(std::u16string_view digits) {
   int sum = 0;
@@ -46,13 +35,13 @@ CheckDigitVerdict CheckCode(std::u16string_view code) {
   if (!verdict.allDigits) return verdict;
   switch (code.size()) {
     case 13:
-      verdict.kind = EanKind::Ean13;
+      verdict.kind = Symbology::Ean13;
       break;
     case 12:
-      verdict.kind = EanKind::UpcA;
+      verdict.kind = Symbology::UpcA;
       break;
     case 8:
-      verdict.kind = EanKind::Ean8;
+      verdict.kind = Symbology::Ean8;
       break;
     default:
       return verdict;
@@ -62,6 +51,79 @@ CheckDigitVerdict CheckCode(std::u16string_view code) {
   verdict.status = verdict.expected == verdict.typed ? CheckDigitVerdict::Status::Valid
                                                      : CheckDigitVerdict::Status::WrongDigit;
   return verdict;
+}
+
+namespace {
+
+std::u16string Utf16(const std::string& ascii) {
+  return {ascii.begin(), ascii.end()};
+}
+
+bool AllDigits(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+Error VerifyCheckDigit(std::u16string_view code) {
+  const CheckDigitVerdict v = CheckCode(code);
+  using Status = CheckDigitVerdict::Status;
+  if (v.status == Status::Valid) return {};
+  if (v.status == Status::NotEan)
+    return Error("non è un EAN-13, UPC-A o EAN-8: servono 13, 12 o 8 cifre (sono " +
+                 std::to_string(v.length) + " caratteri" +
+                 (v.allDigits ? "" : ", non tutti cifre") + ")");
+  return Error(std::string(SymbologyName(v.kind)) +
+               " con cifra di controllo errata: dovrebbe essere " + std::to_string(v.expected) +
+               ", non " + std::to_string(v.typed));
+}
+
+Error CompleteCheckDigit(std::u16string* code) {
+  const bool digits = !code->empty() && AllDigits(*code);
+  if (digits && (code->size() == 7 || code->size() == 11 || code->size() == 12)) {
+    code->push_back(static_cast<char16_t>(u'0' + CheckDigitFor(*code)));
+    return {};
+  }
+  if (!digits || (code->size() != 8 && code->size() != 13))
+    return Error(
+        "con --check add servono 12, 11 o 7 cifre, oppure 13 o 8 con la cifra di controllo "
+        "(sono " +
+        std::to_string(CountCodePoints(*code)) + " caratteri" +
+        (digits || code->empty() ? "" : ", non tutti cifre") + ")");
+  return VerifyCheckDigit(*code);
+}
+
+CheckDigitHint HintFor(std::u16string_view code) {
+  using Status = CheckDigitVerdict::Status;
+  const CheckDigitVerdict v = CheckCode(code);
+  const std::u16string asTyped =
+      u"Il codice \u00e8 disegnato cos\u00ec come \u00e8 stato scritto: controllatelo prima di "
+      u"stampare.";
+  CheckDigitHint hint;
+  switch (v.status) {
+    case Status::Valid:
+      break;
+    case Status::WrongDigit:
+      hint.text = u"Cifra di controllo: attesa " + Utf16(std::to_string(v.expected));
+      hint.tip = u"L'ultima cifra di questo codice " + Utf16(SymbologyName(v.kind)) + u" \u00e8 " +
+                 Utf16(std::to_string(v.typed)) + u", ma dalle cifre precedenti risulta " +
+                 Utf16(std::to_string(v.expected)) + u".\n" + asTyped;
+      break;
+    case Status::NotEan:
+      if (v.allDigits || (v.length != 8 && v.length != 12 && v.length != 13)) {
+        hint.text = v.length == 1 ? u"Non \u00e8 un codice EAN valido: 1 carattere"
+                                  : u"Non \u00e8 un codice EAN valido: " +
+                                        Utf16(std::to_string(v.length)) + u" caratteri";
+      } else {
+        hint.text = u"Non \u00e8 un codice EAN valido: non solo cifre";
+      }
+      hint.tip =
+          u"Un codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8, l'ultima delle quali \u00e8 "
+          u"la cifra di controllo; ogni carattere che non \u00e8 una cifra vale 0.\n" +
+          asTyped;
+      break;
+  }
+  return hint;
 }
 
 }  // namespace codicebarre

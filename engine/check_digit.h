@@ -1,16 +1,15 @@
 #pragma once
-// The GS1 check digit of EAN-13, UPC-A and EAN-8 numbers. Drawing never depends on it (the user
-// types the whole number, check digit included); the command line verifies or adds it on request
-// and the window shows a hint.
+// The GS1 check digit of EAN-13, UPC-A and EAN-8 numbers: computed, verified and completed, with
+// the Italian words both programs say about it. Drawing never depends on it; the command line
+// verifies or adds it on request and the window shows a hint.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "engine/symbology.h"
+#include "util/error.h"
+
 namespace codicebarre {
-
-enum class EanKind { Ean13, UpcA, Ean8 };
-
-// "EAN-13", "UPC-A", "EAN-8"
-const char* EanKindName(EanKind kind);
 
 // The check digit for the digits before it (weights 3 and 1 from the right). Every character
 // must be an ASCII digit.
@@ -23,14 +22,30 @@ struct CheckDigitVerdict {
     NotEan,      // any other length, or a character that is not a digit
   };
   Status status = Status::NotEan;
-  EanKind kind = EanKind::Ean13;  // with Valid and WrongDigit
-  int expected = 0;               // with WrongDigit: the digit the number should end in
-  int typed = 0;                  // with WrongDigit: the digit it ends in
+  Symbology kind = Symbology::Ean13;  // with Valid and WrongDigit
+  int expected = 0;                   // with WrongDigit: the digit the number should end in
+  int typed = 0;                      // with WrongDigit: the digit it ends in
   std::size_t length = 0;  // characters as a person counts them (code points, not UTF-16 units)
   bool allDigits = false;
 };
 
 CheckDigitVerdict CheckCode(std::u16string_view code);
+
+// Success for an EAN-13, UPC-A or EAN-8 number whose last digit is its check digit; otherwise
+// the reason (UTF-8), with the digit it should end in when only that digit is wrong.
+Error VerifyCheckDigit(std::u16string_view code);
+
+// The number completed with its check digit: 12, 11 or 7 digits get it appended, 13 and 8 are
+// verified (VerifyCheckDigit); anything else is refused with the reason in *code left as it was.
+Error CompleteCheckDigit(std::u16string* code);
+
+// What the window says under the picture about the check digit: a short line and its
+// explanation; both empty for a valid number.
+struct CheckDigitHint {
+  std::u16string text;
+  std::u16string tip;
+};
+CheckDigitHint HintFor(std::u16string_view code);
 
 // Characters as a person counts them: a surrogate pair is one character.
 std::size_t CountCodePoints(std::u16string_view text);

@@ -15,7 +15,22 @@ const std::array<std::string_view, 10> LeadingDigitParity = {"AAAAAA", "AABABB",
 namespace {
 constexpr std::string_view kCentreGuard = "01010";
 constexpr std::string_view kEndGuardAndLight = "1010000000000000";  // end guard, 13 light modules
+
+constexpr GuardRange kEan13Guards[] = {{1, 3}, {46, 50}, {93, 95}};
+constexpr GuardRange kEan8Guards[] = {{1, 3}, {32, 36}, {65, 67}};
+// The leading digit of an EAN-13 number has no modules of its own: it stands left of the symbol.
+constexpr DigitCell kEan13Cells[] = {{2, 3},  {3, 10}, {4, 17},  {5, 24},  {6, 31},  {7, 38},
+                                     {8, 50}, {9, 57}, {10, 64}, {11, 71}, {12, 78}, {13, 85}};
+constexpr DigitCell kEan8Cells[] = {{1, 3},  {2, 10}, {3, 17}, {4, 24},
+                                    {5, 36}, {6, 43}, {7, 50}, {8, 57}};
 }  // namespace
+
+// GS1 General Specifications, section 5.2 (EAN/UPC symbol dimensions, at the nominal X of
+// 0.330 mm): EAN-13 is 37.29 mm wide (11X + 95X + 7X light margins and symbol) with bars of
+// 22.85 mm; EAN-8 is 26.73 mm wide (7X + 67X + 7X) with bars of 18.23 mm. The screen layout
+// gives EAN-13 seven modules more than its symbol for the leading digit.
+const SymbolGeometry kEan13Geometry{95, 102, true, kEan13Guards, kEan13Cells, 11, 7, 22.85};
+const SymbolGeometry kEan8Geometry{67, 67, false, kEan8Guards, kEan8Cells, 7, 7, 18.23};
 
 int DigitValue(char16_t c) {
   return c >= u'1' && c <= u'9' ? c - u'0' : 0;
@@ -27,13 +42,13 @@ void StartPattern(TRenderContext& context) {
 
 void EncodePattern(TRenderContext& context) {
   std::u16string& code = context.Code;
-  if (code.size() == 12) code.insert(code.begin(), u'0');
+  if (context.Kind == Symbology::UpcA) code.insert(code.begin(), u'0');
   code.append(78, u' ');
 
   // Positions are counted from 1: position k is code[k - 1].
   auto digit = [&](std::size_t k) { return DigitValue(code[k - 1]); };
   ModulePattern& pattern = context.Pattern;
-  if (context.IsEan13) {
+  if (context.Kind != Symbology::Ean8) {
     const std::string_view parity = LeadingDigitParity[digit(1)];
     for (std::size_t k = 2; k <= 7; ++k)
       pattern.Append(parity[k - 2] == 'A' ? NumberSetA[digit(k)] : NumberSetB[digit(k)]);

@@ -2,32 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/symbology.h"
 #include "util/saturate.h"
 
 namespace codicebarre {
 namespace {
 
-struct DigitBox {
-  int trigger;   // module index at which the character is drawn
-  int position;  // position in Code, counted from 1
-  int left;      // box edges in modules
-  int right;
-};
-
-// Each box spans the seven modules of one symbol character and ends at its trigger.
-constexpr DigitBox kEan13Boxes[] = {{10, 2, 3, 10},   {17, 3, 10, 17},  {24, 4, 17, 24},
-                                    {31, 5, 24, 31},  {38, 6, 31, 38},  {45, 7, 38, 45},
-                                    {57, 8, 50, 57},  {64, 9, 57, 64},  {71, 10, 64, 71},
-                                    {78, 11, 71, 78}, {85, 12, 78, 85}, {92, 13, 85, 92}};
-constexpr DigitBox kEan8Boxes[] = {{10, 1, 3, 10},  {17, 2, 10, 17}, {24, 3, 17, 24},
-                                   {31, 4, 24, 31}, {43, 5, 36, 43}, {50, 6, 43, 50},
-                                   {57, 7, 50, 57}, {64, 8, 57, 64}};
-
-struct GuardRanges {
-  int start_from, start_to, centre_from, centre_to, end_from, end_to;
-};
-constexpr GuardRanges kEan13Guards{1, 3, 46, 50, 93, 95};
-constexpr GuardRanges kEan8Guards{1, 3, 32, 36, 65, 67};
+// A character's box spans the seven modules of its symbol character and is drawn when the walk
+// reaches the last of them, its trigger.
+constexpr int kCellModules = 7;
 
 char16_t CharacterAt(const TRenderContext& context, int position) {
   const auto i = static_cast<std::size_t>(position - 1);
@@ -36,16 +19,10 @@ char16_t CharacterAt(const TRenderContext& context, int position) {
 
 }  // namespace
 
-bool InGuard(bool ean13, int m) {
-  const GuardRanges& g = ean13 ? kEan13Guards : kEan8Guards;
-  return (m >= g.start_from && m <= g.start_to) || (m >= g.centre_from && m <= g.centre_to) ||
-         (m >= g.end_from && m <= g.end_to);
-}
-
 void PaintPattern(const PaintJob& job) {
   const ModulePattern& pattern = job.Context.Pattern;
   const int n = static_cast<int>(pattern.Length());
-  const double module = job.Settings.ModuleWidth;
+  const double module = job.Context.ModuleWidth;
   int i = 1;
   double offset = 0.0;
   double run = 0.0;
@@ -71,36 +48,28 @@ void PaintPattern(const PaintJob& job) {
 
 void PaintDigitAt(const PaintJob& job, int index) {
   const TRenderContext& c = job.Context;
-  if (c.IsEan13 && index == 1) {
-    PaintDigit(job, 1, ClampToInt32(static_cast<long long>(job.Settings.OriginX) - 3),
-               CharacterAt(c, 1));
+  const SymbolGeometry& geometry = GeometryOf(c.Kind);
+  if (geometry.LeadingOutside && index == 1) {
+    PaintDigit(job, 1, ClampToInt32(static_cast<long long>(c.OriginX) - 3), CharacterAt(c, 1));
     return;
   }
-  const double module = job.Settings.ModuleWidth;
-  auto paint = [&](const auto& boxes) {
-    for (const DigitBox& box : boxes) {
-      if (box.trigger != index) continue;
-      const int right = MapX(job.Settings, box.right * module);
-      const int left = MapX(job.Settings, box.left * module);
-      PaintDigit(job, left, right, CharacterAt(c, box.position));
-      return;
-    }
-  };
-  if (c.IsEan13)
-    paint(kEan13Boxes);
-  else
-    paint(kEan8Boxes);
+  for (const DigitCell& cell : geometry.Cells) {
+    if (cell.FirstModule + kCellModules != index) continue;
+    const int right = MapX(c, (cell.FirstModule + kCellModules) * c.ModuleWidth);
+    const int left = MapX(c, cell.FirstModule * c.ModuleWidth);
+    PaintDigit(job, left, right, CharacterAt(c, cell.Position));
+    return;
+  }
 }
 
 void PaintBar(const PaintJob& job, int last, double start, double width) {
   const TRenderContext& c = job.Context;
-  const RenderSettings& s = job.Settings;
-  const long long drop = InGuard(c.IsEan13, last) ? c.GuardDrop : 0;
-  const int x0 = MapX(s, start);
-  const int y0 = MapY(s, 0.0);
-  const int x1 = ClampToInt32(static_cast<long long>(MapX(s, start + width)) - 1);
+  const long long drop = InGuard(c.Kind, last) ? c.GuardDrop : 0;
+  const int x0 = MapX(c, start);
+  const int y0 = MapY(c, 0.0);
+  const int x1 = ClampToInt32(static_cast<long long>(MapX(c, start + width)) - 1);
   const int y1 =
-      MapY(s, static_cast<double>(static_cast<long long>(s.BarHeight) - c.TextBand + drop));
+      MapY(c, static_cast<double>(static_cast<long long>(c.BarHeight) - c.TextBand + drop));
   // The bar covers every column and row between its corners, both included, whichever way
   // round they come.
   const auto [left, right] = std::minmax(x0, x1);

@@ -1,20 +1,16 @@
 #pragma once
-// Paints the bars and the human-readable characters of one render into its drawing list.
+// Paints the bars and the human-readable characters of one screen-layout render into its drawing
+// list, through MapX and MapY.
 #include "engine/context.h"
 #include "engine/drawing.h"
-#include "engine/render.h"
 
 namespace codicebarre {
 
 // What the painting routines of one render share.
 struct PaintJob {
   const TRenderContext& Context;
-  const RenderSettings& Settings;
   Drawing& Out;
 };
-
-// Whether module m (counted from 1) belongs to a guard of the symbol kind.
-bool InGuard(bool ean13, int m);
 
 void PaintPattern(const PaintJob& job);
 // Draws the character whose trigger module is index (counted from 1), if any.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render.h"
+#include "engine/picture_size.h"
 #include "util/saturate.h"
 
 namespace codicebarre {

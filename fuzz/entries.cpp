@@ -1,5 +1,6 @@
 #include "fuzz/entries.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -10,7 +11,7 @@
 #include "cli/options.h"
 #include "cli/text.h"
 #include "engine/raster.h"
-#include "engine/render.h"
+#include "engine/screen.h"
 #include "engine/symbol.h"
 #include "output/file.h"
 #include "util/filenames.h"
@@ -96,10 +97,12 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   if (cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options)) return {};
   const std::u16string code = FromUtf8(options.codes.front());
   const cli::ResolvedSizes sizes = cli::ResolveSizes(options);
-  const cli::RenderOptions& r = sizes.render;
-  if (r.module >= 1 && sizes.achieved.empty()) return "no report of the module achieved";
+  SymbolSettings settings = sizes.render.symbol;
+  settings.Kind = SymbologyOf(code);
+  const SymbolSettings& r = settings;
+  const int depth = sizes.render.depth;
+  if (r.ModuleWidth >= 1 && sizes.achieved.empty()) return "no report of the module achieved";
 
-  const SymbolSettings settings = cli::ToSymbolSettings(r);
   std::optional<Drawing> drawing;
   try {
     drawing = DrawSymbol(settings, code);
@@ -112,19 +115,22 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   const long long h = RasterHeight(*drawing);
   if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels)
     return "size outside the bound accepted";
-  if (r.layout == SymbolLayout::Gs1 && w != (code.size() > 8 ? 113LL : 81LL) * r.module)
+  // The light margins and the symbol of the kind, whole modules of whole dots.
+  const SymbolGeometry& g = GeometryOf(r.Kind);
+  const long long gs1Modules = std::llround(g.Gs1LeftMargin + g.SymbolModules + g.Gs1RightMargin);
+  if (r.Layout == SymbolLayout::Gs1 && w != gs1Modules * static_cast<long long>(r.ModuleWidth))
     return "gs1 width is not its margins and modules";
   // The SVG writer is ours: any drawing gives a whole document or an Italian refusal. The gs1
   // layout without --dpi draws a vector file with the exact sizes, as the tool does.
   std::optional<Drawing> page = drawing;
-  if (r.vectorModuleMm) {
+  if (r.ModuleMm) {
     try {
-      page = DrawSymbol(cli::ToSymbolSettings(r, /*vectorFile=*/true), code);
+      page = DrawSymbol(r, code, DrawingTarget::Vector);
     } catch (const ImageSizeError& e) {
       if (std::strlen(e.what()) == 0) return "vector size refused without a message";
       page.reset();
     }
-    if (page && (page->Width != drawing->Width || page->ModuleMm != *r.vectorModuleMm))
+    if (page && (page->Width != drawing->Width || page->ModuleMm != *r.ModuleMm))
       return "exact gs1 drawing is not the module asked across the same modules";
   }
   std::vector<std::uint8_t> svg;
@@ -143,14 +149,14 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   const gfx::Bitmap picture = RasterizeDrawing(*drawing);
   if (picture.Width() != w || picture.Height() != h) return "picture size differs from the drawing";
   std::vector<std::uint8_t> bmp;
-  if (const Error e = Encode(picture, {FileKind::Bmp, r.depth, r.dpi}, &bmp))
+  if (const Error e = Encode(picture, {FileKind::Bmp, depth, r.Dpi}, &bmp))
     return "BMP refused: " + e.message();
-  const std::size_t stride = ((static_cast<std::size_t>(w) * r.depth + 7) / 8 + 3) / 4 * 4;
-  const std::size_t palette = r.depth == 1 ? 8 : r.depth == 8 ? 1024 : 0;
+  const std::size_t stride = ((static_cast<std::size_t>(w) * depth + 7) / 8 + 3) / 4 * 4;
+  const std::size_t palette = depth == 1 ? 8 : depth == 8 ? 1024 : 0;
   if (bmp.size() != 54 + palette + stride * static_cast<std::size_t>(h))
     return "BMP size is not its rows of that depth";
   std::vector<std::uint8_t> png;
-  if (const Error e = Encode(picture, {FileKind::Png, r.depth, r.dpi}, &png))
+  if (const Error e = Encode(picture, {FileKind::Png, depth, r.Dpi}, &png))
     return "PNG refused: " + e.message();
   return {};
 }
@@ -161,7 +167,7 @@ std::string RenderEntry(Input data) {
   Reader in(data);
   const std::uint8_t mode = in.Byte();
   if (mode & 4) return SymbolEntry(in, mode);
-  RenderSettings settings;
+  SymbolSettings settings;
   if (mode & 1) {
     // Anything the settings can hold: what a spin edit or a command line could ever pass on.
     settings.BarHeight = in.Raw<std::int32_t>();
@@ -172,14 +178,14 @@ std::string RenderEntry(Input data) {
     settings.ModuleWidth = in.Byte() % 49;
     if (mode & 2) settings.ModuleWidth += (in.Byte() % 4) / 4.0;
   }
-  settings.CurrentCode = in.Units();
-  const std::u16string code = settings.CurrentCode;
+  const std::u16string code = in.Units();
+  settings.Kind = SymbologyOf(code);
 
-  const bool drawable = SettingsDrawable(settings);
+  const bool drawable = ScreenDrawable(settings);
   std::optional<ImageSize> size;
   if (drawable) {
     try {
-      size = ImageSizeFor(settings, code.size());
+      size = ScreenImageSize(settings);
     } catch (const ImageSizeError& e) {
       if (std::strlen(e.what()) == 0) return "size refused without a message";
     }
@@ -194,21 +200,20 @@ std::string RenderEntry(Input data) {
 
   std::optional<RenderedPicture> rendered;
   try {
-    rendered = RedrawBarcode(settings);
+    rendered = RedrawBarcode(settings, code);
   } catch (const ImageSizeError&) {
-    if (size) return "RedrawBarcode refused a size ImageSizeFor accepted";
+    if (size) return "RedrawBarcode refused a size ScreenImageSize accepted";
     return {};
   }
-  if (settings.CurrentCode != code) return "CurrentCode changed by the render";
   if (!drawable) {
     if (rendered) return "settings that draw nothing drew";
     return {};
   }
-  if (!size) return "RedrawBarcode drew a size ImageSizeFor refused";
+  if (!size) return "RedrawBarcode drew a size ScreenImageSize refused";
   if (!rendered) return "drawable settings drew nothing";
   const gfx::Bitmap& picture = rendered->Picture;
   if (picture.Width() != size->Width || picture.Height() != size->Height)
-    return "picture size differs from ImageSizeFor";
+    return "picture size differs from ScreenImageSize";
   if (rendered->Caption != SizeCaption(*size)) return "caption differs from the picture size";
   if (settings.ModuleWidth >= 1.0) {
     bool dark = false;

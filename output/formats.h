@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/settings.h"
+
 namespace codicebarre {
 
 enum class FileKind { Bmp, Png, Svg, Pdf, Eps };
@@ -49,7 +51,7 @@ struct FileFormat {
   // 1: black and white, 8: grey, 24: colour. 0: the kind's own: BMP 24; PNG 8-bit grey when
   // every pixel is grey (a barcode always is), colour otherwise, so the exact pixels are kept.
   int Depth = 0;
-  double Dpi = 96;
+  double Dpi = kScreenDpi;
   bool TextAsText = false;  // SVG: the digits as selectable text instead of outlines
 };
 

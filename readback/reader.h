@@ -22,7 +22,7 @@ struct GreyView {
 
 struct SymbolRead {
   std::string Number;  // the digits as the reader gives them (a UPC-A in 12)
-  EanKind Kind = EanKind::Ean13;
+  Symbology Kind = Symbology::Ean13;
   int Row = 0;  // a row of the picture where the symbol was read
 };
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "graphics/font.h"
+#include "engine/settings.h"
+#include "engine/symbology.h"
 #include "util/saturate.h"
 #include "util/unicode.h"
 
@@ -14,9 +16,7 @@ namespace codicebarre::readback {
 namespace {
 
 // GS1 General Specifications, EAN/UPC symbol dimensions at the nominal X of 0.330 mm.
-constexpr double kNominalXMm = 0.330;
-constexpr double kEan13BarsMm = 22.85;
-constexpr double kEan8BarsMm = 18.23;
+constexpr double kNominalXMm = kNominalModuleMm;
 
 // Rows of the picture each stress pass keeps around the row that read: enough for the reader to
 // find the symbol on two rows that agree, few enough to cost next to nothing in a batch.
@@ -95,11 +95,12 @@ double MillimetresPerUnit(const Drawing& d) {
   return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
 }
 
-Measures Measure(const Drawing& d, bool ean13) {
+Measures Measure(const Drawing& d, Symbology kind) {
+  const SymbolGeometry& g = GeometryOf(kind);
   Measures m;
-  m.Ean13Layout = ean13;
-  m.MinLeftMarginX = ean13 ? 11 : 7;
-  m.MinRightMarginX = 7;
+  m.Ean13Layout = g.LeadingOutside;
+  m.MinLeftMarginX = g.Gs1LeftMargin;
+  m.MinRightMarginX = g.Gs1RightMargin;
   double left = 1e300, right = -1e300;
   for (const FilledRect& r : d.Rects)
     if (r.Bar) {
@@ -108,7 +109,7 @@ Measures Measure(const Drawing& d, bool ean13) {
     }
   if (!(right > left)) return m;
   // The guards begin and end the symbol with a bar, so its bars span exactly its modules.
-  const double module = (right - left) / (ean13 ? 95 : 67);
+  const double module = (right - left) / g.SymbolModules;
   const double mmPerUnit = MillimetresPerUnit(d);
   m.XMm = module * mmPerUnit;
   m.XPercent = m.XMm / kNominalXMm * 100;
@@ -136,7 +137,7 @@ Measures Measure(const Drawing& d, bool ean13) {
     shortest = std::min(shortest, std::max(0.0, bottom - top));
   }
   m.BarHeightMm = shortest * mmPerUnit;
-  m.NominalHeightMm = (ean13 ? kEan13BarsMm : kEan8BarsMm) * m.XMm / kNominalXMm;
+  m.NominalHeightMm = g.Gs1BarHeightMm * m.XMm / kNominalXMm;
   m.CutPercent =
       m.NominalHeightMm > 0 ? std::max(0.0, (1 - m.BarHeightMm / m.NominalHeightMm) * 100) : 0;
   // Rounded to whole dots as the raster rounds it.
@@ -148,14 +149,14 @@ Measures Measure(const Drawing& d, bool ean13) {
 
 // The number intended, as 13 digits for EAN-13 and UPC-A (a UPC-A is an EAN-13 with a leading
 // 0) and 8 for EAN-8.
-std::string Normalised(const std::string& number, EanKind kind) {
-  if (kind == EanKind::Ean8) return number;
+std::string Normalised(const std::string& number, Symbology kind) {
+  if (kind == Symbology::Ean8) return number;
   return number.size() == 12 ? "0" + number : number;
 }
 
-bool SameSymbol(const SymbolRead& read, const std::string& code, EanKind intended) {
-  const bool eight = intended == EanKind::Ean8;
-  if ((read.Kind == EanKind::Ean8) != eight) return false;
+bool SameSymbol(const SymbolRead& read, const std::string& code, Symbology intended) {
+  const bool eight = intended == Symbology::Ean8;
+  if ((read.Kind == Symbology::Ean8) != eight) return false;
   return Normalised(read.Number, read.Kind) == Normalised(code, intended);
 }
 
@@ -235,12 +236,12 @@ Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::
   r.Code = std::string(code);
   const std::u16string text = FromUtf8(code);
   r.Check = CheckCode(text);
-  // The symbol is drawn by the length of the text: more than 8 characters make an EAN-13.
-  const bool ean13 = text.size() > 8;
+  // The kind the text is drawn as.
+  const Symbology drawn = SymbologyOf(text);
   r.Kind = r.Check.status != CheckDigitVerdict::Status::NotEan ? r.Check.kind
-           : ean13                                             ? EanKind::Ean13
-                                                               : EanKind::Ean8;
-  r.Geometry = Measure(drawing, ean13);
+           : drawn == Symbology::Ean8                          ? Symbology::Ean8
+                                                               : Symbology::Ean13;
+  r.Geometry = Measure(drawing, drawn);
   r.ReaderAvailable = ReaderAvailable();
   if (r.ReaderAvailable) r.Read = ReadEanUpc(GreyOf(picture));
   r.Readable = r.Read && r.Check.status != CheckDigitVerdict::Status::NotEan &&
@@ -302,11 +303,11 @@ std::string ReportText(const Readiness& r) {
   if (!r.ReaderAvailable) {
     t += "Lettura: controllo non disponibile in questa versione\n";
   } else if (r.Readable) {
-    t += "Lettura: " + r.Read->Number + " (" + EanKindName(r.Read->Kind) + "), il numero voluto\n";
+    t += "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), il numero voluto\n";
   } else {
     t += "Lettura: non leggibile: " + r.Reason + "\n";
   }
-  t += "Simbologia: " + std::string(EanKindName(r.Kind)) + "\n";
+  t += "Simbologia: " + std::string(SymbologyName(r.Kind)) + "\n";
   t += "X: " + Decimal(m.XMm, 3) + " mm (" + Decimal(m.XPercent, 0) + " %), " +
        (m.XInRange ? "nell'intervallo GS1 (dall'80 al 200 %)"
                    : "fuori dall'intervallo GS1 (dall'80 al 200 %)") +

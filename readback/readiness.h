@@ -61,7 +61,7 @@ struct StressPasses {
 struct Readiness {
   std::string Code;  // the number intended, UTF-8, as drawn
   CheckDigitVerdict Check;
-  EanKind Kind = EanKind::Ean13;  // intended: of the number, or by its length when it is none
+  Symbology Kind = Symbology::Ean13;  // intended: of the number, or by its length when it is none
   Measures Geometry;
   bool ReaderAvailable = false;
   std::optional<SymbolRead> Read;

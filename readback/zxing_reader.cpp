@@ -28,13 +28,13 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture) {
   read.Number = result.text();
   switch (result.format()) {
     case ZXing::BarcodeFormat::EAN8:
-      read.Kind = EanKind::Ean8;
+      read.Kind = Symbology::Ean8;
       break;
     case ZXing::BarcodeFormat::UPCA:
-      read.Kind = EanKind::UpcA;
+      read.Kind = Symbology::UpcA;
       break;
     default:
-      read.Kind = EanKind::Ean13;
+      read.Kind = Symbology::Ean13;
       break;
   }
   const ZXing::Position& at = result.position();

@@ -13,8 +13,6 @@
 #include "cli/naming.h"
 #include "cli/progress.h"
 #include "cli/text.h"
-#include "cli/verify.h"
-#include "engine/render.h"
 #include "output/file.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
@@ -405,36 +403,15 @@ TEST(ListReader, TakesEachLineAsItArrives) {
   }
 }
 
-TEST(Verify, CheckDigits) {
-  EXPECT_FALSE(VerifyCode(u"4006381333931"));  // EAN-13
-  EXPECT_FALSE(VerifyCode(u"036000291452"));   // UPC-A
-  EXPECT_FALSE(VerifyCode(u"96385074"));       // EAN-8
-  EXPECT_FALSE(VerifyCode(u"21000249"));
-  EXPECT_FALSE(VerifyCode(u"1234567890128"));
-
-  const std::vector<std::pair<std::u16string, std::string>> wrong = {
-      {u"4006381333932", "EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2"},
-      {u"036000291450", "UPC-A con cifra di controllo errata: dovrebbe essere 2, non 0"},
-      {u"96385079", "EAN-8 con cifra di controllo errata: dovrebbe essere 4, non 9"},
-  };
-  for (const auto& [code, message] : wrong) {
-    const Error e = VerifyCode(code);
-    EXPECT_TRUE(e);
-    EXPECT_EQ(e.message(), message);
-  }
-  for (const std::u16string bad : {u"", u"123", u"40063813339", u"12345678901234", u"40063813339A1",
-                                   u" 21000249", u"2100024 "})
-    EXPECT_NE(VerifyCode(bad).message().find("non è un"), std::string::npos);
-  EXPECT_EQ(VerifyCode(u"40063813339A1").message().find("dovrebbe"), std::string::npos);
-  // Eight emoji are eight characters to a person, though sixteen UTF-16 units.
-  EXPECT_NE(VerifyCode(u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
-                       u"\U0001F600\U0001F600")
-                .message()
-                .find("(sono 8 caratteri, non tutti cifre)"),
-            std::string::npos);
-}
-
 using testing::EnginePicture;
+
+// The screen layout at these sizes, in the files' own depth.
+BatchSettings Sizes(std::int32_t height, std::int32_t module) {
+  BatchSettings settings;
+  settings.symbol.BarHeight = height;
+  settings.symbol.ModuleWidth = module;
+  return settings;
+}
 
 class TempDir : public ::testing::Test {
  protected:
@@ -463,7 +440,7 @@ TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
                         Case{u"96385074", 60, 2, "Dimensioni: 166x72"}}) {
     SCOPED_TRACE(ToUtf8(c.code));
     const gfx::Bitmap engine = EnginePicture(c.code, c.height, c.module);
-    const RenderOptions options{c.height, c.module};
+    const BatchSettings options = Sizes(c.height, c.module);
     const FileResult bmpFile = RenderFile(c.code, options, FileKind::Bmp);
     ASSERT_FALSE(bmpFile.error) << bmpFile.error.message();
     const std::vector<std::uint8_t>& bmp = bmpFile.bytes;
@@ -493,17 +470,17 @@ TEST_F(PictureFiles, BmpIsTheEngineBitmapAndPngHoldsTheSamePixels) {
 }
 
 TEST_F(PictureFiles, RefusedSizesAndUnwritableNamesAreReportedNotThrown) {
-  const Error huge = RenderFile(u"4006381333931", {240, 400}, FileKind::Bmp).error;
+  const Error huge = RenderFile(u"4006381333931", Sizes(240, 400), FileKind::Bmp).error;
   EXPECT_TRUE(huge);
   EXPECT_NE(huge.message().find("troppo grande"), std::string::npos) << huge.message();
-  EXPECT_TRUE(RenderFile(u"4006381333931", {30, 6}, FileKind::Bmp).error);
+  EXPECT_TRUE(RenderFile(u"4006381333931", Sizes(30, 6), FileKind::Bmp).error);
 
   std::ofstream(dir_ / "file") << "x";
   BatchItem item;
   item.code = "21000249";
   item.path = dir_ / "file" / "x.bmp";
   item.shownPath = "file/x.bmp";
-  const BatchResult result = ProcessItem(item, {240, 6});
+  const BatchResult result = ProcessItem(item, Sizes(240, 6));
   EXPECT_TRUE(result.error);
   EXPECT_NE(result.error.message().find("impossibile scrivere file/x.bmp"), std::string::npos)
       << result.error.message();
@@ -515,7 +492,7 @@ TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
     std::vector<std::string> reported;
     std::size_t added = 0;
     std::size_t mostInFlight = 0;
-    BatchRunner runner({60, 2}, jobs, [&](const BatchItem& item, const BatchResult& result) {
+    BatchRunner runner(Sizes(60, 2), jobs, [&](const BatchItem& item, const BatchResult& result) {
       mostInFlight = std::max(mostInFlight, added - reported.size());
       reported.push_back(item.code + (!result.error ? "" : " " + result.error.message()));
     });

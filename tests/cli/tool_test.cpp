@@ -7,7 +7,6 @@
 #include <set>
 #include <sstream>
 
-#include "engine/render.h"
 #include "output/file.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"

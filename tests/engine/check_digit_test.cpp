@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace codicebarre {
 namespace {
@@ -13,18 +15,18 @@ TEST(CheckDigit, VerdictsForEachKindAndFault) {
   struct Case {
     std::u16string code;
     Status status;
-    EanKind kind;
+    Symbology kind;
     int expected;
   };
   const Case cases[] = {
-      {u"4006381333931", Status::Valid, EanKind::Ean13, 1},
-      {u"5901234123457", Status::Valid, EanKind::Ean13, 7},
-      {u"036000291452", Status::Valid, EanKind::UpcA, 2},
-      {u"96385074", Status::Valid, EanKind::Ean8, 4},
-      {u"21000249", Status::Valid, EanKind::Ean8, 9},
-      {u"4006381333932", Status::WrongDigit, EanKind::Ean13, 1},
-      {u"036000291450", Status::WrongDigit, EanKind::UpcA, 2},
-      {u"96385079", Status::WrongDigit, EanKind::Ean8, 4},
+      {u"4006381333931", Status::Valid, Symbology::Ean13, 1},
+      {u"5901234123457", Status::Valid, Symbology::Ean13, 7},
+      {u"036000291452", Status::Valid, Symbology::UpcA, 2},
+      {u"96385074", Status::Valid, Symbology::Ean8, 4},
+      {u"21000249", Status::Valid, Symbology::Ean8, 9},
+      {u"4006381333932", Status::WrongDigit, Symbology::Ean13, 1},
+      {u"036000291450", Status::WrongDigit, Symbology::UpcA, 2},
+      {u"96385079", Status::WrongDigit, Symbology::Ean8, 4},
   };
   for (const Case& c : cases) {
     const CheckDigitVerdict v = CheckCode(c.code);
@@ -51,6 +53,75 @@ TEST(CheckDigit, LengthCountsCharactersNotUtf16Units) {
   EXPECT_EQ(CheckCode(emoji).length, 8u);
   EXPECT_EQ(CheckCode(emoji).status, Status::NotEan);  // 8 characters, but not digits
   EXPECT_EQ(CountCodePoints(u"\xD800x"), 2u);          // a lone surrogate is one character
+}
+
+TEST(CheckDigit, VerifyNamesTheKindAndTheDigitItShouldEndIn) {
+  EXPECT_FALSE(VerifyCheckDigit(u"4006381333931"));  // EAN-13
+  EXPECT_FALSE(VerifyCheckDigit(u"036000291452"));   // UPC-A
+  EXPECT_FALSE(VerifyCheckDigit(u"96385074"));       // EAN-8
+  EXPECT_FALSE(VerifyCheckDigit(u"21000249"));
+  EXPECT_FALSE(VerifyCheckDigit(u"1234567890128"));
+
+  const std::vector<std::pair<std::u16string, std::string>> wrong = {
+      {u"4006381333932", "EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2"},
+      {u"036000291450", "UPC-A con cifra di controllo errata: dovrebbe essere 2, non 0"},
+      {u"96385079", "EAN-8 con cifra di controllo errata: dovrebbe essere 4, non 9"},
+  };
+  for (const auto& [code, message] : wrong) {
+    const Error e = VerifyCheckDigit(code);
+    EXPECT_TRUE(e);
+    EXPECT_EQ(e.message(), message);
+  }
+  for (const std::u16string bad : {u"", u"123", u"40063813339", u"12345678901234", u"40063813339A1",
+                                   u" 21000249", u"2100024 "})
+    EXPECT_NE(VerifyCheckDigit(bad).message().find("non è un"), std::string::npos);
+  EXPECT_EQ(VerifyCheckDigit(u"40063813339A1").message().find("dovrebbe"), std::string::npos);
+  // Eight emoji are eight characters to a person, though sixteen UTF-16 units.
+  EXPECT_NE(VerifyCheckDigit(u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+                             u"\U0001F600\U0001F600")
+                .message()
+                .find("(sono 8 caratteri, non tutti cifre)"),
+            std::string::npos);
+}
+
+TEST(CheckDigit, CompleteAppendsToTwelveElevenAndSevenDigitsAndVerifiesTheRest) {
+  const struct {
+    std::u16string code;
+    std::u16string completed;  // empty: refused
+    const char* message;       // part of the refusal
+  } cases[] = {
+      {u"400638133393", u"4006381333931", nullptr},  // twelve digits: an EAN-13 without its digit
+      {u"03600029145", u"036000291452", nullptr},    // eleven: a UPC-A
+      {u"9638507", u"96385074", nullptr},            // seven: an EAN-8
+      {u"4006381333931", u"4006381333931", nullptr},
+      {u"96385074", u"96385074", nullptr},
+      {u"4006381333932", u"", "dovrebbe essere 1, non 2"},
+      {u"123", u"",
+       "servono 12, 11 o 7 cifre, oppure 13 o 8 con la cifra di controllo (sono 3 "
+       "caratteri)"},
+      {u"40063813339A", u"", "(sono 12 caratteri, non tutti cifre)"},
+      {u"", u"", "(sono 0 caratteri)"},
+  };
+  for (const auto& c : cases) {
+    std::u16string code = c.code;
+    const Error e = CompleteCheckDigit(&code);
+    if (!c.message) {
+      EXPECT_FALSE(e) << e.message();
+      EXPECT_EQ(code, c.completed);
+    } else {
+      EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
+      EXPECT_EQ(code, c.code);
+    }
+  }
+}
+
+TEST(CheckDigit, HintSaysWhatIsWrongAndThatTheCodeIsDrawnAsTyped) {
+  EXPECT_TRUE(HintFor(u"4006381333931").text.empty());
+  EXPECT_TRUE(HintFor(u"4006381333931").tip.empty());
+  const CheckDigitHint wrong = HintFor(u"036000291453");
+  EXPECT_EQ(wrong.text, u"Cifra di controllo: attesa 2");
+  EXPECT_NE(wrong.tip.find(u"UPC-A \u00e8 3"), std::u16string::npos);
+  EXPECT_EQ(HintFor(u"12\U0001F600").text, u"Non \u00e8 un codice EAN valido: 3 caratteri");
 }
 
 }  // namespace

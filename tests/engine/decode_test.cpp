@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/render.h"
 #include "output/file.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "engine/encoder.h"
-#include "engine/render.h"
+#include "engine/screen.h"
+#include "engine/symbology.h"
 
 namespace codicebarre {
 namespace {
@@ -15,7 +16,7 @@ std::string Squeeze(std::string s) {
 }
 
 TRenderContext Encode(const std::u16string& code) {
-  return EncodeCode(code);
+  return EncodeCode(SymbologyOf(code), code);
 }
 
 struct PatternCase {
@@ -85,7 +86,7 @@ TEST(EncodePattern, MatchesTheStandardsTables) {
   for (const PatternCase& c : cases) {
     const TRenderContext r = Encode(c.code);
     EXPECT_EQ(std::string(r.Pattern.View()), Squeeze(c.expected)) << c.why;
-    EXPECT_EQ(r.Pattern.Length(), r.IsEan13 ? 95u : 80u) << c.why;
+    EXPECT_EQ(r.Pattern.Length(), r.Kind != Symbology::Ean8 ? 95u : 80u) << c.why;
   }
 }
 
@@ -122,14 +123,24 @@ TEST(ShortString, KeepsOnlyWhatFits) {
   EXPECT_EQ(s.View(), "12345");
 }
 
-TEST(RenderCode, LeavesTheCallersCodeUnchanged) {
-  RenderSettings s;
-  s.BarHeight = 240;
-  s.ModuleWidth = 6;
-  s.CurrentCode = u"012345678905";
-  Drawing drawing = NewImage(644, 252);
-  RenderCode(s, drawing, s.CurrentCode);
-  EXPECT_EQ(s.CurrentCode, u"012345678905");
+TEST(SymbologyOf, TheKindFollowsTheTypedLengthAsItAlwaysHas) {
+  const struct {
+    std::u16string text;
+    Symbology kind;
+  } cases[] = {
+      {u"", Symbology::Ean8},
+      {u"123", Symbology::Ean8},
+      {u"21000249", Symbology::Ean8},
+      {u"123456789", Symbology::Ean13},  // nine characters already take EAN-13
+      {u"40063813339", Symbology::Ean13},
+      {u"036000291452", Symbology::UpcA},
+      {u"ABCDEFGHIJKL", Symbology::UpcA},  // twelve of anything
+      {u"4006381333931", Symbology::Ean13},
+      {u"12345678901234", Symbology::Ean13},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SymbologyOf(c.text), c.kind) << std::string(c.text.begin(), c.text.end());
+  EXPECT_STREQ(SymbologyName(Symbology::UpcA), "UPC-A");
 }
 
 }  // namespace

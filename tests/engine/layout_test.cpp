@@ -5,19 +5,24 @@
 #include <limits>
 #include <optional>
 
-#include "engine/encoder.h"
-#include "engine/render.h"
+#include "engine/screen.h"
+#include "engine/symbol.h"
 #include "graphics/font.h"
 
 namespace codicebarre {
 namespace {
 
-RenderSettings Settings(std::int32_t height, double module, std::u16string code) {
-  RenderSettings s;
+SymbolSettings Settings(std::int32_t height, double module, const std::u16string& code) {
+  SymbolSettings s;
+  s.Kind = SymbologyOf(code);
   s.BarHeight = height;
   s.ModuleWidth = module;
-  s.CurrentCode = std::move(code);
   return s;
+}
+
+std::optional<RenderedPicture> Draw(std::int32_t height, double module,
+                                    const std::u16string& code) {
+  return RedrawBarcode(Settings(height, module, code), code);
 }
 
 TEST(RedrawBarcode, SizesThePictureFromSettingsAndCodeLength) {
@@ -37,8 +42,7 @@ TEST(RedrawBarcode, SizesThePictureFromSettingsAndCodeLength) {
       {240, 10, u"1234567890128", 1052, 252},
   };
   for (const Case& c : cases) {
-    RenderSettings s = Settings(c.height, c.module, c.code);
-    const std::optional<RenderedPicture> r = RedrawBarcode(s);
+    const std::optional<RenderedPicture> r = Draw(c.height, c.module, c.code);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Picture.Width(), c.width);
     EXPECT_EQ(r->Picture.Height(), c.heightPx);
@@ -55,8 +59,7 @@ TEST(RedrawBarcode, SettingsThatDrawNothingGiveNothing) {
     double module;
   } cases[] = {{30, 6}, {0, 6}, {-240, 6}, {240, 0}, {240, -1}, {240, nan}};
   for (const auto& c : cases) {
-    RenderSettings s = Settings(c.height, c.module, u"21000249");
-    EXPECT_FALSE(RedrawBarcode(s)) << c.height << " " << c.module;
+    EXPECT_FALSE(Draw(c.height, c.module, u"21000249")) << c.height << " " << c.module;
   }
 }
 
@@ -75,9 +78,8 @@ TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocating) {
        "Immagine troppo grande: 20132 x 30012 pixel (massimo 100000000 pixel in tutto)"},
   };
   for (const auto& c : cases) {
-    RenderSettings s = Settings(c.height, c.module, u"21000249");
     try {
-      (void)RedrawBarcode(s);
+      (void)Draw(c.height, c.module, u"21000249");
       ADD_FAILURE() << "accepted " << c.height << " x " << c.module;
     } catch (const ImageSizeError& e) {
       if (c.message) {
@@ -88,33 +90,36 @@ TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocating) {
 }
 
 TEST(RedrawBarcode, LargestAcceptedSideDraws) {
-  RenderSettings s = Settings(240, 6, u"21000249");
-  s.ModuleWidth = (32767.0 - 32) / 67;  // not whole, but the width rounds to the limit
-  EXPECT_EQ(ImageSizeFor(s, 8).Width, 32767);
+  // Not whole, but the width rounds to the limit.
+  const std::optional<RenderedPicture> r = Draw(240, (32767.0 - 32) / 67, u"21000249");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Picture.Width(), 32767);
 }
 
 TEST(PrepareLayout, FitsTheDigitFontToFiveModules) {
   // Liberation Sans, like Arial: "8" is 27 px wide and the cell 55 px high at 36 pt.
   for (bool ean13 : {false, true}) {
-    RenderSettings s = Settings(240, 6, u"");
     TRenderContext c;
-    c.IsEan13 = ean13;
-    PrepareLayout(c, s);
+    c.Kind = ean13 ? Symbology::Ean13 : Symbology::Ean8;
+    c.BarHeight = 240;
+    c.ModuleWidth = 6;
+    PrepareLayout(c);
     EXPECT_EQ(c.DigitFont.Size, 36);
     EXPECT_EQ(gfx::TextWidth(c.DigitFont, u"8"), 27);
     EXPECT_EQ(c.TextBand, 57);
     EXPECT_EQ(c.GuardDrop, 28);
     EXPECT_EQ(c.TextTop, 240 - 57);
     EXPECT_EQ(c.BarBottom, 240);
-    EXPECT_EQ(s.OriginX, ean13 ? 43 : 16);
+    EXPECT_EQ(c.OriginX, ean13 ? 43 : 16);
   }
 }
 
 TEST(PrepareLayout, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
   for (double module : {1.0, 2.0, 3.0, 4.0}) {
-    RenderSettings s = Settings(100, module, u"");
     TRenderContext c;
-    PrepareLayout(c, s);
+    c.BarHeight = 100;
+    c.ModuleWidth = module;
+    PrepareLayout(c);
     const int target = static_cast<int>(std::nearbyint(5 * module));
     const int size = c.DigitFont.Size;
     const int width = gfx::TextWidth(c.DigitFont, u"8");
@@ -134,7 +139,7 @@ TEST(PrepareLayout, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
 }
 
 TEST(MapXY, RoundHalfToEvenAfterAddingTheOrigin) {
-  RenderSettings s;
+  TRenderContext s;
   s.OriginX = 16;
   EXPECT_EQ(MapX(s, 0), 16);
   EXPECT_EQ(MapX(s, 6), 22);
@@ -145,10 +150,8 @@ TEST(MapXY, RoundHalfToEvenAfterAddingTheOrigin) {
 }
 
 TEST(RedrawBarcode, SameInputGivesTheSameBytes) {
-  RenderSettings s1 = Settings(240, 6, u"5901234123457");
-  RenderSettings s2 = s1;
-  const std::optional<RenderedPicture> a = RedrawBarcode(s1);
-  const std::optional<RenderedPicture> b = RedrawBarcode(s2);
+  const std::optional<RenderedPicture> a = Draw(240, 6, u"5901234123457");
+  const std::optional<RenderedPicture> b = Draw(240, 6, u"5901234123457");
   ASSERT_TRUE(a && b);
   EXPECT_TRUE(a->Picture == b->Picture);
 }
@@ -166,8 +169,7 @@ TEST(RedrawBarcode, AnyTextRendersWithoutACrash) {
                                   std::u16string(13, u'\0'),
                                   u"\U0001F600\U0001F600\U0001F600"};
   for (const std::u16string& t : texts) {
-    RenderSettings s = Settings(240, 6, t);
-    const std::optional<RenderedPicture> r = RedrawBarcode(s);
+    const std::optional<RenderedPicture> r = Draw(240, 6, t);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Picture.Width(), t.size() > 8 ? 644 : 434);
   }

@@ -2,10 +2,10 @@
 // set directly (TextBand 30, GuardDrop 15, TextTop 210, BarBottom 240; module 6, height 240).
 #include <gtest/gtest.h>
 
-#include "engine/encoder.h"
 #include "engine/painter.h"
 #include "engine/raster.h"
-#include "engine/render.h"
+#include "engine/screen.h"
+#include "engine/symbology.h"
 #include "graphics/font.h"
 
 namespace codicebarre {
@@ -14,21 +14,21 @@ namespace {
 // Paints into a drawing of the picture's size; Paint() maps it to pixels.
 struct Scene {
   explicit Scene(std::u16string code, int width)
-      : context(EncodeCode(std::move(code))), drawing(NewImage(width, 252)) {
-    settings.BarHeight = 240;
-    settings.ModuleWidth = 6;
+      : context(EncodeCode(SymbologyOf(code), code)), drawing(NewImage(width, 252)) {
+    context.BarHeight = 240;
+    context.ModuleWidth = 6;
     context.TextBand = 30;
     context.GuardDrop = 15;
     context.TextTop = 210;
     context.BarBottom = 240;
     context.DigitFont = DigitBaseFont();
     context.DigitFont.Size = 36;
-    settings.OriginX = context.IsEan13 ? gfx::TextWidth(context.DigitFont, u"8") + 16 : 16;
+    context.OriginX =
+        context.Kind != Symbology::Ean8 ? gfx::TextWidth(context.DigitFont, u"8") + 16 : 16;
   }
-  PaintJob Job() { return PaintJob{context, settings, drawing}; }
+  PaintJob Job() { return PaintJob{context, drawing}; }
   void Paint() { bitmap = RasterizeDrawing(drawing); }
 
-  RenderSettings settings;
   TRenderContext context;
   Drawing drawing;
   gfx::Bitmap bitmap;
@@ -106,7 +106,7 @@ TEST(PaintPattern, Ean8BarsAndDigitsWhereTheLayoutPutsThem) {
 
 TEST(PaintPattern, Ean13LeadingDigitStandsLeftOfTheSymbol) {
   Scene s(u"8901234567890", 644);
-  ASSERT_EQ(s.settings.OriginX, 43);
+  ASSERT_EQ(s.context.OriginX, 43);
   PaintPattern(s.Job());
   s.Paint();
   const gfx::Bitmap& b = s.bitmap;

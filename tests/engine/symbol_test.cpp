@@ -5,17 +5,18 @@
 #include <cmath>
 
 #include "engine/raster.h"
-#include "engine/render.h"
 #include "engine/symbol.h"
 #include "graphics/font.h"
 
 namespace codicebarre {
 namespace {
 
-SymbolSettings Gs1(int dots, double dpi = 300, bool marks = false) {
+// The gs1 layout of the code at whole dots.
+SymbolSettings Gs1(const std::u16string& code, int dots, double dpi = 300, bool marks = false) {
   SymbolSettings s;
+  s.Kind = SymbologyOf(code);
   s.Layout = SymbolLayout::Gs1;
-  s.ModuleDots = dots;
+  s.ModuleWidth = dots;
   s.Dpi = dpi;
   s.Marks = marks;
   return s;
@@ -50,7 +51,7 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code.begin(), c.code.end()));
-    const std::optional<Drawing> d = DrawSymbol(Gs1(4), c.code);
+    const std::optional<Drawing> d = DrawSymbol(Gs1(c.code, 4), c.code);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Unit, DrawingUnit::Module);
     EXPECT_EQ(d->DotsPerUnit, 4);
@@ -87,8 +88,8 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
 
 TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
   for (const std::u16string code : {u"4006381333931", u"96385074"}) {
-    const std::optional<Drawing> plain = DrawSymbol(Gs1(3), code);
-    const std::optional<Drawing> marked = DrawSymbol(Gs1(3, 300, true), code);
+    const std::optional<Drawing> plain = DrawSymbol(Gs1(code, 3), code);
+    const std::optional<Drawing> marked = DrawSymbol(Gs1(code, 3, 300, true), code);
     ASSERT_TRUE(plain && marked);
     EXPECT_EQ(marked->Width, plain->Width);
     const bool ean13 = code.size() > 8;
@@ -106,7 +107,7 @@ TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
 }
 
 TEST(DrawSymbol, RasterRoundsModulesToWholeDots) {
-  const std::optional<Drawing> d = DrawSymbol(Gs1(4), u"4006381333931");
+  const std::optional<Drawing> d = DrawSymbol(Gs1(u"4006381333931", 4), u"4006381333931");
   ASSERT_TRUE(d);
   const gfx::Bitmap b = RasterizeDrawing(*d);
   EXPECT_EQ(b.Width(), 113 * 4);
@@ -120,29 +121,31 @@ TEST(DrawSymbol, RasterRoundsModulesToWholeDots) {
 }
 
 TEST(DrawSymbol, ScreenLayoutIsThePreviewsPicture) {
+  // A file's resolution changes nothing of the screen layout's pixels: the command line's 300 dpi
+  // picture is the preview's at the default sizes, whose caption the window shows.
   SymbolSettings s;
-  s.ModuleDots = 6;
-  s.HeightDots = 240;
+  s.Kind = Symbology::Ean13;
   s.Dpi = 300;
   const std::optional<Drawing> d = DrawSymbol(s, u"4006381333931");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->Unit, DrawingUnit::Pixel);
   EXPECT_EQ(d->Dpi, 300);
-  RenderSettings preview;
+  SymbolSettings preview;
+  preview.Kind = Symbology::Ean13;
   preview.BarHeight = 240;
   preview.ModuleWidth = 6;
-  preview.CurrentCode = u"4006381333931";
-  const std::optional<RenderedPicture> shown = RedrawBarcode(preview);
+  const std::optional<RenderedPicture> shown = RedrawBarcode(preview, u"4006381333931");
   ASSERT_TRUE(shown);
   EXPECT_TRUE(RasterizeDrawing(*d) == shown->Picture);
+  EXPECT_EQ(shown->Caption, u"Dimensioni: 644x252");
 }
 
 TEST(DrawSymbol, NothingBelowOneDotAndRefusedSizesThrow) {
-  EXPECT_FALSE(DrawSymbol(Gs1(0), u"96385074"));
-  SymbolSettings low = Gs1(2);
-  low.HeightDots = 0;
+  EXPECT_FALSE(DrawSymbol(Gs1(u"96385074", 0), u"96385074"));
+  SymbolSettings low = Gs1(u"96385074", 2);
+  low.BarHeight = 0;
   EXPECT_FALSE(DrawSymbol(low, u"96385074"));
-  EXPECT_THROW((void)DrawSymbol(Gs1(1000), u"4006381333931"), ImageSizeError);
+  EXPECT_THROW((void)DrawSymbol(Gs1(u"4006381333931", 1000), u"4006381333931"), ImageSizeError);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "engine/raster.h"
-#include "engine/render.h"
+#include "engine/symbol.h"
+#include "engine/symbology.h"
 #include "output/file.h"
 #include "output/vector.h"
 #if CODICEBARRE_HAVE_CAIRO
@@ -34,11 +35,12 @@ std::string ExtensionOf(FileKind f) {
 
 // The screen layout, as the window and the command line draw it.
 Drawing ScreenDrawing(const std::string& code, int height = 120, int module = 3) {
-  RenderSettings settings;
+  const std::u16string text(code.begin(), code.end());
+  SymbolSettings settings;
+  settings.Kind = SymbologyOf(text);
   settings.BarHeight = height;
   settings.ModuleWidth = module;
-  settings.CurrentCode = std::u16string(code.begin(), code.end());
-  std::optional<Drawing> d = DrawBarcode(settings);
+  std::optional<Drawing> d = DrawSymbol(settings, text);
   EXPECT_TRUE(d.has_value());
   return d.value_or(Drawing{});
 }
@@ -46,10 +48,12 @@ Drawing ScreenDrawing(const std::string& code, int height = 120, int module = 3)
 // A module drawing made here from the encoder's pattern: one rectangle per dark module (the
 // backend joins them), the light margins of the symbol, no digits.
 Drawing ModuleDrawing(const std::string& code, double moduleMm, double reduction = 0) {
-  const TRenderContext c = EncodeCode(std::u16string(code.begin(), code.end()));
+  const std::u16string text(code.begin(), code.end());
+  const TRenderContext c = EncodeCode(SymbologyOf(text), text);
   const std::string_view pattern = c.Pattern.View();
-  const std::size_t modules = c.IsEan13 ? 95 : 67;
-  const int left = c.IsEan13 ? 11 : 7, right = 7;
+  const bool ean13 = c.Kind != Symbology::Ean8;
+  const std::size_t modules = ean13 ? 95 : 67;
+  const int left = ean13 ? 11 : 7, right = 7;
   Drawing d;
   d.Unit = DrawingUnit::Module;
   d.ModuleMm = moduleMm;
@@ -171,7 +175,7 @@ TEST_F(VectorFiles, BarsHaveNoSeamsAndTheReductionIsExact) {
   const int dpi = 600;
   const double pxPerModule = moduleMm / 25.4 * dpi;
   const Drawing d = ModuleDrawing("4006381333931", moduleMm, reduction);
-  const TRenderContext c = EncodeCode(u"4006381333931");
+  const TRenderContext c = EncodeCode(Symbology::Ean13, u"4006381333931");
   const std::string_view pattern = c.Pattern.View();
   // Bars as runs of dark modules: [first, end) module positions on the page.
   std::vector<std::pair<int, int>> bars;

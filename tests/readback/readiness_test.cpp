@@ -63,13 +63,14 @@ struct Drawn {
 };
 
 Drawn Draw(const Case& c) {
+  const std::u16string code(c.code, c.code + std::char_traits<char>::length(c.code));
   SymbolSettings s;
+  s.Kind = SymbologyOf(code);
   s.Layout = c.layout;
   s.Dpi = c.dpi;
-  s.ModuleDots = c.moduleDots;
-  s.HeightDots = c.heightDots;
+  s.ModuleWidth = c.moduleDots;
+  s.BarHeight = c.heightDots;
   s.ReductionMm = c.reductionMm;
-  const std::u16string code(c.code, c.code + std::char_traits<char>::length(c.code));
   std::optional<Drawing> d = DrawSymbol(s, code);
   if (!d) return {};
   gfx::Bitmap picture = RasterizeDrawing(*d);
@@ -169,10 +170,12 @@ TEST(Readiness, VectorDrawingIsReadAtThePrinterResolution) {
   // An exact 0.330 mm drawing (a vector file without a resolution) at 300 dpi: 3.9 dots a
   // module, each bar edge rounded to a dot.
   SymbolSettings s;
+  s.Kind = Symbology::Ean13;
   s.Layout = SymbolLayout::Gs1;
   s.ModuleMm = 0.330;
-  s.ModuleDots = 1;
-  const std::optional<Drawing> exact = DrawSymbol(s, u"5901234123457");
+  s.ModuleWidth = 1;
+  const std::optional<Drawing> exact =
+      DrawSymbol(s, u"5901234123457", DrawingTarget::Vector);
   ASSERT_TRUE(exact);
   const Drawing atPrinter = readback::AtPrinterResolution(*exact, readback::kDefaultPrinterDpi);
   const gfx::Bitmap picture = RasterizeDrawing(atPrinter);

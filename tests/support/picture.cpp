@@ -1,14 +1,14 @@
 #include "tests/support/picture.h"
 
-#include "engine/render.h"
+#include "engine/symbol.h"
 
 namespace codicebarre::testing {
 gfx::Bitmap EnginePicture(const std::u16string& code, int height, double module) {
-  RenderSettings settings;
+  SymbolSettings settings;
+  settings.Kind = SymbologyOf(code);
   settings.BarHeight = height;
   settings.ModuleWidth = module;
-  settings.CurrentCode = code;
-  std::optional<RenderedPicture> rendered = RedrawBarcode(settings);
+  std::optional<RenderedPicture> rendered = RedrawBarcode(settings, code);
   return rendered ? std::move(rendered->Picture) : gfx::Bitmap();
 }
 

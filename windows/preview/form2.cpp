@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/check_digit.h"
-#include "engine/raster.h"
+#include "engine/symbol.h"
 #include "output/file.h"
 #include "output/formats.h"
 #include "util/filenames.h"
@@ -34,7 +34,18 @@
 
 namespace codicebarre {
 
-RenderSettings ProgramSettings;
+// Never drawn with: both writers set them from the spin edits first.
+std::int32_t BarHeight = 50;
+double ModuleWidth = 0.3;
+std::u16string CurrentCode;
+
+SymbolSettings PreviewSettings() {
+  SymbolSettings settings;
+  settings.Kind = SymbologyOf(CurrentCode);
+  settings.BarHeight = BarHeight;
+  settings.ModuleWidth = ModuleWidth;
+  return settings;
+}
 TForm2* Form2 = nullptr;
 
 namespace {
@@ -117,8 +128,8 @@ TForm2::TForm2(QWidget* mainWindow)
     connect(s, &TSpinEdit::Change, this, &TForm2::SpinEdit1Change);
     return s;
   };
-  SpinEdit1 = spin("SpinEdit1", {208, 21, 74, 26}, 240, 10);
-  SpinEdit2 = spin("SpinEdit2", {288, 21, 65, 26}, 6, 1);
+  SpinEdit1 = spin("SpinEdit1", {208, 21, 74, 26}, kDefaultBarHeight, 10);
+  SpinEdit2 = spin("SpinEdit2", {288, 21, 65, 26}, kDefaultModuleWidth, 1);
 
   auto button = [this, anchors](const char* name, const QString& caption, const QIcon& glyph,
                                 int left) {
@@ -168,9 +179,9 @@ TForm2::TForm2(QWidget* mainWindow)
 }
 
 void TForm2::ShowBarcode(const QString& code) {
-  ProgramSettings.BarHeight = SpinEdit1->Value();
-  ProgramSettings.ModuleWidth = static_cast<double>(SpinEdit2->Value());
-  ProgramSettings.CurrentCode = code.toStdU16String();
+  BarHeight = SpinEdit1->Value();
+  ModuleWidth = static_cast<double>(SpinEdit2->Value());
+  CurrentCode = code.toStdU16String();
   Redraw();
   SetCodeCaption(code);
   ShowCheckDigitHint(code);
@@ -195,50 +206,15 @@ void TForm2::SetCodeCaption(const QString& code) {
 
 void TForm2::ShowCheckDigitHint(const QString& code) {
   // Only a hint: the code is drawn as typed whatever it says.
-  using Status = CheckDigitVerdict::Status;
-  const CheckDigitVerdict verdict = CheckCode(code.toStdU16String());
-  const QString asTyped = QStringLiteral(
-      "Il codice \u00e8 disegnato cos\u00ec come \u00e8 stato scritto: controllatelo prima di "
-      "stampare.");
-  QString text;
-  QString tip;
-  switch (verdict.status) {
-    case Status::Valid:
-      break;
-    case Status::WrongDigit:
-      text = QStringLiteral("Cifra di controllo: attesa %1").arg(verdict.expected);
-      tip = QStringLiteral(
-                "L'ultima cifra di questo codice %1 \u00e8 %2, ma dalle cifre "
-                "precedenti risulta %3.\n")
-                .arg(QString::fromLatin1(EanKindName(verdict.kind)))
-                .arg(verdict.typed)
-                .arg(verdict.expected) +
-            asTyped;
-      break;
-    case Status::NotEan:
-      if (verdict.allDigits ||
-          (verdict.length != 8 && verdict.length != 12 && verdict.length != 13)) {
-        text = verdict.length == 1 ? QStringLiteral("Non \u00e8 un codice EAN valido: 1 carattere")
-                                   : QStringLiteral("Non \u00e8 un codice EAN valido: %1 caratteri")
-                                         .arg(static_cast<qulonglong>(verdict.length));
-      } else {
-        text = QStringLiteral("Non \u00e8 un codice EAN valido: non solo cifre");
-      }
-      tip = QStringLiteral(
-                "Un codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8, l'ultima "
-                "delle quali \u00e8 la cifra di controllo; ogni carattere che non "
-                "\u00e8 una cifra vale 0.\n") +
-            asTyped;
-      break;
-  }
-  Label5->setText(text);
-  Label5->setToolTip(tip);
-  Label5->setVisible(!text.isEmpty());
+  const CheckDigitHint hint = HintFor(code.toStdU16String());
+  Label5->setText(QString::fromStdU16String(hint.text));
+  Label5->setToolTip(QString::fromStdU16String(hint.tip));
+  Label5->setVisible(!hint.text.empty());
 }
 
 void TForm2::SpinEdit1Change() {
-  ProgramSettings.BarHeight = SpinEdit1->Value();
-  ProgramSettings.ModuleWidth = static_cast<double>(SpinEdit2->Value());
+  BarHeight = SpinEdit1->Value();
+  ModuleWidth = static_cast<double>(SpinEdit2->Value());
   Redraw();
 }
 
@@ -247,14 +223,12 @@ bool TForm2::Redraw() {
   bool refused = false;
   try {
     // One drawing serves the picture shown and, kept, the vector formats of "Salva" and "Copia".
-    std::optional<Drawing> drawing = DrawBarcode(ProgramSettings);
-    if (drawing) {
-      gfx::Bitmap picture = RasterizeDrawing(*drawing);
-      const std::u16string caption = SizeCaption({picture.Width(), picture.Height()});
-      SetPicture(std::move(picture));
-      SetSizeCaption(caption);
-      drawing_ = std::move(drawing);
-      ReadinessLine1->Check(*drawing_, Picture(), ProgramSettings.CurrentCode);
+    std::optional<RenderedPicture> rendered = RedrawBarcode(PreviewSettings(), CurrentCode);
+    if (rendered) {
+      SetPicture(std::move(rendered->Picture));
+      SetSizeCaption(rendered->Caption);
+      drawing_ = std::move(rendered->Drawn);
+      ReadinessLine1->Check(*drawing_, Picture(), CurrentCode);
       drew = true;
     }
   } catch (const ImageSizeError& e) {
@@ -270,10 +244,10 @@ bool TForm2::Redraw() {
   // The warning speaks of the sizes it was shown for; any other sizes make it stale.
   if (!refused) HideSizeError();
   if (drew) {
-    pictureCode_ = ProgramSettings.CurrentCode;
+    pictureCode_ = CurrentCode;
     BitBtn2->setEnabled(true);
     BitBtn4->setEnabled(true);
-  } else if (pictureCode_ != ProgramSettings.CurrentCode) {
+  } else if (pictureCode_ != CurrentCode) {
     // Sizes that cannot be drawn keep the same code's picture; another code's picture would
     // show, save and copy the wrong barcode.
     ClearPicture();

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/render.h"
+#include "engine/drawing.h"
+#include "engine/settings.h"
 #include "graphics/bitmap.h"
 
 class QFrame;
@@ -25,8 +26,14 @@ class ReadinessLine;
 class TImage;
 class TSpinEdit;
 
-// The program's render settings; CurrentCode is the code last handed to ShowBarcode.
-extern RenderSettings ProgramSettings;
+// The preview's render settings: the spin edits' values, copied by ShowBarcode and
+// SpinEdit1Change before every redraw, and the code last handed to ShowBarcode.
+extern std::int32_t BarHeight;
+extern double ModuleWidth;
+extern std::u16string CurrentCode;
+
+// What the preview draws: the symbol of CurrentCode at BarHeight and ModuleWidth on the screen.
+SymbolSettings PreviewSettings();
 
 class TForm2 : public QDialog {
  public:

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/render.h"
 #include "tests/support/decode.h"
 #include "tests/windows/widget_layout.h"
 #include "windows/controls/embedded_fonts.h"
@@ -40,7 +39,6 @@ using codicebarre::Form1;
 using codicebarre::Form2;
 using codicebarre::Form4;
 using codicebarre::ImageBox;
-using codicebarre::ProgramSettings;
 using codicebarre::TForm4;
 namespace publisher = codicebarre::publisher;
 
@@ -218,7 +216,7 @@ TEST_F(MainWindowTest, CreaCodiceOpensThePreviewWithTheTypedText) {
     EXPECT_TRUE(seen.opened);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.code_caption, c.caption);
-    EXPECT_EQ(QString::fromStdU16String(ProgramSettings.CurrentCode), c.typed);
+    EXPECT_EQ(QString::fromStdU16String(codicebarre::CurrentCode), c.typed);
     if (c.decoded) {
       EXPECT_EQ(seen.size_caption, QStringLiteral("Dimensioni: 434x252"));
       EXPECT_EQ(seen.decoded, c.decoded);

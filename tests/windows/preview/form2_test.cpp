@@ -35,6 +35,8 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/screen.h"
+#include "engine/symbol.h"
 #include "file_size_limit_posix.h"
 #include "tests/support/decode.h"
 #include "tests/support/vector_readback.h"
@@ -54,7 +56,6 @@ void PrintTo(const QString& s, std::ostream* os) {
 namespace {
 
 using codicebarre::Form2;
-using codicebarre::ProgramSettings;
 using codicebarre::ShowBarcode;
 using codicebarre::TForm2;
 using codicebarre::ToQImage;
@@ -65,19 +66,21 @@ namespace publisher = codicebarre::publisher;
 
 // What the engine draws on its own for the same input.
 codicebarre::RenderedPicture Draw(const QString& code, int height, int width) {
-  codicebarre::RenderSettings settings;
+  codicebarre::SymbolSettings settings;
+  settings.Kind = codicebarre::SymbologyOf(code.toStdU16String());
   settings.BarHeight = height;
   settings.ModuleWidth = width;
-  settings.CurrentCode = code.toStdU16String();
-  return codicebarre::RedrawBarcode(settings).value_or(codicebarre::RenderedPicture{});
+  return codicebarre::RedrawBarcode(settings, code.toStdU16String())
+      .value_or(codicebarre::RenderedPicture{});
 }
 
 QString RefusalMessage(const QString& code, int height, int width) {
-  codicebarre::RenderSettings settings;
+  codicebarre::SymbolSettings settings;
+  settings.Kind = codicebarre::SymbologyOf(code.toStdU16String());
   settings.BarHeight = height;
   settings.ModuleWidth = width;
   try {
-    codicebarre::ImageSizeFor(settings, code.size());
+    codicebarre::ScreenImageSize(settings);
   } catch (const codicebarre::ImageSizeError& e) {
     return QString::fromUtf8(e.what());
   }
@@ -101,7 +104,9 @@ void Clear(TSpinEdit* spin) {
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramSettings = {};
+    codicebarre::BarHeight = 50;
+    codicebarre::ModuleWidth = 0.3;
+    codicebarre::CurrentCode.clear();
     main_ = std::make_unique<QWidget>();
     main_->resize(300, 200);
     main_->show();
@@ -167,9 +172,9 @@ TEST_F(PreviewTest, FirstPreviewDrawsAtTheDesignSizesAndMatchesTheEngine) {
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(support::SameNumber(*decoded, "21000249")) << *decoded;
   });
-  EXPECT_EQ(ProgramSettings.CurrentCode, u"21000249");
-  EXPECT_EQ(ProgramSettings.BarHeight, 240);
-  EXPECT_EQ(ProgramSettings.ModuleWidth, 6.0);
+  EXPECT_EQ(codicebarre::CurrentCode, u"21000249");
+  EXPECT_EQ(codicebarre::BarHeight, 240);
+  EXPECT_EQ(codicebarre::ModuleWidth, 6.0);
 }
 
 TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
@@ -237,7 +242,7 @@ TEST_F(PreviewTest, CodeCaptionKeepsTheCodeAsTyped) {
       EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: " + code + " ");
       ExpectShows(code, 240, 6);
     });
-    EXPECT_EQ(ProgramSettings.CurrentCode, code.toStdU16String());
+    EXPECT_EQ(codicebarre::CurrentCode, code.toStdU16String());
   }
 }
 
@@ -289,7 +294,7 @@ TEST_F(PreviewTest, TypingTheHeightDrawsOnlyDrawableValues) {
       EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x112");
     }
     QTest::keyClicks(height, "0");
-    EXPECT_EQ(ProgramSettings.BarHeight, 240);
+    EXPECT_EQ(codicebarre::BarHeight, 240);
     ExpectShows("21000249", 240, 6);
   });
 }
@@ -304,7 +309,7 @@ TEST_F(PreviewTest, ModuleWidthZeroOrNegativeKeepsThePicture) {
     Clear(width);
     QTest::keyClicks(width, "-3");
     EXPECT_EQ(width->Value(), -3);
-    EXPECT_EQ(ProgramSettings.ModuleWidth, -3.0);
+    EXPECT_EQ(codicebarre::ModuleWidth, -3.0);
     EXPECT_TRUE(Form2->Picture() == first);
     EXPECT_EQ(Form2->Label4->text(), "Dimensioni: 434x252");
     width->SetValue(1);

@@ -1,0 +1,143 @@
+#include "engine/gs1.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/picture_size.h"
+#include "engine/symbology.h"
+#include "util/saturate.h"
+
+namespace codicebarre {
+namespace {
+
+// GS1 General Specifications, section 5.2 (EAN/UPC symbol dimensions, at the nominal X of
+// 0.330 mm): EAN-13 is 25.93 mm high with bars of 22.85 mm, EAN-8 21.31 mm with bars of
+// 18.23 mm; the light margins and bar heights of each kind are in its geometry. Guard bars reach
+// 5X below the other bars. The 3.08 mm under the bars (9.33X) hold the human-readable OCR-B
+// digits with at least 0.5X clear above them, as the figures draw them.
+constexpr double kGs1GuardExtension = 5;    // modules
+constexpr double kGs1DigitGap = 0.5;        // modules, bars to the top of the digits
+constexpr double kGs1DigitHeightMm = 2.75;  // 3.08 mm less 0.5X above and below
+constexpr double kGs1DigitBand = (25.93 - 22.85) / kNominalModuleMm;  // modules
+
+struct InkBounds {
+  double left = 0, right = 0, top = 0, bottom = 0;  // ems, y downward from the baseline
+};
+
+InkBounds InkOf(char32_t c) {
+  const gfx::GlyphOutline outline = gfx::OutlineOf(gfx::Typeface::OcrB, c);
+  InkBounds b{1e9, -1e9, 1e9, -1e9};
+  for (const gfx::PathStep& step : outline.Path) {
+    const int n = step.kind == gfx::PathStep::CubicTo  ? 3
+                  : step.kind == gfx::PathStep::QuadTo ? 2
+                                                       : 1;
+    for (int i = 0; i < n; ++i) {
+      b.left = std::min(b.left, step.x[i]);
+      b.right = std::max(b.right, step.x[i]);
+      b.top = std::min(b.top, step.y[i]);
+      b.bottom = std::max(b.bottom, step.y[i]);
+    }
+  }
+  if (outline.Path.empty()) b = {0, outline.Advance, 0, 0};
+  return b;
+}
+
+void AddGlyph(Drawing& d, double em, double x, double baseline, char16_t c) {
+  GlyphRun run;
+  run.Face = gfx::Typeface::OcrB;
+  run.Size = em;
+  run.X = x;
+  run.Baseline = baseline;
+  run.Text = std::u16string(1, c);
+  d.Glyphs.push_back(std::move(run));
+}
+
+char16_t CharacterAt(const TRenderContext& c, int position) {
+  const auto i = static_cast<std::size_t>(position - 1);
+  return i < c.Code.size() ? c.Code[i] : u' ';
+}
+
+}  // namespace
+
+std::optional<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& code, bool exact) {
+  // Whole dots: a fraction of a dot is no dot.
+  const double dots = std::floor(s.ModuleWidth);
+  if (!(dots >= 1) || !(s.Dpi > 0)) return std::nullopt;
+  const bool exactModule = exact && s.ModuleMm.has_value();
+  const bool exactHeight = exact && s.HeightMm.has_value();
+  const TRenderContext context = EncodeCode(s.Kind, code);
+  const SymbolGeometry& g = GeometryOf(s.Kind);
+  const double moduleMm = exactModule ? s.ModuleMm.value() : dots * 25.4 / s.Dpi;
+  if (!(moduleMm > 0)) return std::nullopt;
+  const double barHeight = exactHeight   ? s.HeightMm.value() / moduleMm
+                           : s.BarHeight ? *s.BarHeight / dots
+                                         : g.Gs1BarHeightMm / kNominalModuleMm;
+  if (!(barHeight > 0)) return std::nullopt;
+  // Half a module may be no dot at all at low resolutions; the gap keeps at least one. An exact
+  // drawing has no dots.
+  const double gap = exactModule ? kGs1DigitGap : std::max(kGs1DigitGap, 1.0 / dots);
+
+  const InkBounds eight = InkOf(U'8');
+  const double em = kGs1DigitHeightMm / kNominalModuleMm / (eight.bottom - eight.top);
+  const double baseline = barHeight + gap - eight.top * em;
+  const double width = g.Gs1LeftMargin + g.SymbolModules + g.Gs1RightMargin;
+  const double height = std::max(baseline + eight.bottom * em + kGs1DigitGap,
+                                 barHeight + kGs1DigitBand - kGs1DigitGap + gap);
+  CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
+                 std::nearbyintl(static_cast<long double>(height) * dots));
+
+  Drawing d;
+  d.Unit = DrawingUnit::Module;
+  d.Width = width;
+  d.Height = height;
+  d.Dpi = s.Dpi;
+  d.DotsPerUnit = ClampToInt32(static_cast<long long>(dots));
+  d.ModuleMm = moduleMm;
+  d.BarReduction = s.ReductionMm / moduleMm;
+
+  const ModulePattern& pattern = context.Pattern;
+  const int n = std::min<int>(static_cast<int>(pattern.Length()), g.SymbolModules);
+  for (int i = 1; i <= n;) {
+    if (pattern.At(i) != '1') {
+      ++i;
+      continue;
+    }
+    const int first = i;
+    while (i <= n && pattern.At(i) == '1') ++i;
+    const int last = i - 1;
+    const double bottom = barHeight + (InGuard(s.Kind, last) ? kGs1GuardExtension : 0);
+    d.Rects.push_back({Box{g.Gs1LeftMargin + first - 1, 0, g.Gs1LeftMargin + last, bottom}, true});
+  }
+
+  // Each character centred by its ink on the seven modules of its symbol character.
+  auto centred = [&](char16_t c, double left, double right) {
+    const InkBounds ink = InkOf(c);
+    return (left + right) / 2 - (ink.left + ink.right) / 2 * em;
+  };
+  if (g.LeadingOutside) {
+    // The leading digit stands in the left light margin, a module clear of the start guard.
+    const char16_t lead = CharacterAt(context, 1);
+    if (lead != u' ') {
+      const InkBounds ink = InkOf(lead);
+      AddGlyph(d, em, g.Gs1LeftMargin - 1 - ink.right * em, baseline, lead);
+    }
+  }
+  for (const DigitCell& cell : g.Cells) {
+    const char16_t c = CharacterAt(context, cell.Position);
+    if (c == u' ') continue;
+    const double left = g.Gs1LeftMargin + cell.FirstModule;
+    AddGlyph(d, em, centred(c, left, left + 7), baseline, c);
+  }
+  if (s.Marks) {
+    // The indicators' tips reach the outer edges of the light margins.
+    const InkBounds greater = InkOf(U'>');
+    AddGlyph(d, em, width - greater.right * em, baseline, u'>');
+    if (!g.LeadingOutside) {
+      const InkBounds less = InkOf(U'<');
+      AddGlyph(d, em, -less.left * em, baseline, u'<');
+    }
+  }
+  return d;
+}
+
+}  // namespace codicebarre

@@ -1,0 +1,40 @@
+#include "engine/picture_size.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace codicebarre {
+namespace {
+
+std::u16string Ascii(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+
+std::string WholeNumber(long double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0Lf", v);
+  return buf;
+}
+
+}  // namespace
+
+ImageSize CheckImageSize(long double w, long double h) {
+  if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
+  // Worded only for a refusal: every picture of a batch passes through here.
+  const auto dims = [&] { return WholeNumber(w) + " x " + WholeNumber(h) + " pixel"; };
+  if (w > kMaxImageSide || h > kMaxImageSide)
+    throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
+                         std::to_string(kMaxImageSide) + " per lato)");
+  if (w * h > static_cast<long double>(kMaxImagePixels))
+    throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
+                         std::to_string(kMaxImagePixels) + " pixel in tutto)");
+  if (w < 1 || h < 1) throw ImageSizeError("Immagine vuota: " + dims());
+  return {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+}
+
+std::u16string SizeCaption(ImageSize size) {
+  return u"Dimensioni: " + Ascii(std::to_string(size.Width)) + u"x" +
+         Ascii(std::to_string(size.Height));
+}
+
+}  // namespace codicebarre

@@ -1,0 +1,29 @@
+#pragma once
+// The sizes of picture the program draws, and how it words a size.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace codicebarre {
+
+// A picture larger than the program draws; what() is an Italian message in UTF-8.
+class ImageSizeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kMaxImageSide = 32767;
+inline constexpr long long kMaxImagePixels = 100'000'000;
+
+struct ImageSize {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+// The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise.
+ImageSize CheckImageSize(long double width, long double height);
+// "Dimensioni: 434x252"
+std::u16string SizeCaption(ImageSize size);
+
+}  // namespace codicebarre

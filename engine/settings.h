@@ -1,0 +1,45 @@
+#pragma once
+// What a symbol is drawn with: one value for the window and the command line alike, and the
+// program's default sizes, declared here and nowhere else.
+#include <cstdint>
+#include <optional>
+
+#include "engine/symbology.h"
+
+namespace codicebarre {
+
+enum class SymbolLayout {
+  Screen,  // the preview's geometry in whole pixels: 16-pixel margins, digits fitted to the module
+  Gs1,     // the GS1 geometry in modules: 11X/7X (EAN-13) or 7X/7X (EAN-8) light margins, OCR-B
+};
+
+// The preview's first sizes, and the command line's when none is asked for: pixels.
+inline constexpr std::int32_t kDefaultBarHeight = 240;
+inline constexpr std::int32_t kDefaultModuleWidth = 6;
+// The screen layout draws only bars taller than this: the digit band takes the rest.
+inline constexpr std::int32_t kMaxUndrawnBarHeight = 30;
+// Pixels per inch of the screen, and of a file for which no resolution is asked.
+inline constexpr double kScreenDpi = 96;
+// GS1 nominal module width, in millimetres (magnification 100 %).
+inline constexpr double kNominalModuleMm = 0.330;
+
+struct SymbolSettings {
+  Symbology Kind = Symbology::Ean8;  // see SymbologyOf
+  SymbolLayout Layout = SymbolLayout::Screen;
+  // Dots of the device: the screen layout's module may be any positive width; the gs1 layout
+  // draws whole dots and takes the whole part.
+  double ModuleWidth = kDefaultModuleWidth;
+  // Dots. Screen: from the top of the bars to the bottom of the digits (kDefaultBarHeight when not
+  // given); gs1: the ordinary bars (the nominal height when not given).
+  std::optional<std::int32_t> BarHeight;
+  double Dpi = kScreenDpi;  // written into the files; the dots' size
+  double ReductionMm = 0;   // every bar this much narrower
+  bool Marks = false;       // gs1: light-margin indicators "<" and ">"
+  // gs1, for a file drawn exactly (a vector file without a device resolution): the module and the
+  // ordinary bars' height in millimetres in place of whole dots; ModuleWidth still gives the size
+  // a raster of it would have. Used only for a drawing meant for a vector file.
+  std::optional<double> ModuleMm;
+  std::optional<double> HeightMm;
+};
+
+}  // namespace codicebarre
