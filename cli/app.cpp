@@ -512,14 +512,6 @@ int Main(int argc, const char* const* argv) {
     if (sizes.physical && !o.quiet) Report(sizes.achieved);
     if (!sizes.warning.empty()) Error(sizes.warning);
   }
-  // PDF and EPS need cairo, opened only now: when it is missing, one message says so rather than
-  // one per code.
-  if (const std::optional<FileKind> format = o.OutputFormat(); !o.pattern && format) {
-    if (const codicebarre::Error why = CheckAvailable(*format)) {
-      Error(why.message() + ": nessun file scritto");
-      return 1;
-    }
-  }
   if (o.report) g_report.emplace();
   int status = o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
   if (g_report) {

@@ -72,7 +72,7 @@ FileResult RenderVector(const std::u16string& code, const BatchSettings& options
     if ((result.error = ScanRefusal(result.readiness, options))) return result;
   }
   result.error = Encode(drawing, FileFormatOf(format, options), &result.bytes);
-  if (!result.error) result.caption = CaptionOf(RasterWidth(drawing), RasterHeight(drawing));
+  if (!result.error) result.caption = SizeCaption(drawing, format);
   return result;
 }
 

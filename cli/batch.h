@@ -58,7 +58,7 @@ struct BatchItem {
 
 struct BatchResult {
   Error error;          // set: not drawn, or not written when there was a path; why, one line
-  std::string caption;  // "Dimensioni: WxH" of the picture, UTF-8
+  std::string caption;  // "Dimensioni: WxH" of a picture, "Dimensioni: W x H mm" of a page; UTF-8
   std::optional<readback::Readiness> readiness;  // when read back
 };
 
@@ -75,7 +75,7 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
 // The same picture as a whole file in the given format, or the error.
 struct FileResult {
   std::vector<std::uint8_t> bytes;
-  std::string caption;  // "Dimensioni: WxH", UTF-8
+  std::string caption;  // as BatchResult::caption
   Error error;
   std::optional<readback::Readiness> readiness;  // with options.readBack
 };

@@ -40,9 +40,6 @@ const char* const kUsage =
     "                        (altrimenti sono saltati e segnalati)\n"
     "  -f, --format F        bmp, png, svg, pdf o eps (se manca: dall'estensione del\n"
     "                        file, altrimenti bmp); svg, pdf ed eps sono vettoriali\n"
-#if !CODICEBARRE_HAVE_CAIRO
-    "                        (questa versione non scrive pdf ed eps)\n"
-#endif
     "  --text-as-text        nei file SVG le cifre come testo selezionabile, non come\n"
     "                        contorni\n"
     "  --depth 1|8|24        bit per pixel: 1 bianco e nero, 8 grigi, 24 colori (se\n"
@@ -280,9 +277,6 @@ const OptionDef kOptionTable[] = {
      [](Options& o, std::string_view v) {
        o.format = KindFromName(v);
        if (!o.format) return Error("--format vuole " + KindNames(" o ") + ", non " + Quoted(v));
-       if (!InfoOf(*o.format).available)
-         return Error("--format " + std::string(v) + ": questa versione scrive " +
-                      KindNames(" e ", /*onlyAvailable=*/true));
        return Error();
      }},
     {"--output", 'o', true,

@@ -3,10 +3,12 @@
 #include <new>
 
 #include "engine/raster.h"
+#include "engine/render.h"
 #include "output/bmp.h"
 #include "output/png.h"
 #include "output/vector.h"
 #include "platform/atomic_file.h"
+#include "util/unicode.h"
 
 namespace codicebarre {
 namespace {
@@ -16,8 +18,12 @@ constexpr const char* kNeedsDrawing =
 
 }  // namespace
 
-Error CheckAvailable(FileKind kind) {
-  return IsVector(kind) ? CheckVectorKind(kind) : Error();
+std::string SizeCaption(const Drawing& drawing, FileKind kind) {
+  if (IsVector(kind)) {
+    const double mm = MillimetresPerUnit(drawing);
+    return "Dimensioni: " + PageSizeText(drawing.Width * mm, drawing.Height * mm);
+  }
+  return ToUtf8(SizeCaption({RasterWidth(drawing), RasterHeight(drawing)}));
 }
 
 Error Encode(const gfx::Bitmap& picture, const FileFormat& format,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/drawing.h"
@@ -14,9 +15,9 @@
 
 namespace codicebarre {
 
-// Whether files of this kind can be written here, or why not (Italian): PDF and EPS need a
-// library that is opened at the first such file, not when the program starts.
-Error CheckAvailable(FileKind kind);
+// The report line of the file: its size in pixels for BMP and PNG ("Dimensioni: 644x252"), its
+// page in millimetres for the vector kinds ("Dimensioni: 37,29 x 25,93 mm").
+std::string SizeCaption(const Drawing& drawing, FileKind kind);
 
 // The file's bytes for a drawing. BMP and PNG hold its picture: picture when the caller already
 // has it (it must be the drawing's), otherwise drawn here. On failure *bytes is left empty and

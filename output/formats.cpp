@@ -5,18 +5,12 @@
 namespace codicebarre {
 namespace {
 
-#if CODICEBARRE_HAVE_CAIRO
-constexpr bool kVectorPages = true;
-#else
-constexpr bool kVectorPages = false;
-#endif
-
 constexpr std::array<FileKindInfo, 5> kKinds = {{
-    {FileKind::Bmp, "bmp", ".bmp", "Bitmap", false, true},
-    {FileKind::Png, "png", ".png", "PNG", false, true},
-    {FileKind::Svg, "svg", ".svg", "SVG", true, true},
-    {FileKind::Pdf, "pdf", ".pdf", "PDF", true, kVectorPages},
-    {FileKind::Eps, "eps", ".eps", "EPS", true, kVectorPages},
+    {FileKind::Bmp, "bmp", ".bmp", "Bitmap", false},
+    {FileKind::Png, "png", ".png", "PNG", false},
+    {FileKind::Svg, "svg", ".svg", "SVG", true},
+    {FileKind::Pdf, "pdf", ".pdf", "PDF", true},
+    {FileKind::Eps, "eps", ".eps", "EPS", true},
 }};
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -56,11 +50,10 @@ std::optional<FileKind> KindFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string KindNames(std::string_view lastJoin, bool onlyAvailable) {
+std::string KindNames(std::string_view lastJoin) {
   std::string out;
   std::string_view pending;
   for (const FileKindInfo& info : kKinds) {
-    if (onlyAvailable && !info.available) continue;
     if (!pending.empty()) {
       if (!out.empty()) out += ", ";
       out += pending;

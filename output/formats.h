@@ -20,7 +20,6 @@ struct FileKindInfo {
   std::string_view extension;  // ".png"
   std::string_view caption;    // the save dialog's filter: "PNG" for "PNG (*.png)"
   bool vector;                 // drawn from the drawing list, not from a picture
-  bool available;              // this build writes it
 };
 
 // Every kind, BMP (the default) first, in the order the programs offer them.
@@ -38,9 +37,8 @@ inline std::string_view Extension(FileKind kind) {
 std::optional<FileKind> KindFromFileName(std::string_view fileName);
 // The kind of a --format value such as "png" (any case); nothing for any other value.
 std::optional<FileKind> KindFromName(std::string_view name);
-// The kinds' names for a message, the last two joined by lastJoin: "bmp, png, svg, pdf o eps";
-// with onlyAvailable, only those this build writes.
-std::string KindNames(std::string_view lastJoin, bool onlyAvailable = false);
+// The kinds' names for a message, the last two joined by lastJoin: "bmp, png, svg, pdf o eps".
+std::string KindNames(std::string_view lastJoin);
 // The save dialog's filter for the kind: "PNG (*.png)".
 std::string DialogFilter(FileKind kind);
 

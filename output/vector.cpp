@@ -4,54 +4,24 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "output/numbers.h"
+#include "output/pdf.h"
 #include "util/unicode.h"
-
-#if CODICEBARRE_HAVE_CAIRO
-#include "output/cairo_library.h"
-#endif
 
 namespace codicebarre {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
+// The largest page side PDF readers accept: 14400 points (200 inches, 5080 mm).
+constexpr double kMaxPagePt = 14400;
 // Families for --text-as-text: the built-in face first, then the faces with its metrics.
 constexpr const char* kFontFamilies = "'Liberation Sans', Arial, Helvetica, sans-serif";
-#if !CODICEBARRE_HAVE_CAIRO
-constexpr const char* kNoCairo =
-    "PDF ed EPS non disponibili in questa versione del programma: usare SVG";
-#endif
-
-#if CODICEBARRE_HAVE_CAIRO
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
-  }
-}
-
-Error CairoError(const CairoLibrary& cairo, cairo_status_t status) {
-  if (status == CAIRO_STATUS_NO_MEMORY)
-    return Error("memoria insufficiente per il file vettoriale");
-  if (status == CAIRO_STATUS_WRITE_ERROR)
-    return Error("scrittura del file vettoriale non riuscita");
-  if (status == CAIRO_STATUS_INVALID_SIZE)
-    return Error("dimensioni della pagina non ammesse per il file vettoriale");
-  return Error(std::string("la libreria cairo ha rifiutato il disegno (") +
-               cairo.status_to_string(status) + ")");
-}
-#endif
 
 // Bars in drawing order, adjacent ones of equal height joined: one rectangle per run of dark
 // modules, so a renderer's anti-aliasing leaves no seam between them.
@@ -120,49 +90,6 @@ std::string XmlText(std::u16string_view text) {
   return ToUtf8(out);
 }
 
-// A coordinate to 6 decimals, trailing zeros dropped: a millionth of a unit is far below any
-// printer's dot, and the files stay short.
-void AppendNumber(std::string& out, double value) {
-  char buf[64];
-  // Whole numbers (most of a pixel drawing's edges) the short way.
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    const auto whole = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-    out.append(buf, whole.ptr);
-    return;
-  }
-  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-  if (r.ec != std::errc()) {  // too long for fixed notation: not a page size we write
-    r = std::to_chars(buf, buf + sizeof buf, value);
-    if (r.ec != std::errc()) r.ptr = buf;
-  }
-  char* end = r.ptr;
-  if (std::find(buf, end, '.') != end) {
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-  }
-  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
-  out.append(text == "-0" || text.empty() ? "0" : text);
-}
-
-// A factor that multiplies whole design units: to the digits that give back the same double
-// (60 / 2048 is 0.029296875), since six decimals would move an outline's far edge.
-void AppendExactNumber(std::string& out, double value) {
-  char buf[64];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-  if (r.ec != std::errc() || !std::isfinite(value)) {
-    AppendNumber(out, value);
-    return;
-  }
-  out.append(buf, r.ptr);
-}
-
-std::string Number(double value) {
-  std::string out;
-  AppendNumber(out, value);
-  return out;
-}
-
-#if CODICEBARRE_HAVE_CAIRO
 std::u32string CodePoints(std::u16string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) out.push_back(NextCodePoint(text, i));
@@ -181,22 +108,86 @@ class OutlineCache {
   std::map<std::pair<gfx::Typeface, char32_t>, gfx::GlyphOutline> outlines_;
 };
 
-void AddRun(const CairoLibrary& cairo, cairo_t* cr, const GlyphRun& run, OutlineCache& cache) {
+// The page's ink as operators of PDF content streams or of PostScript, which paint in points
+// from the bottom left. Black is grey level 0 ("0 g", "0 setgray"): a device-independent black
+// that prepress prints with the black ink alone.
+class PageContent {
+ public:
+  explicit PageContent(bool pdf) : pdf_(pdf) {}
+
+  void Gray(double level) {
+    AppendNumber(out_, level);
+    out_ += pdf_ ? " g\n" : " setgray\n";
+  }
+  // Maps drawing units (y down) to points: x scaled, y scaled and flipped over the page's top.
+  void DrawingToPage(double scale, double heightPt) {
+    out_ += pdf_ ? "" : "[";
+    AppendExactNumber(out_, scale);
+    out_ += " 0 0 ";
+    AppendExactNumber(out_, -scale);
+    out_ += " 0 ";
+    AppendExactNumber(out_, heightPt);
+    out_ += pdf_ ? " cm\n" : "] concat\n";
+  }
+  void Save() { out_ += pdf_ ? "q\n" : "gsave\n"; }
+  void Restore() { out_ += pdf_ ? "Q\n" : "grestore\n"; }
+  // "re" is PDF's; the EPS prolog defines it for PostScript with the same operands.
+  void Rect(double left, double top, double right, double bottom) {
+    Point(left, top);
+    out_ += ' ';
+    Point(right - left, bottom - top);
+    out_ += " re\n";
+  }
+  void MoveTo(double x, double y) { Path(x, y, pdf_ ? " m\n" : " moveto\n"); }
+  void LineTo(double x, double y) { Path(x, y, pdf_ ? " l\n" : " lineto\n"); }
+  void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+    Point(x1, y1);
+    out_ += ' ';
+    Point(x2, y2);
+    out_ += ' ';
+    Path(x3, y3, pdf_ ? " c\n" : " curveto\n");
+  }
+  void Close() { out_ += pdf_ ? "h\n" : "closepath\n"; }
+  // Non-zero winding, as the outlines are drawn.
+  void Fill() { out_ += pdf_ ? "f\n" : "fill\n"; }
+  // The current path becomes the clip; nothing is painted.
+  void Clip() { out_ += pdf_ ? "W n\n" : "clip newpath\n"; }
+
+  std::string Take() { return std::move(out_); }
+
+ private:
+  void Point(double x, double y) {
+    AppendNumber(out_, x);
+    out_ += ' ';
+    AppendNumber(out_, y);
+  }
+  void Path(double x, double y, const char* op) {
+    Point(x, y);
+    out_ += op;
+  }
+
+  bool pdf_;
+  std::string out_;
+};
+
+void AddRun(PageContent& page, const GlyphRun& run, OutlineCache& cache) {
   double pen = run.X;
   for (const char32_t c : CodePoints(run.Text)) {
     const gfx::GlyphOutline& glyph = cache.Get(run.Face, c);
     auto px = [&](double x) { return pen + x * run.Size; };
     auto py = [&](double y) { return run.Baseline + y * run.Size; };
     double curX = 0, curY = 0;
+    bool open = false;
     for (const gfx::PathStep& step : glyph.Path) {
       switch (step.kind) {
         case gfx::PathStep::MoveTo:
-          cairo.close_path(cr);
-          cairo.move_to(cr, px(step.x[0]), py(step.y[0]));
+          if (open) page.Close();
+          page.MoveTo(px(step.x[0]), py(step.y[0]));
+          open = true;
           curX = step.x[0], curY = step.y[0];
           break;
         case gfx::PathStep::LineTo:
-          cairo.line_to(cr, px(step.x[0]), py(step.y[0]));
+          page.LineTo(px(step.x[0]), py(step.y[0]));
           curX = step.x[0], curY = step.y[0];
           break;
         case gfx::PathStep::QuadTo: {
@@ -205,22 +196,81 @@ void AddRun(const CairoLibrary& cairo, cairo_t* cr, const GlyphRun& run, Outline
           const double c1y = curY + 2.0 / 3.0 * (step.y[0] - curY);
           const double c2x = step.x[1] + 2.0 / 3.0 * (step.x[0] - step.x[1]);
           const double c2y = step.y[1] + 2.0 / 3.0 * (step.y[0] - step.y[1]);
-          cairo.curve_to(cr, px(c1x), py(c1y), px(c2x), py(c2y), px(step.x[1]), py(step.y[1]));
+          page.CurveTo(px(c1x), py(c1y), px(c2x), py(c2y), px(step.x[1]), py(step.y[1]));
           curX = step.x[1], curY = step.y[1];
           break;
         }
         case gfx::PathStep::CubicTo:
-          cairo.curve_to(cr, px(step.x[0]), py(step.y[0]), px(step.x[1]), py(step.y[1]),
-                         px(step.x[2]), py(step.y[2]));
+          page.CurveTo(px(step.x[0]), py(step.y[0]), px(step.x[1]), py(step.y[1]), px(step.x[2]),
+                       py(step.y[2]));
           curX = step.x[2], curY = step.y[2];
           break;
       }
     }
-    cairo.close_path(cr);
+    if (open) page.Close();
     pen += glyph.Advance * run.Size;
   }
 }
-#endif
+
+// The page of the drawing: white, the bars in one filled path, each run of digits filled within
+// its clip. scale: points per drawing unit.
+std::string PageOf(const Drawing& d, bool pdf, double scale, double widthPt, double heightPt) {
+  PageContent page(pdf);
+  // The white page is painted, not assumed: a viewer's background may be anything.
+  page.Gray(1);
+  page.Rect(0, 0, widthPt, heightPt);
+  page.Fill();
+  page.DrawingToPage(scale, heightPt);
+  page.Gray(0);
+  bool any = false;
+  ForEachInkRect(d, [&](double left, double top, double right, double bottom) {
+    page.Rect(left, top, right, bottom);
+    any = true;
+  });
+  if (any) page.Fill();
+  OutlineCache cache;
+  for (const GlyphRun& run : d.Glyphs) {
+    if (run.Clip) {
+      page.Save();
+      page.Rect(run.Clip->Left, run.Clip->Top, run.Clip->Right, run.Clip->Bottom);
+      page.Clip();
+    }
+    AddRun(page, run, cache);
+    page.Fill();
+    if (run.Clip) page.Restore();
+  }
+  return page.Take();
+}
+
+// An encapsulated PostScript file of one page: the bounding box is the page, in whole points
+// for readers that want them and exactly in the HiRes line.
+std::string EpsDocument(const std::string& content, double widthPt, double heightPt) {
+  auto whole = [](double v) { return std::to_string(static_cast<long long>(std::ceil(v - 1e-6))); };
+  std::string out =
+      "%!PS-Adobe-3.0 EPSF-3.0\n"
+      "%%Creator: codicebarre\n"
+      "%%LanguageLevel: 2\n"
+      "%%BoundingBox: 0 0 " +
+      whole(widthPt) + " " + whole(heightPt) + "\n%%HiResBoundingBox: 0 0 ";
+  AppendNumber(out, widthPt);
+  out += ' ';
+  AppendNumber(out, heightPt);
+  out +=
+      "\n%%Pages: 1\n"
+      "%%EndComments\n"
+      "%%BeginProlog\n"
+      "/re { 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath } bind def\n"
+      "%%EndProlog\n"
+      "%%Page: 1 1\n"
+      "save\n";
+  out += content;
+  out +=
+      "restore\n"
+      "showpage\n"
+      "%%Trailer\n"
+      "%%EOF\n";
+  return out;
+}
 
 // The digits as <text> elements, for the end of an SVG document whose user unit is the drawing's.
 std::string SvgTextRuns(const Drawing& d) {
@@ -245,39 +295,6 @@ std::string SvgTextRuns(const Drawing& d) {
          "</g>\n";
   return out;
 }
-
-#if CODICEBARRE_HAVE_CAIRO
-// cairo takes an EPS file's bounding box from the ink, rounded outward to whole points (and at
-// times a point more), and flips the page over that box's top. The box written is the page we
-// drew, with its exact size for readers that take it: x from 0 to the width, y from the flip's
-// top down by the height.
-void ExactBoundingBox(std::vector<std::uint8_t>* eps, double widthPt, double heightPt) {
-  std::string text(eps->begin(), eps->end());
-  static constexpr std::string_view kFlip = "\n1 0 0 -1 0 ";
-  const std::size_t flip = text.find(kFlip);
-  if (flip == std::string::npos) return;
-  const double top = std::strtod(text.c_str() + flip + kFlip.size(), nullptr);
-  const double bottom = top - heightPt;
-  auto whole = [](double v, bool up) {
-    return std::to_string(static_cast<long long>(up ? std::ceil(v - 1e-6) : std::floor(v + 1e-6)));
-  };
-  const std::string box =
-      "0 " + whole(bottom, false) + " " + whole(widthPt, true) + " " + whole(top, true);
-  const std::string exact = "0 " + Number(bottom) + " " + Number(widthPt) + " " + Number(top);
-  auto replaceLine = [&](const std::string& key, bool addHiRes) {
-    const std::size_t at = text.find("\n" + key);
-    if (at == std::string::npos) return;
-    const std::size_t end = text.find('\n', at + 1);
-    if (end == std::string::npos) return;
-    std::string line = "\n" + key + " " + box;
-    if (addHiRes) line += "\n%%HiResBoundingBox: " + exact;
-    text.replace(at, end - at, line);
-  };
-  replaceLine("%%BoundingBox:", true);
-  replaceLine("%%PageBoundingBox:", false);
-  eps->assign(text.begin(), text.end());
-}
-#endif
 
 // One glyph's outline as SVG path data in the font's design units (whole numbers: exact, and
 // half the text of the same points in ems), with its advance; kept per thread, as the faces are.
@@ -493,15 +510,6 @@ double MillimetresPerUnit(const Drawing& d) {
   return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
 }
 
-Error CheckVectorKind(FileKind kind) {
-  if (kind == FileKind::Svg) return {};
-#if CODICEBARRE_HAVE_CAIRO
-  return SystemCairo().error;
-#else
-  return Error(kNoCairo);
-#endif
-}
-
 Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::uint8_t>* file) {
   file->clear();
   const double mmPerUnit = MillimetresPerUnit(d);
@@ -510,86 +518,51 @@ Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::
   if (!(mmPerUnit > 0) || !(widthMm > 0) || !(heightMm > 0) || !std::isfinite(widthMm) ||
       !std::isfinite(heightMm))
     return Error("dimensioni della pagina non ammesse per il file vettoriale");
-
-  if (format.Kind == FileKind::Svg) {
-    try {
-      const std::string svg = SvgDocument(d, format, widthMm, heightMm);
-      // One block copy from a range of the vector's own type: char iterators would be copied
-      // element by element, and a resize would first fill the bytes with zeros.
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(svg.data());
-      file->assign(bytes, bytes + svg.size());
-    } catch (const std::bad_alloc&) {
-      file->clear();
-      return Error("memoria insufficiente per il file vettoriale");
-    }
-    return {};
-  }
-
-#if !CODICEBARRE_HAVE_CAIRO
-  return Error(kNoCairo);
-#else
-  const LoadedCairo loaded = SystemCairo();
-  if (!loaded.library) return loaded.error;
-  const CairoLibrary& cairo = *loaded.library;
-  std::vector<std::uint8_t> out;
-  // PDF and EPS pages are in points: cairo keeps coordinates to 1/256 of a point (0.0014 mm),
-  // far below any printer's dot.
-  const double scale = mmPerUnit * kPointsPerMm;
+  // Pages are in points; a side beyond what PDF readers open is refused before anything is made.
   const double widthPt = widthMm * kPointsPerMm;
   const double heightPt = heightMm * kPointsPerMm;
-  std::unique_ptr<cairo_surface_t, decltype(cairo.surface_destroy)> surface(nullptr,
-                                                                            cairo.surface_destroy);
-  if (format.Kind == FileKind::Pdf) {
-    surface.reset(cairo.pdf_surface_create_for_stream(Append, &out, widthPt, heightPt));
-    cairo.pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "codicebarre");
-  } else {
-    surface.reset(cairo.ps_surface_create_for_stream(Append, &out, widthPt, heightPt));
-    cairo.ps_surface_set_eps(surface.get(), 1);
-  }
-  if (const cairo_status_t s = cairo.surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
-    return CairoError(cairo, s);
+  if (format.Kind != FileKind::Svg && (widthPt > kMaxPagePt || heightPt > kMaxPagePt))
+    return Error("Pagina troppo grande: " + PageSizeText(widthMm, heightMm) + " (massimo " +
+                 MillimetresText(kMaxPagePt / kPointsPerMm, 0) + " mm per lato)");
 
-  {
-    std::unique_ptr<cairo_t, decltype(cairo.destroy)> owner(cairo.create(surface.get()),
-                                                            cairo.destroy);
-    cairo_t* cr = owner.get();
-    // The white page is painted, not assumed: a viewer's background may be anything, and the
-    // EPS bounding box is the extent of what is drawn.
-    cairo.set_source_rgb(cr, 1, 1, 1);
-    cairo.paint(cr);
-    cairo.scale(cr, scale, scale);
-    cairo.set_source_rgb(cr, 0, 0, 0);
-    cairo.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-
-    ForEachInkRect(d, [&cairo, cr](double left, double top, double right, double bottom) {
-      cairo.rectangle(cr, left, top, right - left, bottom - top);
-    });
-    cairo.fill(cr);
-
-    OutlineCache cache;
-    for (const GlyphRun& run : d.Glyphs) {
-      if (run.Clip) {
-        cairo.save(cr);
-        cairo.rectangle(cr, run.Clip->Left, run.Clip->Top, run.Clip->Right - run.Clip->Left,
-                        run.Clip->Bottom - run.Clip->Top);
-        cairo.clip(cr);
+  try {
+    std::string text;
+    if (format.Kind == FileKind::Svg) {
+      text = SvgDocument(d, format, widthMm, heightMm);
+    } else {
+      const double scale = mmPerUnit * kPointsPerMm;
+      const bool pdf = format.Kind == FileKind::Pdf;
+      std::string page = PageOf(d, pdf, scale, widthPt, heightPt);
+      if (pdf) {
+        PdfDocument document;
+        document.AddPage(widthPt, heightPt, std::move(page));
+        text = document.Finish("codicebarre");
+      } else {
+        text = EpsDocument(page, widthPt, heightPt);
       }
-      AddRun(cairo, cr, run, cache);
-      cairo.fill(cr);
-      if (run.Clip) cairo.restore(cr);
     }
-    cairo.show_page(cr);
-    if (const cairo_status_t s = cairo.status(cr); s != CAIRO_STATUS_SUCCESS)
-      return CairoError(cairo, s);
+    // One block copy from a range of the vector's own type: char iterators would be copied
+    // element by element, and a resize would first fill the bytes with zeros.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    file->assign(bytes, bytes + text.size());
+  } catch (const std::bad_alloc&) {
+    file->clear();
+    return Error("memoria insufficiente per il file vettoriale");
   }
-  cairo.surface_finish(surface.get());
-  if (const cairo_status_t s = cairo.surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS)
-    return CairoError(cairo, s);
-
-  if (format.Kind == FileKind::Eps) ExactBoundingBox(&out, widthPt, heightPt);
-  *file = std::move(out);
   return {};
-#endif
+}
+
+std::string MillimetresText(double mm, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, mm);
+  std::string s = buf;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string PageSizeText(double widthMm, double heightMm) {
+  return MillimetresText(widthMm, 2) + " x " + MillimetresText(heightMm, 2) + " mm";
 }
 
 }  // namespace codicebarre

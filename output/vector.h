@@ -4,6 +4,7 @@
 // are filled outlines of the built-in font, so no font is needed to open the file. Reached
 // through output/file.h.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/drawing.h"
@@ -16,14 +17,14 @@ namespace codicebarre {
 // ModuleMm for module drawings.
 double MillimetresPerUnit(const Drawing& drawing);
 
-// Whether files of this vector kind can be written here: PDF and EPS need the cairo library,
-// opened by the first call rather than when the program starts. The error (Italian) says what is
-// missing.
-Error CheckVectorKind(FileKind kind);
-
 // The whole file in memory (format.Kind SVG, PDF or EPS). On failure *file is left empty and the
 // error says why (Italian).
 Error EncodeVector(const Drawing& drawing, const FileFormat& format,
                    std::vector<std::uint8_t>* file);
+
+// Millimetres with a decimal comma: "37,29".
+std::string MillimetresText(double mm, int decimals);
+// A page's size as reported: "37,29 x 25,93 mm".
+std::string PageSizeText(double widthMm, double heightMm);
 
 }  // namespace codicebarre

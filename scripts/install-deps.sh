@@ -16,7 +16,7 @@ set -euo pipefail
 
 group_build=(
   g++ cmake ninja-build pkg-config
-  libfreetype-dev libpng-dev libcairo2-dev
+  libfreetype-dev libpng-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libzxing-dev zbar-tools zxing-cpp-tools

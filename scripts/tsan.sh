@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # Builds the command-line tool and its tests with ThreadSanitizer (the tsan preset) into
 # build-tsan/ and runs them: the batch runner is the one part of the program with threads.
-# Races inside cairo and glibc's time-zone code, built without the sanitizer, are suppressed
-# (scripts/tsan.supp).
+# Races inside libraries built without the sanitizer would be suppressed in scripts/tsan.supp.
 exec "$(dirname "$0")/run-preset.sh" tsan

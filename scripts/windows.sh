@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the engine, codicebarre-cli and their tests for 64-bit Windows (mingw-w64), runs
-# the tests under Wine and compares the pictures codicebarre-cli.exe draws (BMP, PNG, SVG) with
-# the Linux build's byte for byte. Built without cairo: no PDF and EPS there.
+# the tests under Wine and compares the files codicebarre-cli.exe writes (BMP, PNG, SVG, PDF, EPS)
+# with the Linux build's byte for byte.
 #
 # The libraries (zlib, libpng, FreeType, utf8proc, GoogleTest) are built as static libraries from Debian's
 # source packages into a prefix outside the repository, reused while its stamp
@@ -52,7 +52,7 @@ variants=("" "--module 1 --height 40" "--module 9 --height 500"
 same=0
 differ=0
 unread=0
-for format in bmp png svg; do
+for format in bmp png svg pdf eps; do
   for i in "${!variants[@]}"; do
     mkdir -p "$out/linux/$i" "$out/windows/$i"
     # shellcheck disable=SC2086  # the variant is a list of arguments
@@ -71,7 +71,7 @@ for format in bmp png svg; do
       fi
       # The Windows file read back by a decoder we did not write (the module-1 pictures are too
       # small for a reader, and the codes stay what was typed).
-      if [ "$i" != 1 ] && [ "$format" != svg ]; then
+      if [ "$i" != 1 ] && { [ "$format" = bmp ] || [ "$format" = png ]; }; then
         got=$(zbarimg --quiet --raw "$b" 2>/dev/null || true)
         if [ "$got" != "$code" ] && [ "$got" != "0$code" ]; then
           unread=$((unread + 1))
@@ -82,18 +82,5 @@ for format in bmp png svg; do
   done
 done
 echo "Confronto byte per byte: $same file uguali, $differ diversi; $unread non letti da zbarimg"
-# Built without cairo: PDF and EPS are refused plainly, and the help says so.
-refused=0
-wine "$build/cli/codicebarre-cli.exe" --format pdf --output "$out/x.pdf" 21000249 2>"$out/pdf.err" ||
-  refused=$?
-# The help goes to a file first: grep -q would close the pipe at its first match, and the
-# tool rightly reports the lost rest of its output as a failure.
-if [ "$refused" != 2 ] || ! grep -q "scrive bmp, png e svg" "$out/pdf.err" ||
-  ! wine "$build/cli/codicebarre-cli.exe" --help >"$out/help.txt" ||
-  ! grep -q "non scrive pdf ed eps" "$out/help.txt"; then
-  echo "PDF/EPS senza cairo: rifiuto o aiuto inattesi (stato $refused)"
-  cat "$out/pdf.err"
-  differ=$((differ + 1))
-fi
 stage "fine"
 [ "$differ" -eq 0 ] && [ "$unread" -eq 0 ]

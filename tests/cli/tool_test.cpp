@@ -141,9 +141,9 @@ TEST_F(Cli, FirstVersionPromisesHold) {
 // SVG, PDF and EPS from --format or from the file's name, for one code and for a list; every
 // file rendered back by a program we did not write and read by both decoders.
 TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
-  if (!CODICEBARRE_HAVE_CAIRO || !testing::kHaveMagick)
-    GTEST_SKIP() << "needs PDF and EPS (cairo) and the Linux renderers; scripts/windows.sh "
-                    "compares the SVG files with the Linux build's byte for byte";
+  if (!testing::kHaveMagick)
+    GTEST_SKIP() << "needs the Linux renderers; scripts/windows.sh compares the vector files "
+                    "with the Linux build's byte for byte";
   struct Expect {
     fs::path file;
     std::string code;
@@ -155,7 +155,8 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
     args.insert(args.end(), {"--output", (dir_ / name).string(), "4006381333931"});
     const auto r = RunCli(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Dimensioni: 644x252\n");
+    // A page's size in millimetres: the 644 x 252 pixels of the picture at 96 dpi.
+    EXPECT_EQ(r.out, "Dimensioni: 170,39 x 66,67 mm\n");
     expected.push_back({dir_ / name, "4006381333931", start});
   };
   one({"--format", "svg"}, "a.img", "<?xml");
@@ -265,30 +266,6 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
   }
   EXPECT_NE(Slurp(dir_ / "a-testo.svg").find("<text"), std::string::npos);
   EXPECT_EQ(Slurp(dir_ / "a.img").find("<text"), std::string::npos);
-}
-
-// cairo is opened only for PDF and EPS. Here a library of its name without its functions (a copy
-// of zlib) comes first in the loader's search: those runs fail with one plain message and write
-// nothing, while SVG and raster runs never notice.
-TEST_F(Cli, WithoutCairoPdfAndEpsFailPlainlyAndOtherFormatsDoNotNotice) {
-  if (!CODICEBARRE_HAVE_CAIRO || !testing::kHaveShell)
-    GTEST_SKIP() << "this build writes no PDF or EPS, or has no shell";
-  const auto r = testing::RunShell(
-      "d=" + testing::ShellQuote(dir_.string()) +
-      "\n"
-      "zlib=$(ldd \"$CLI\" | awk '$1 == \"libz.so.1\" {print $3}')\n"
-      "mkdir \"$d/lib\" && cp \"$zlib\" \"$d/lib/libcairo.so.2\" || exit 9\n"
-      "export LD_LIBRARY_PATH=\"$d/lib\"\n"
-      "\"$CLI\" --quiet --out-dir \"$d/out\" --format eps -- 96385074 55123457; echo \"eps $?\"\n"
-      "\"$CLI\" --quiet --output \"$d/out/a.pdf\" 96385074; echo \"pdf $?\"\n"
-      "\"$CLI\" --quiet --output \"$d/out/a.svg\" 96385074; echo \"svg $?\"\n"
-      "\"$CLI\" --quiet --output \"$d/out/a.png\" 96385074; echo \"png $?\"\n");
-  EXPECT_EQ(r.out, "eps 1\npdf 1\nsvg 0\npng 0\n") << r.err;
-  const std::string refusal =
-      "codicebarre-cli: la libreria cairo (libcairo.so.2) non ha la funzione cairo_clip: PDF ed "
-      "EPS richiedono cairo 1.16 o successiva: nessun file scritto\n";
-  EXPECT_EQ(r.err, refusal + refusal);
-  EXPECT_EQ(FilesIn(dir_ / "out"), (std::set<std::string>{"a.png", "a.svg"}));
 }
 
 // Names Windows reserves or cannot hold, given with --output: a plain Italian refusal, nothing

@@ -76,8 +76,6 @@ TEST(FileKinds, EachKindIsFoundByItsNameAndExtensionAndOffersItsFilter) {
   for (const char* other : {"codice", "codice.txt", ".png", "cartella.png/codice", "codice.png.gz"})
     EXPECT_FALSE(KindFromFileName(other)) << other;
   EXPECT_EQ(KindNames(" o "), "bmp, png, svg, pdf o eps");
-  EXPECT_EQ(KindNames(" e ", true),
-            CODICEBARRE_HAVE_CAIRO ? "bmp, png, svg, pdf e eps" : "bmp, png e svg");
 }
 
 TEST(PictureFiles, BmpHeaderAndRowsFollowTheWindowsLayout) {

@@ -14,9 +14,6 @@
 #include "engine/symbology.h"
 #include "output/file.h"
 #include "output/vector.h"
-#if CODICEBARRE_HAVE_CAIRO
-#include "output/cairo_library.h"
-#endif
 #include "tests/support/decode.h"
 #include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
@@ -155,8 +152,44 @@ TEST_F(VectorFiles, EveryFileRendersBackAndDecodesAtTwoResolutions) {
     }
     if (c.format == FileKind::Eps) {
       EXPECT_TRUE(bytes.starts_with("%!PS-Adobe-3.0 EPSF-3.0"));
+      // The page itself, to the micrometre, for programs that place the file.
+      const std::size_t at = bytes.find("\n%%HiResBoundingBox: ");
+      ASSERT_NE(at, std::string::npos);
+      std::istringstream box(bytes.substr(at + 21, bytes.find('\n', at + 1) - at - 21));
+      double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+      box >> x0 >> y0 >> x1 >> y1;
+      EXPECT_EQ(x0, 0);
+      EXPECT_EQ(y0, 0);
+      EXPECT_NEAR(x1 * 25.4 / 72, widthMm, 1e-6);
+      EXPECT_NEAR(y1 * 25.4 / 72, heightMm, 1e-6);
+    }
+    if (c.format != FileKind::Svg) {
+      // Black is one ink: grey level 0, never an RGB or CMYK colour.
+      for (const char* op : {" rg\n", " RG\n", " k\n", " K\n", " sc\n", " scn\n", "setrgbcolor",
+                             "setcmykcolor", "setcolor\n", "DeviceRGB"})
+        EXPECT_EQ(bytes.find(op), std::string::npos) << op;
+      EXPECT_NE(bytes.find(c.format == FileKind::Pdf ? "\n0 g\n" : "\n0 setgray\n"),
+                std::string::npos);
     }
   }
+}
+
+// A page side beyond 14400 points (5080 mm), which PDF readers do not open, is refused in
+// Italian before anything is written; SVG has no such bound.
+TEST_F(VectorFiles, APageBeyondWhatReadersOpenIsRefused) {
+  // 113 modules of 45 mm: 5085 mm wide.
+  const Drawing wide = ModuleDrawing("4006381333931", 45);
+  const Drawing fits = ModuleDrawing("4006381333931", 44.9);
+  for (const FileKind kind : {FileKind::Pdf, FileKind::Eps}) {
+    SCOPED_TRACE(ExtensionOf(kind));
+    const fs::path file = dir_ / ("largo" + ExtensionOf(kind));
+    const Error e = codicebarre::Save(wide, {kind}, file);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e.message(), "Pagina troppo grande: 5085,00 x 2700,00 mm (massimo 5080 mm per lato)");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(codicebarre::Save(fits, {kind}, file));
+  }
+  EXPECT_FALSE(codicebarre::Save(wide, {FileKind::Svg}, dir_ / "largo.svg"));
 }
 
 TEST_F(VectorFiles, ModuleDrawingAtAThirdOfAMillimetreHasTheExactPageWidth) {
@@ -265,33 +298,6 @@ TEST_F(VectorFiles, RefusalsAreItalianAndLeaveNoFile) {
   EXPECT_TRUE(fs::is_directory(dir_ / "cartella.pdf"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
-
-#if CODICEBARRE_HAVE_CAIRO
-// cairo is opened at the first PDF or EPS file: a library that is missing, or too old to have a
-// function, is refused in plain words; the system's is complete.
-TEST(CairoLibrary, AMissingOrIncompleteLibraryIsRefusedPlainly) {
-  CairoLibrary library;
-  Error e = LoadCairo("libcodicebarre-assente.so.0", &library);
-  ASSERT_TRUE(e);
-  EXPECT_TRUE(e.message().starts_with(
-      "PDF ed EPS richiedono la libreria cairo (libcodicebarre-assente.so.0), che non si è "
-      "potuta caricare: installarla oppure scegliere SVG ("))
-      << e.message();
-  EXPECT_EQ(library.create, nullptr);
-#ifdef __GLIBC__
-  e = LoadCairo("libm.so.6", &library);
-  EXPECT_EQ(e.message(),
-            "la libreria cairo (libm.so.6) non ha la funzione cairo_clip: PDF ed EPS richiedono "
-            "cairo 1.16 o successiva");
-  EXPECT_EQ(library.clip, nullptr);
-#endif
-  e = LoadCairo(kCairoFileName, &library);
-  EXPECT_FALSE(e) << e.message();
-  EXPECT_NE(library.surface_status, nullptr);
-  for (const FileKind f : {FileKind::Svg, FileKind::Pdf, FileKind::Eps})
-    EXPECT_FALSE(CheckAvailable(f));
-}
-#endif
 
 }  // namespace
 }  // namespace codicebarre

@@ -31,7 +31,7 @@ cmake_version=$(sed -n 's/^project(codicebarre VERSION \([0-9.]*\).*/\1/p' "$roo
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libfreetype6 (>= ' 'libpng16-16 (>= ' \
-  'libcairo2 (>= ' 'libzxing2 (>= ' 'qt6-qpa-plugins' 'qt6-translations-l10n'; do
+  'libzxing2 (>= ' 'qt6-qpa-plugins' 'qt6-translations-l10n'; do
   grep -qF "$needed" <<<"$depends" || fail "Depends senza \"$needed\""
 done
 grep -Eq 'qt6-(qpa-plugins|translations-l10n) \(' <<<"$depends" &&
@@ -121,15 +121,10 @@ for case in "5901234123457 EAN-13" "96385074 EAN-8"; do
   [ "$read_back" = "$work/$code.png $format \"$code\"" ] ||
     fail "zxing-cpp legge \"$read_back\" in $code.png"
 done
-# Vector files. PDF goes through cairo, which the package must bring along although no program
-# names it: it is opened at the first PDF or EPS file, so that other runs start without it.
+# Vector files, written by the programs themselves: no graphics library in Depends.
 # 150 dpi, not more: Debian 12's ZXingReader -1 aborts on an assertion when a large picture gives
 # many scan lines.
-for program in codicebarre codicebarre-cli; do
-  needed=$(objdump -p "/usr/lib/codicebarre/$program" | awk '$1 == "NEEDED" {print $2}')
-  [ -n "$needed" ] || fail "objdump non legge /usr/lib/codicebarre/$program"
-  if grep -q '^libcairo' <<<"$needed"; then fail "$program carica cairo all'avvio"; fi
-done
+if grep -q 'libcairo' <<<"$depends"; then fail "Depends nomina cairo"; fi
 (cd "$work" && codicebarre-cli --quiet --output 5901234123457.svg 5901234123457) ||
   fail "codicebarre-cli non scrive l'SVG"
 (cd "$work" && codicebarre-cli --quiet --output 5901234123457.pdf 5901234123457) ||

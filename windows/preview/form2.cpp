@@ -285,7 +285,7 @@ const QStringList& TForm2::SaveFilters() {
   static const QStringList filters = [] {
     QStringList list;
     for (const FileKindInfo& info : FileKinds())
-      if (info.available) list.append(QString::fromStdString(DialogFilter(info.kind)));
+      list.append(QString::fromStdString(DialogFilter(info.kind)));
     return list;
   }();
   return filters;
