@@ -5,8 +5,13 @@
 #
 #   bench/compare_outputs.sh OLD_CLI NEW_CLI [WORK_DIR]
 #
-# BMP, SVG: identical bytes. PDF, EPS: identical bytes once creation dates are taken out.
-# PNG: identical decoded pixels, bit depth, colour type and pHYs (the encoder may differ).
+# BMP, SVG: identical bytes. PNG: identical decoded pixels, bit depth, colour type and pHYs (the
+# encoder may differ). PDF, EPS: written by the program itself since black became grey level 0
+# (before: cairo, RGB black), so compared by what they show: the same page size to a hundredth
+# of a point and the same number read by zbarimg from a 300 dpi rendering; the new files must hold
+# no RGB or CMYK colour operator. A vector file's report line now gives its page in millimetres
+# ("Dimensioni: 37,29 x 25,93 mm" for "Dimensioni: 113x79"), so that line is left out of the
+# standard output compared for vector runs.
 # Exit status and standard output must agree too; standard error is compared and its differences
 # are listed, but only counted as warnings, since a change may word its reports differently.
 set -euo pipefail
@@ -25,10 +30,30 @@ png_facts() {
   identify -format '%[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] %x %y %U %w %h\n' "$1"
   convert "$1" -depth 8 rgba:- | md5sum
 }
-# PDF and EPS without the lines that carry the time of writing.
-undated() {
-  LC_ALL=C sed -e '/CreationDate/d' -e '/ModDate/d' "$1"
+# What a PDF or EPS file shows: its page in points and the number zbarimg reads at 300 dpi.
+vector_facts() {
+  local f=$1 png
+  png=$(mktemp --suffix=.png)
+  case $f in
+    *.pdf)
+      pdfinfo "$f" | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p' |
+        awk '{printf "%.2f %.2f\n", $1, $2}'
+      pdftoppm -r 300 -gray -png -singlefile "$f" "${png%.png}"
+      ;;
+    *.eps)
+      LC_ALL=C sed -n 's/^%%HiResBoundingBox: *//p' "$f" |
+        awk '{printf "%.2f %.2f\n", $3 - $1, $4 - $2}'
+      gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r300 -sOutputFile="$png" "$f"
+      ;;
+  esac
+  zbarimg --quiet --raw "$png" 2>/dev/null || echo "(nessuna lettura)"
+  rm -f "$png"
 }
+# Colour operators other than grey in a PDF content stream or PostScript.
+colour_operators() {
+  LC_ALL=C grep -aE -c '( (rg|RG|k|K|sc|scn)$|setrgbcolor|setcmykcolor|DeviceRGB|DeviceCMYK)' "$1" || true
+}
+vector_run=0
 
 runs=0 differ=0 warned=0
 compare_run() {  # name, then the arguments after the binary
@@ -41,7 +66,12 @@ compare_run() {  # name, then the arguments after the binary
   runs=$((runs + 1))
   local bad=()
   [ "$rc_old" = "$rc_new" ] || bad+=("exit $rc_old -> $rc_new")
-  cmp -s "$o/stdout" "$n/stdout" || bad+=("stdout")
+  if [ "$vector_run" = 1 ]; then
+    cmp -s <(grep -v '^Dimensioni:' "$o/stdout") <(grep -v '^Dimensioni:' "$n/stdout") ||
+      bad+=("stdout")
+  else
+    cmp -s "$o/stdout" "$n/stdout" || bad+=("stdout")
+  fi
   local f base
   for f in "$o"/*; do
     base=$(basename "$f")
@@ -52,7 +82,10 @@ compare_run() {  # name, then the arguments after the binary
     fi
     case $base in
       *.png) [ "$(png_facts "$f")" = "$(png_facts "$n/$base")" ] || bad+=("$base pixels/depth/pHYs") ;;
-      *.pdf | *.eps) cmp -s <(undated "$f") <(undated "$n/$base") || bad+=("$base content") ;;
+      *.pdf | *.eps)
+        [ "$(vector_facts "$f")" = "$(vector_facts "$n/$base")" ] || bad+=("$base page/reading")
+        [ "$(colour_operators "$n/$base")" = 0 ] || bad+=("$base colour operator")
+        ;;
       *) cmp -s "$f" "$n/$base" || bad+=("$base bytes") ;;
     esac
   done
@@ -83,10 +116,12 @@ for ci in "${!codes[@]}"; do
     for dpi in none 96 300 600; do
       dpi_args=()
       [ "$dpi" = none ] || dpi_args=(--dpi "$dpi")
+      vector_run=1
       for fmt in "${vector_formats[@]}"; do
         compare_run "c$ci-$layout-$dpi.$fmt" --check none --layout "$layout" "${dpi_args[@]}" \
           -o "out.$fmt" -- "$code"
       done
+      vector_run=0
     done
   done
   # The default picture of each code, named by the tool itself.
@@ -97,10 +132,12 @@ for args in "--height 31 --module 1" "--height 500 --module 13" "--layout gs1 --
   "--layout gs1 --dpi 300 --x 0.264 --reduction 0.05" "--layout gs1 --height-mm 20 --marks" \
   "--layout gs1 --dpi 600 --magnification 200 --depth 1"; do
   for fmt in bmp png svg pdf eps; do
+    case $fmt in svg | pdf | eps) vector_run=1 ;; *) vector_run=0 ;; esac
     # shellcheck disable=SC2086
     compare_run "sizes-$(echo "$args" | tr -c 'a-z0-9' _).$fmt" --check none $args -o "out.$fmt" \
       -- 5901234123457
   done
+  vector_run=0
 done
 
 echo "$runs runs, $differ with different files or status, $warned with different messages only"
