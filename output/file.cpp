@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/raster.h"
-#include "engine/render.h"
+#include "engine/picture_size.h"
 #include "output/bmp.h"
 #include "output/png.h"
 #include "output/vector.h"
