@@ -16,8 +16,9 @@ namespace codicebarre {
 
 // What one unit of a drawing is.
 enum class DrawingUnit {
-  Pixel,   // whole device pixels (the screen layout): rasters map them one to one
-  Module,  // one module of the symbol, ModuleMm millimetres wide (the print layout)
+  Pixel,       // whole device pixels (the screen layout): rasters map them one to one
+  Module,      // one module of the symbol, ModuleMm millimetres wide (the print layout)
+  Millimetre,  // millimetres: a page of labels, whatever device it goes to
 };
 
 // A rectangle covering [Left, Right) x [Top, Bottom), in units.
@@ -46,6 +47,9 @@ struct GlyphRun {
   double Baseline = 0;
   std::u16string Text;
   std::optional<Box> Clip;
+  // Written as text where a format can hold it (a label's name and price, searchable in a PDF);
+  // otherwise, like a symbol's digits, as the face's outlines.
+  bool AsText = false;
   friend bool operator==(const GlyphRun&, const GlyphRun&) = default;
 };
 

@@ -206,6 +206,17 @@ GlyphOutline OutlineOf(Typeface face, char32_t character) {
   return out;
 }
 
+FaceFile FaceFileOf(Typeface face) {
+  if (face == Typeface::OcrB) return {kOcrB, kOcrB_size};
+  return {kLiberationSansRegular, kLiberationSansRegular_size};
+}
+
+unsigned GlyphIndexOf(Typeface face, char32_t character) {
+  Font font;
+  font.Face = face;
+  return FT_Get_Char_Index(Face(font).Raw(), character);
+}
+
 void DrawText(Bitmap& bitmap, const Font& font, int x, int y, std::u16string_view text,
               const Rect& clip) {
   const int cl = std::max(clip.left, 0);

@@ -2,6 +2,7 @@
 // Fonts for the barcode's human-readable digits. The faces are built into the program (Liberation
 // Sans, metrically identical to Arial, for every face name; OCR-B by its typeface), so every
 // machine draws the same pixels whatever fonts it has installed.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,15 @@ struct GlyphOutline {
   int UnitsPerEm = 0;
 };
 GlyphOutline OutlineOf(Typeface face, char32_t character);
+
+// The face's font file as built into the program, for a document that embeds it.
+struct FaceFile {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+};
+FaceFile FaceFileOf(Typeface face);
+// The glyph the face draws for the character (0: the missing-glyph box).
+unsigned GlyphIndexOf(Typeface face, char32_t character);
 
 // Draws the text with the top-left corner of its cell at (x, y), anti-aliased in the font
 // colour, touching only pixels inside clip (right column and bottom row excluded).

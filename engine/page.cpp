@@ -1,0 +1,504 @@
+#include "engine/page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "engine/symbol.h"
+#include "engine/symbology.h"
+#include "graphics/font.h"
+#include "util/unicode.h"
+
+namespace codicebarre {
+namespace {
+
+// Liberation Sans' ascender and descender (hhea: 1854 and 434 of 2048 units), in ems: the text
+// lines' boxes. A line takes a little more than the two, as type is set.
+constexpr double kSansAscent = 1854.0 / 2048.0;
+constexpr double kLineHeightEm = 1.15;
+// Between the symbol's digits and the first text line.
+constexpr double kTextGapEm = 0.25;
+// Text sizes are tried from kTextEmMm down in these steps.
+constexpr double kTextStepMm = 0.1;
+
+SheetTemplate A4Grid(const char* name, int columns, int rows, double width, double height,
+                     double left, double top, double pitchX, double pitchY) {
+  SheetTemplate t;
+  t.Name = name;
+  t.Columns = columns;
+  t.Rows = rows;
+  t.LabelWidthMm = width;
+  t.LabelHeightMm = height;
+  t.LeftMm = left;
+  t.TopMm = top;
+  t.PitchXMm = pitchX;
+  t.PitchYMm = pitchY;
+  return t;
+}
+
+// "70", "38,1": millimetres as Italian text, at most two decimals.
+std::string Mm(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+// Advances of the built-in sans face, in ems, kept per thread as the faces are.
+double SansAdvance(char32_t c) {
+  thread_local std::map<char32_t, double> advances;
+  auto [it, added] = advances.try_emplace(c, 0.0);
+  if (added) it->second = gfx::OutlineOf(gfx::Typeface::Sans, c).Advance;
+  return it->second;
+}
+
+double TextWidthEm(std::u16string_view text) {
+  double w = 0;
+  for (std::size_t i = 0; i < text.size();) w += SansAdvance(NextCodePoint(text, i));
+  return w;
+}
+
+double TextBlockMm(int lines, double em) {
+  return lines > 0 ? em * (kTextGapEm + kLineHeightEm * lines) : 0.0;
+}
+
+// The symbol at a module: whole dots of the resolution, or exact millimetres. barMm: ordinary bars
+// of that height (cut to fit a label) rather than the nominal height for the module.
+SymbolSettings SymbolSettingsFor(const std::u16string& code, double moduleMm, int moduleDots,
+                                 const std::optional<double>& dpi,
+                                 std::optional<double> barMm = std::nullopt) {
+  SymbolSettings s;
+  s.Kind = SymbologyOf(code);
+  s.Layout = SymbolLayout::Gs1;
+  if (dpi) {
+    s.Dpi = *dpi;
+    s.ModuleWidth = moduleDots;
+    if (barMm) s.BarHeight = static_cast<std::int32_t>(std::floor(*barMm * *dpi / 25.4 + 1e-6));
+  } else {
+    // Exact millimetres; the dots only size a raster nobody draws.
+    s.ModuleMm = moduleMm;
+    s.ModuleWidth = 1;
+    s.HeightMm = barMm;
+  }
+  return s;
+}
+
+std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, double moduleMm,
+                                       int moduleDots, const std::optional<double>& dpi,
+                                       std::optional<double> barMm = std::nullopt) {
+  return DrawSymbol(SymbolSettingsFor(code, moduleMm, moduleDots, dpi, barMm), code,
+                    dpi ? DrawingTarget::Raster : DrawingTarget::Vector);
+}
+
+// The symbol's measures in millimetres at a module.
+struct SymbolMeasure {
+  double width = 0;   // light margins included
+  double height = 0;  // bars and digits
+  double bars = 0;    // the ordinary bars
+};
+
+bool Measure(const std::u16string& code, double moduleMm, int moduleDots,
+             const std::optional<double>& dpi, std::optional<double> barMm, SymbolMeasure* m) {
+  const std::optional<Drawing> d = DrawLabelSymbol(code, moduleMm, moduleDots, dpi, barMm);
+  if (!d || d->Rects.empty()) return false;
+  m->width = d->Width * d->ModuleMm;
+  m->height = d->Height * d->ModuleMm;
+  double bottom = 1e300;  // ordinary bars end above the guards
+  for (const FilledRect& r : d->Rects) bottom = std::min(bottom, r.Area.Bottom);
+  m->bars = bottom * d->ModuleMm;
+  return true;
+}
+
+double DotMm(double dpi) {
+  return 25.4 / dpi;
+}
+
+// The whole number of dots for an asked module: the nearest one inside 80-200 % when the asked
+// module is inside it and such a number exists, else the nearest one (at least one).
+int DotsForModule(double moduleMm, double dpi) {
+  const double exact = moduleMm / DotMm(dpi);
+  const int nearest = std::max(1, static_cast<int>(std::lround(exact)));
+  const bool askedInRange = moduleMm >= kMinModuleMm - 1e-9 && moduleMm <= kMaxModuleMm + 1e-9;
+  auto inRange = [&](int n) {
+    const double mm = n * DotMm(dpi);
+    return mm >= kMinModuleMm - 1e-9 && mm <= kMaxModuleMm + 1e-9;
+  };
+  if (!askedInRange || inRange(nearest)) return nearest;
+  for (int step = 1; step < 4; ++step) {
+    if (inRange(nearest + step)) return nearest + step;
+    if (nearest - step >= 1 && inRange(nearest - step)) return nearest - step;
+  }
+  return nearest;
+}
+
+}  // namespace
+
+Box SheetTemplate::Cell(int index) const {
+  const int column = index % Columns;
+  const int row = index / Columns;
+  const double left = LeftMm + column * PitchXMm;
+  const double top = TopMm + row * PitchYMm;
+  return {left, top, left + LabelWidthMm, top + LabelHeightMm};
+}
+
+std::string SheetTitle(const SheetTemplate& t) {
+  return std::to_string(t.Columns) + "×" + std::to_string(t.Rows) + " – " + Mm(t.LabelWidthMm) +
+         "×" + Mm(t.LabelHeightMm) + " mm";
+}
+
+const std::vector<SheetTemplate>& SheetTemplates() {
+  static const std::vector<SheetTemplate> templates = {
+      A4Grid("3x7-64x38.1", 3, 7, 64.0, 38.1, 7.5, 15.5, 66.0, 38.1),
+      A4Grid("3x6-63.6x46.8", 3, 6, 63.6, 46.8, 7.4, 8.1, 65.9, 46.7),
+      A4Grid("2x8-99.1x33.9", 2, 8, 99.1, 33.9, 4.0, 13.0, 102.5, 33.9),
+      A4Grid("2x7-99.1x38.1", 2, 7, 99.1, 38.1, 3.4, 15.2, 103.0, 38.1),
+      A4Grid("2x4-99.1x67.7", 2, 4, 99.1, 67.7, 4.7, 13.0, 101.6, 67.7),
+      A4Grid("3x8-70x37", 3, 8, 70.0, 37.0, 0, 0, 70.0, 37.0),
+      A4Grid("3x8-70.1x36", 3, 8, 70.1, 36.0, 0, 4.4, 70.1, 36.0),
+      A4Grid("3x11-70x25.4", 3, 11, 70.0, 25.4, 0, 8.8, 70.0, 25.4),
+      A4Grid("4x10-48.5x25.4", 4, 10, 48.5, 25.4, 8.0, 21.5, 48.5, 25.4),
+      A4Grid("4x12-45.7x21.2", 4, 12, 45.7, 21.2, 10.0, 22.0, 48.7, 21.2),
+      A4Grid("5x13-38x21.2", 5, 13, 38.0, 21.2, 9.5, 10.5, 38.0, 21.2),
+      A4Grid("2x5-90x50.8", 2, 5, 90.0, 50.8, 15.0, 22.0, 90.0, 50.8),
+  };
+  return templates;
+}
+
+const SheetTemplate* FindSheet(std::string_view name) {
+  const std::string wanted = AsciiLower(name);
+  for (const SheetTemplate& t : SheetTemplates())
+    if (AsciiLower(t.Name) == wanted) return &t;
+  return nullptr;
+}
+
+SheetTemplate RollTemplate(double widthMm, double heightMm) {
+  SheetTemplate t;
+  t.PageWidthMm = t.LabelWidthMm = t.PitchXMm = widthMm;
+  t.PageHeightMm = t.LabelHeightMm = t.PitchYMm = heightMm;
+  return t;
+}
+
+Error CheckSheet(const SheetTemplate& t) {
+  const bool finite = std::isfinite(t.PageWidthMm) && std::isfinite(t.PageHeightMm) &&
+                      std::isfinite(t.LabelWidthMm) && std::isfinite(t.LabelHeightMm) &&
+                      std::isfinite(t.LeftMm) && std::isfinite(t.TopMm) &&
+                      std::isfinite(t.PitchXMm) && std::isfinite(t.PitchYMm);
+  if (!finite || !(t.PageWidthMm > 0) || !(t.PageHeightMm > 0))
+    return Error("pagina di " + Mm(t.PageWidthMm) + " × " + Mm(t.PageHeightMm) + " mm non valida");
+  if (!(t.LabelWidthMm > 0) || !(t.LabelHeightMm > 0))
+    return Error("etichetta di " + Mm(t.LabelWidthMm) + " × " + Mm(t.LabelHeightMm) +
+                 " mm non valida");
+  if (t.Columns < 1 || t.Rows < 1 || t.Columns > 100 || t.Rows > 100)
+    return Error("griglia di " + std::to_string(t.Columns) + " × " + std::to_string(t.Rows) +
+                 " etichette non valida (da 1 a 100 per lato)");
+  if (t.LeftMm < 0 || t.TopMm < 0)
+    return Error("margini di " + Mm(t.LeftMm) + ", " + Mm(t.TopMm) + " mm negativi");
+  if ((t.Columns > 1 && t.PitchXMm < t.LabelWidthMm - kSheetToleranceMm) ||
+      (t.Rows > 1 && t.PitchYMm < t.LabelHeightMm - kSheetToleranceMm))
+    return Error("le etichette si sovrappongono: passo di " + Mm(t.PitchXMm) + " × " +
+                 Mm(t.PitchYMm) + " mm per etichette di " + Mm(t.LabelWidthMm) + " × " +
+                 Mm(t.LabelHeightMm) + " mm");
+  const double right = t.LeftMm + (t.Columns - 1) * t.PitchXMm + t.LabelWidthMm;
+  const double bottom = t.TopMm + (t.Rows - 1) * t.PitchYMm + t.LabelHeightMm;
+  if (right > t.PageWidthMm + kSheetToleranceMm || bottom > t.PageHeightMm + kSheetToleranceMm)
+    return Error("la griglia non sta nella pagina: " + std::to_string(t.Columns) + " × " +
+                 std::to_string(t.Rows) + " etichette di " + Mm(t.LabelWidthMm) + " × " +
+                 Mm(t.LabelHeightMm) + " mm arrivano a " + Mm(right) + " × " + Mm(bottom) +
+                 " mm su una pagina di " + Mm(t.PageWidthMm) + " × " + Mm(t.PageHeightMm) + " mm");
+  return {};
+}
+
+Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
+                const std::u16string& code, LabelPlan* plan) {
+  const Symbology kind = SymbologyOf(code);
+  const int lines = std::clamp(s.TextLines, 0, 2);
+  const double innerW = labelWidthMm - 2 * kLabelEdgeMm;
+  const double innerH = labelHeightMm - 2 * kLabelEdgeMm;
+  constexpr double kEps = 1e-9;
+
+  // At a module of 1 mm everything scales: the bars' nominal height per module, and the least
+  // bar height the range allows (that of 80 %), below which bars are never cut.
+  SymbolMeasure unit;
+  if (!Measure(code, 1.0, 1, std::nullopt, std::nullopt, &unit))
+    return Error("simbolo non disegnabile");
+  const double leastBarsMm = unit.bars * kMinModuleMm;
+
+  // The candidate modules, largest first: whole dots inside the range with a resolution, the asked
+  // one, or (exact millimetres, none asked) found from the proportions below.
+  std::vector<int> dots;
+  if (s.Dpi) {
+    if (s.ModuleMm) {
+      dots.push_back(DotsForModule(*s.ModuleMm, *s.Dpi));
+    } else {
+      const int most = static_cast<int>(std::floor(kMaxModuleMm / DotMm(*s.Dpi) + kEps));
+      const int least =
+          std::max(1, static_cast<int>(std::ceil(kMinModuleMm / DotMm(*s.Dpi) - kEps)));
+      for (int n = most; n >= least; --n) dots.push_back(n);
+      if (dots.empty()) dots.push_back(std::max(1, most));  // coarser than the whole range
+    }
+  }
+
+  struct Fit {
+    double moduleMm = 0;
+    int moduleDots = 0;
+    std::optional<double> barMm;
+    SymbolMeasure size;
+  };
+  // Whether the symbol at the module fits with the text; with cut, its bars may be cut down to
+  // leastBarsMm.
+  auto fits = [&](double moduleMm, int moduleDots, double em, bool cut, Fit* fit) {
+    SymbolMeasure m;
+    if (!Measure(code, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
+    if (m.width > innerW + kEps) return false;
+    const double room = innerH - TextBlockMm(lines, em);
+    *fit = {moduleMm, moduleDots, std::nullopt, m};
+    if (m.height <= room + kEps) return true;
+    if (!cut) return false;
+    const double bars = m.bars - (m.height - room);
+    if (bars < leastBarsMm - kEps) return false;
+    if (!Measure(code, moduleMm, moduleDots, s.Dpi, bars, &m) || m.height > room + kEps ||
+        m.bars < leastBarsMm - 1e-6)
+      return false;
+    *fit = {moduleMm, moduleDots, bars, m};
+    return true;
+  };
+
+  // Full bars first, at the largest text and then smaller; only when no module in the range lets
+  // the symbol stand at its full height (a resolution's whole dots jump past the label) are the
+  // bars cut, at the smallest module, never below the height of 80 %.
+  for (const bool cut : {false, true}) {
+    for (double em = kTextEmMm; em >= kMinTextEmMm - kEps; em -= kTextStepMm) {
+      if (lines == 0 && em < kTextEmMm) break;
+      Fit fit;
+      bool found = false;
+      if (s.Dpi) {
+        if (cut) {
+          for (auto n = dots.rbegin(); n != dots.rend() && !found; ++n)
+            found = fits(*n * DotMm(*s.Dpi), *n, em, true, &fit);
+        } else {
+          for (const int n : dots)
+            if ((found = fits(n * DotMm(*s.Dpi), n, em, false, &fit))) break;
+        }
+      } else if (s.ModuleMm) {
+        found = fits(*s.ModuleMm, 0, em, cut, &fit);
+      } else if (!cut) {
+        // The symbol's size is proportional to its module: one measure gives the largest.
+        const double x = std::min(
+            {kMaxModuleMm, innerW / unit.width, (innerH - TextBlockMm(lines, em)) / unit.height});
+        found = x >= kMinModuleMm - kEps && fits(x, 0, em, false, &fit);
+      } else {
+        found = fits(kMinModuleMm, 0, em, true, &fit);
+      }
+      if (!found) continue;
+      LabelPlan p;
+      p.LabelWidthMm = labelWidthMm;
+      p.LabelHeightMm = labelHeightMm;
+      p.ModuleMm = fit.moduleMm;
+      p.ModuleDots = fit.moduleDots;
+      p.BarHeightMm = fit.barMm;
+      p.Dpi = s.Dpi;
+      p.ReductionMm = s.ReductionMm;
+      p.SymbolWidthMm = fit.size.width;
+      p.SymbolHeightMm = fit.size.height;
+      p.TextLines = lines;
+      p.TextEmMm = lines > 0 ? em : 0;
+      const double block = fit.size.height + TextBlockMm(lines, em);
+      p.SymbolLeftMm = (labelWidthMm - fit.size.width) / 2;
+      p.SymbolTopMm = (labelHeightMm - block) / 2;
+      p.TextTopMm = p.SymbolTopMm + fit.size.height + (lines > 0 ? em * kTextGapEm : 0);
+      *plan = p;
+      return {};
+    }
+  }
+
+  // Refused: the size the smallest module (or the one asked) needs, bars cut to the least, with
+  // the least text.
+  const int refusedDots = s.Dpi ? (s.ModuleMm ? dots.front() : dots.back()) : 0;
+  const double moduleMm = s.Dpi ? refusedDots * DotMm(*s.Dpi) : s.ModuleMm.value_or(kMinModuleMm);
+  SymbolMeasure m;
+  if (!Measure(code, moduleMm, refusedDots, s.Dpi, std::nullopt, &m))
+    return Error("simbolo non disegnabile");
+  if (m.bars > leastBarsMm && !Measure(code, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
+    return Error("simbolo non disegnabile");
+  const double needW = std::max(m.width + 2 * kLabelEdgeMm, labelWidthMm);
+  const double needH =
+      std::max(m.height + TextBlockMm(lines, kMinTextEmMm) + 2 * kLabelEdgeMm, labelHeightMm);
+  const double percent = moduleMm / kNominalModuleMm * 100;
+  char x[64];
+  std::snprintf(x, sizeof x, "%.0f %% (X %.3f mm)", percent, moduleMm);
+  std::string xText = x;
+  for (char& c : xText)
+    if (c == '.') c = ',';
+  std::string what = std::string("un ") + SymbologyName(kind) + " " +
+                     (percent >= 79.5 && percent < 80.5 ? "all'" : "al ") + xText;
+  if (lines > 0)
+    what += lines == 1 ? " e una riga di testo" : " e " + std::to_string(lines) + " righe di testo";
+  return Error("etichetta di " + Mm(labelWidthMm) + " × " + Mm(labelHeightMm) +
+               " mm troppo piccola per " + what + ": ne servono almeno " +
+               Mm(std::ceil(needW * 10 - 1e-6) / 10) + " × " +
+               Mm(std::ceil(needH * 10 - 1e-6) / 10) + " mm");
+}
+
+Drawing NewPage(double widthMm, double heightMm) {
+  Drawing page;
+  page.Unit = DrawingUnit::Millimetre;
+  page.Width = widthMm;
+  page.Height = heightMm;
+  page.ModuleMm = 1;
+  return page;
+}
+
+void PlaceDrawing(Drawing& page, const Drawing& d, double leftMm, double topMm) {
+  const double scale = d.Unit == DrawingUnit::Pixel    ? 25.4 / d.Dpi
+                       : d.Unit == DrawingUnit::Module ? d.ModuleMm
+                                                       : 1.0;
+  auto box = [&](const Box& b) {
+    return Box{leftMm + b.Left * scale, topMm + b.Top * scale, leftMm + b.Right * scale,
+               topMm + b.Bottom * scale};
+  };
+  for (const FilledRect& r : d.Rects) page.Rects.push_back({box(r.Area), r.Bar});
+  for (const GlyphRun& g : d.Glyphs) {
+    GlyphRun run = g;
+    run.Size = g.Size * scale;
+    run.X = leftMm + g.X * scale;
+    run.Baseline = topMm + g.Baseline * scale;
+    if (g.Clip) run.Clip = box(*g.Clip);
+    page.Glyphs.push_back(std::move(run));
+  }
+}
+
+Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
+  Drawing label = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
+  label.BarReduction = plan.ReductionMm;
+  if (plan.Dpi) label.Dpi = *plan.Dpi;
+  const std::optional<Drawing> symbol =
+      DrawLabelSymbol(content.Code, plan.ModuleMm, plan.ModuleDots, plan.Dpi, plan.BarHeightMm);
+  if (symbol) PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
+
+  const double available = plan.LabelWidthMm - 2 * kLabelEdgeMm;
+  for (int i = 0; i < plan.TextLines; ++i) {
+    std::u16string text = content.Lines[i];
+    for (char16_t& c : text)
+      if (c < 0x20 || c == 0x7F) c = u' ';
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    while (!text.empty() && text.front() == u' ') text.erase(text.begin());
+    if (text.empty()) continue;
+    double em = plan.TextEmMm;
+    double width = TextWidthEm(text);
+    if (width * em > available) {
+      em = std::max(kMinTextEmMm, available / width);
+      if (width * em > available) {
+        // Cut at a character boundary, then the ellipsis.
+        const double room = available / em - SansAdvance(U'…');
+        std::size_t end = 0;
+        double used = 0;
+        for (std::size_t j = 0; j < text.size();) {
+          const std::size_t at = j;
+          const double a = SansAdvance(NextCodePoint(text, j));
+          if (used + a > room) {
+            end = at;
+            break;
+          }
+          used += a;
+          end = j;
+        }
+        text.resize(end);
+        while (!text.empty() && text.back() == u' ') text.pop_back();
+        text += u'…';
+        width = TextWidthEm(text);
+      }
+    }
+    GlyphRun run;
+    run.Face = gfx::Typeface::Sans;
+    run.Size = em;
+    run.X = (plan.LabelWidthMm - width * em) / 2;
+    run.Baseline = plan.TextTopMm + plan.TextEmMm * (kLineHeightEm * i + kSansAscent);
+    run.Text = std::move(text);
+    run.AsText = true;
+    label.Glyphs.push_back(std::move(run));
+  }
+  return label;
+}
+
+PageComposer::PageComposer(SheetTemplate sheet, LabelSettings settings, int start, PageReady ready)
+    : sheet_(std::move(sheet)), settings_(std::move(settings)), ready_(std::move(ready)) {
+  page_ = NewPage(sheet_.PageWidthMm, sheet_.PageHeightMm);
+  page_.BarReduction = settings_.ReductionMm;
+  if (settings_.Dpi) page_.Dpi = *settings_.Dpi;
+  cell_ = std::clamp(start, 0, std::max(0, sheet_.LabelsPerPage() - 1));
+}
+
+Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan) {
+  // EAN-13 and UPC-A are the same symbol; EAN-8 is smaller.
+  const double key = SymbologyOf(code) == Symbology::Ean8 ? 8 : 13;
+  for (const auto& [k, p] : plans_) {
+    if (k == key) {
+      *plan = &p;
+      return {};
+    }
+  }
+  LabelPlan p;
+  if (Error e = PlanLabel(sheet_.LabelWidthMm, sheet_.LabelHeightMm, settings_, code, &p)) return e;
+  plans_.emplace_back(key, p);
+  *plan = &plans_.back().second;
+  return {};
+}
+
+Error PageComposer::Advance() {
+  pageUsed_ = true;
+  if (++cell_ < sheet_.LabelsPerPage()) return {};
+  Error e = ready_(page_);
+  ++pages_;
+  page_.Rects.clear();
+  page_.Glyphs.clear();
+  cell_ = 0;
+  pageUsed_ = false;
+  return e;
+}
+
+Error PageComposer::Add(const LabelContent& content, int copies) {
+  const LabelPlan* plan = nullptr;
+  if (Error e = Plan(content.Code, &plan)) return e;
+  const Drawing label = DrawLabel(*plan, content);
+  for (int i = 0; i < copies; ++i) {
+    const Box cell = sheet_.Cell(cell_);
+    double left = cell.Left;
+    double top = cell.Top;
+    if (plan->Dpi) {
+      // The symbol on the device's dots, so that every bar keeps its whole number of them.
+      const double dot = 25.4 / *plan->Dpi;
+      left = std::round((left + plan->SymbolLeftMm) / dot) * dot - plan->SymbolLeftMm;
+      top = std::round((top + plan->SymbolTopMm) / dot) * dot - plan->SymbolTopMm;
+    }
+    PlaceDrawing(page_, label, left, top);
+    ++labels_;
+    if (Error e = Advance()) return e;
+  }
+  return {};
+}
+
+Error PageComposer::Skip(int copies, Skipped* where) {
+  where->page = pages_ + 1;
+  where->cell = cell_ + 1;
+  for (int i = 0; i < copies; ++i)
+    if (Error e = Advance()) return e;
+  return {};
+}
+
+Error PageComposer::Finish() {
+  if (!pageUsed_) return {};
+  Error e = ready_(page_);
+  ++pages_;
+  page_.Rects.clear();
+  page_.Glyphs.clear();
+  cell_ = 0;
+  pageUsed_ = false;
+  return e;
+}
+
+}  // namespace codicebarre

@@ -1,0 +1,19 @@
+#pragma once
+// A page (or any drawing) as the dots of a device at a resolution: raster pages for printers and
+// label printers, whose dots per millimetre are no whole number.
+#include "engine/drawing.h"
+#include "graphics/bitmap.h"
+
+namespace codicebarre {
+
+// The page's size in dots at dpi, rounded.
+std::int32_t PageDotsWide(const Drawing& page, double dpi);
+std::int32_t PageDotsHigh(const Drawing& page, double dpi);
+
+// A white bitmap of the drawing at dpi. Every edge goes to the nearest dot edge (halves up), so a
+// symbol placed on the dots keeps each bar's whole number of them; bars are narrowed by the
+// reduction rounded to dots, one dot always staying. Throws ImageSizeError for a page larger than
+// the program draws.
+gfx::Bitmap RasterizePage(const Drawing& page, double dpi);
+
+}  // namespace codicebarre
