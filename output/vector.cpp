@@ -507,7 +507,9 @@ std::string SvgDocument(const Drawing& d, const FileFormat& options, double widt
 }  // namespace
 
 double MillimetresPerUnit(const Drawing& d) {
-  return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
+  return d.Unit == DrawingUnit::Pixel    ? 25.4 / d.Dpi
+         : d.Unit == DrawingUnit::Module ? d.ModuleMm
+                                         : 1.0;
 }
 
 Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::uint8_t>* file) {

@@ -1,0 +1,207 @@
+// Pages of labels as files: the multi-page PDF read back by poppler (pages, size, text, pixels) and
+// ZPL labels read back from their graphic fields; every symbol decoded in its own cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/page.h"
+#include "engine/page_raster.h"
+#include "output/pdf_pages.h"
+#include "output/zpl.h"
+#include "tests/support/decode.h"
+#include "tests/support/labels.h"
+#include "tests/support/scratch.h"
+#include "tests/support/vector_readback.h"
+#include "util/unicode.h"
+
+namespace codicebarre {
+namespace {
+
+using namespace codicebarre::testing;
+
+struct Product {
+  const char16_t* code;
+  const char16_t* name;
+  const char16_t* price;
+};
+const Product kProducts[] = {
+    {u"5901234123457", u"Caffè macinato", u"€ 3,49"},
+    {u"4006381333931", u"Perché no: tè verde", u"€ 2,10"},
+    {u"96385074", u"Łódź żurek", u"€ 0,99"},
+    {u"8001234567897", u"Olio extravergine di oliva italiano, bottiglia da un litro con tappo",
+     u"€ 12,90"},
+};
+
+// Writes the labels' pages into one PDF file; the pages' count.
+int WritePdf(const std::filesystem::path& file, const SheetTemplate& sheet,
+             const LabelSettings& settings, int labels, int start = 0) {
+  std::ofstream out(file, std::ios::binary);
+  PdfDocument pdf([&out](std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+  });
+  PageComposer composer(sheet, settings, start,
+                        [&pdf](const Drawing& page) { return pdf.AddPage(page); });
+  for (int i = 0; i < labels; ++i) {
+    const Product& p = kProducts[i % 4];
+    EXPECT_FALSE(composer.Add({p.code, {p.name, p.price}}));
+  }
+  EXPECT_FALSE(composer.Finish());
+  EXPECT_FALSE(pdf.Finish());
+  return pdf.Pages();
+}
+
+TEST(PdfPages, ASheetOfLabelsReadsBackPageByPageCellByCell) {
+  if (!kHaveZxing) GTEST_SKIP() << "zxing-cpp not available";
+  const std::filesystem::path dir = FreshTestFolder("pdfpages");
+  const SheetTemplate sheet = *FindSheet("3x8-70x37");
+  LabelSettings settings;
+  settings.TextLines = 2;
+  const std::filesystem::path file = dir / "sheet.pdf";
+  // Two labels left on the first sheet: 24 - 2 + 6 = 28 labels on two pages.
+  ASSERT_EQ(WritePdf(file, sheet, settings, 28, 2), 2);
+  EXPECT_EQ(PdfPageCount(file), 2);
+  const auto size = PdfPageMm(file);
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(size->first, 210, 0.01);
+  EXPECT_NEAR(size->second, 297, 0.01);
+
+  // Names and prices are text; accents and letters outside Latin-1 included.
+  const std::string text = PdfText(file);
+  for (const Product& p : kProducts) EXPECT_NE(text.find(ToUtf8(p.price)), std::string::npos);
+  EXPECT_NE(text.find("Caffè macinato"), std::string::npos) << text;
+  EXPECT_NE(text.find("Perché no: tè verde"), std::string::npos) << text;
+  EXPECT_NE(text.find("Łódź żurek"), std::string::npos) << text;
+  EXPECT_NE(text.find("Olio extravergine"), std::string::npos) << text;
+  // The symbols' digits are outlines, not text.
+  EXPECT_EQ(text.find("5901234123457"), std::string::npos);
+  EXPECT_EQ(text.find("590123"), std::string::npos);
+
+  // Grey-scale black only.
+  const std::string content = PdfContentStreams(file);
+  EXPECT_NE(content.find(" 0 g"), std::string::npos);
+  EXPECT_EQ(content.find(" rg"), std::string::npos);
+  EXPECT_EQ(content.find(" RG"), std::string::npos);
+  EXPECT_EQ(content.find(" k\n"), std::string::npos);
+
+  LabelPlan ean13, ean8;
+  ASSERT_FALSE(PlanLabel(70, 37, settings, u"5901234123457", &ean13));
+  ASSERT_FALSE(PlanLabel(70, 37, settings, u"96385074", &ean8));
+  for (const int dpi : {300, 600}) {
+    for (int page = 1; page <= 2; ++page) {
+      const std::optional<gfx::Bitmap> picture = RenderPdfPage(file, page, dpi);
+      ASSERT_TRUE(picture);
+      for (int cell = 0; cell < 24; ++cell) {
+        const int label = (page - 1) * 24 + cell - 2;  // the first two cells are used
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi, page " << page << ", cell " << cell);
+        const Box box = sheet.Cell(cell);
+        const gfx::Bitmap crop = CropMm(*picture, box, dpi);
+        const Readings read = ReadBoth(crop, dir);
+        if (label < 0 || label >= 28) {
+          EXPECT_FALSE(read.zxing);
+          EXPECT_FALSE(read.zbar);
+          continue;
+        }
+        const Product& p = kProducts[label % 4];
+        EXPECT_TRUE(SameNumber(read.zxing.value_or("-"), ToUtf8(p.code)));
+        EXPECT_TRUE(SameNumber(read.zbar.value_or("-"), ToUtf8(p.code)));
+        // The first bar where the design puts it: the symbol centred in the cell, its light
+        // margin (11X or 7X) before the first bar.
+        const LabelPlan& plan = std::u16string(p.code).size() == 13 ? ean13 : ean8;
+        const double margin = (std::u16string(p.code).size() == 13 ? 11 : 7) * plan.ModuleMm;
+        const double left = (70 - plan.SymbolWidthMm) / 2 + margin;
+        const std::optional<BarOrigin> bar = FirstBar(crop, dpi, plan.SymbolTopMm + 5);
+        ASSERT_TRUE(bar);
+        EXPECT_NEAR(bar->leftMm, left, 0.2);
+        EXPECT_NEAR(bar->topMm, plan.SymbolTopMm, 0.2);
+      }
+    }
+  }
+}
+
+TEST(PdfPages, ADocumentOfManyPagesKeepsOnePageInMemory) {
+  // The file grows with the pages, what the writer holds does not: each page is written as it
+  // comes, and its glyph outlines are defined once for the whole document.
+  const SheetTemplate sheet = *FindSheet("3x8-70x37");
+  LabelSettings settings;
+  settings.TextLines = 2;
+  auto size = [&](int labels) {
+    std::uint64_t bytes = 0;
+    std::size_t largestWrite = 0;
+    PdfDocument pdf([&](std::string_view b) {
+      bytes += b.size();
+      largestWrite = std::max(largestWrite, b.size());
+      return true;
+    });
+    PageComposer composer(sheet, settings, 0,
+                          [&pdf](const Drawing& page) { return pdf.AddPage(page); });
+    for (int i = 0; i < labels; ++i) {
+      const Product& p = kProducts[i % 4];
+      EXPECT_FALSE(composer.Add({p.code, {p.name, p.price}}));
+    }
+    EXPECT_FALSE(composer.Finish());
+    EXPECT_FALSE(pdf.Finish());
+    return std::pair{bytes, largestWrite};
+  };
+  const auto [small, smallWrite] = size(240);
+  const auto [middle, middleWrite] = size(1200);
+  const auto [large, largeWrite] = size(2400);
+  // Each page adds the same to the file (the shared font and outlines are written once), and no
+  // single write grows with the document.
+  const double perLabelLow = static_cast<double>(middle - small) / 960;
+  const double perLabelHigh = static_cast<double>(large - middle) / 1200;
+  EXPECT_NEAR(perLabelHigh, perLabelLow, perLabelLow * 0.1);
+  EXPECT_LT(perLabelLow, 1000);  // bytes per label with its name and price
+  EXPECT_EQ(largeWrite, middleWrite);
+  EXPECT_EQ(middleWrite, smallWrite);
+}
+
+TEST(PdfPages, ADocumentWithoutPagesOrAFailedWriteIsAnError) {
+  PdfDocument empty([](std::string_view) { return true; });
+  EXPECT_TRUE(empty.Finish());
+  PdfDocument broken([](std::string_view) { return false; });
+  EXPECT_TRUE(broken.AddPage(NewPage(50, 30)));
+  EXPECT_TRUE(broken.Finish());
+  PdfDocument huge([](std::string_view) { return true; });
+  EXPECT_TRUE(huge.AddPage(NewPage(6000, 30)));  // beyond 14400 points
+}
+
+TEST(ZplLabels, RollLabelsReadBackFromTheirGraphicFields) {
+  if (!kHaveZxing) GTEST_SKIP() << "zxing-cpp not available";
+  struct Case {
+    double w, h;
+    int dpi;
+    int lines;
+  };
+  const Case cases[] = {{50, 30, 203, 0}, {50, 30, 300, 1}, {100, 50, 203, 2}, {100, 50, 600, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " at " << c.dpi);
+    LabelSettings settings;
+    settings.Dpi = c.dpi;
+    settings.TextLines = c.lines;
+    std::string zpl;
+    PageComposer composer(RollTemplate(c.w, c.h), settings, 0, [&](const Drawing& page) {
+      zpl += ZplLabel(RasterizePage(page, c.dpi));
+      return Error();
+    });
+    for (int i = 0; i < 3; ++i) {
+      const Product& p = kProducts[i];
+      ASSERT_FALSE(composer.Add({p.code, {p.name, p.price}}));
+    }
+    ASSERT_FALSE(composer.Finish());
+    const std::vector<ZplReadBack> labels = ReadZpl(zpl);
+    ASSERT_EQ(labels.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(labels[i].width, std::lround(c.w * c.dpi / 25.4));
+      EXPECT_EQ(labels[i].length, std::lround(c.h * c.dpi / 25.4));
+      EXPECT_EQ(labels[i].picture.Height(), labels[i].length);
+      EXPECT_GE(labels[i].picture.Width(), labels[i].width);
+      EXPECT_LT(labels[i].picture.Width(), labels[i].width + 8);
+      EXPECT_EQ(DecodeWithZxing(labels[i].picture, false).value_or("-"), ToUtf8(kProducts[i].code));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace codicebarre
