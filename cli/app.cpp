@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/batch.h"
+#include "cli/labels.h"
 #include "cli/list.h"
 #include "cli/naming.h"
 #include "cli/options.h"
@@ -491,10 +492,21 @@ int Main(int argc, const char* const* argv) {
     Error(why.message() + " (--help per l'aiuto)");
     return 2;
   }
-  if (o.help || o.version) {
-    Print(o.help ? std::string(kUsage, std::strlen(kUsage) - 1)
-                 : std::string(kProgram) + " " + CODICEBARRE_VERSION);
+  if (o.help || o.version || o.listSheets) {
+    Print(o.help      ? std::string(kUsage, std::strlen(kUsage) - 1)
+          : o.version ? std::string(kProgram) + " " + CODICEBARRE_VERSION
+                      : SheetList());
     return CloseStdout() ? 0 : 1;
+  }
+  if (o.Labels()) {
+    if (o.ToStdout() && !o.dryRun && platform::IsTerminal(stdout)) {
+      Error(
+          "--output - scrive le etichette sullo standard output, che qui è un terminale: "
+          "mandarle a un file o a un programma (| lp)");
+      return 2;
+    }
+    const int status = RunLabels(o);
+    return CloseStdout() ? status : 1;
   }
   if (o.ToStdout()) {
     // A picture is no text for a terminal; the reports leave the way free for it.

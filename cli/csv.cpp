@@ -55,7 +55,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool UsesTitles(const ListLayout& layout) {
-  return layout.code.number == 0 || (layout.name && layout.name->number == 0);
+  return layout.code.number == 0 || (layout.name && layout.name->number == 0) ||
+         std::any_of(layout.text.begin(), layout.text.end(),
+                     [](const ListColumn& c) { return c.number == 0; });
 }
 
 bool HasDigit(std::string_view s) {
@@ -197,6 +199,29 @@ Error ParseListColumns(std::string_view text, ListLayout* layout) {
   layout->name.reset();
   if (columns.size() == 2) layout->name = columns[1];
   layout->columnsGiven = std::string(text);
+  return {};
+}
+
+Error ParseTextColumns(std::string_view text, ListLayout* layout) {
+  // The same columns as --columns takes: numbers from 1 or titles, comma-separated.
+  ListLayout parsed;
+  std::string_view rest = text;
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    parts.push_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (parts.size() > 2)
+    return Error("--text-columns vuole al più due colonne (nome e prezzo), non \"" +
+                 std::string(text) + "\"");
+  layout->text.clear();
+  for (const std::string_view part : parts) {
+    if (Error e = ParseListColumns(part, &parsed))
+      return Error("--text-columns: " + e.message().substr(e.message().find(' ') + 1));
+    layout->text.push_back(parsed.code);
+  }
   return {};
 }
 
@@ -469,6 +494,10 @@ void CsvListParser::Emit(std::size_t number, std::string text,
   record.code = std::string(code);
   if (layout_.name && layout_.name->number - 1 < fields.size())
     record.name = std::string(Trim(fields[layout_.name->number - 1]));
+  for (const ListColumn& column : layout_.text)
+    record.texts.emplace_back(column.number - 1 < fields.size()
+                                  ? std::string(Trim(fields[column.number - 1]))
+                                  : std::string());
   ready_.push_back(std::move(record));
 }
 
@@ -484,7 +513,9 @@ void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
     }
     return false;
   };
-  for (ListColumn* column : {&layout_.code, layout_.name ? &*layout_.name : nullptr}) {
+  std::vector<ListColumn*> columns = {&layout_.code, layout_.name ? &*layout_.name : nullptr};
+  for (ListColumn& column : layout_.text) columns.push_back(&column);
+  for (ListColumn* column : columns) {
     if (column && !find(column)) {
       std::string titles;
       for (const std::string& field : fields) {
@@ -492,8 +523,10 @@ void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
         titles += "\"" + std::string(Trim(field)) + "\"";
       }
       failedOnColumns_ = true;
-      failure_ = "--columns " + layout_.columnsGiven + ": la colonna \"" + column->title +
-                 "\" non è nell'intestazione (" + titles + ")";
+      const bool text =
+          column >= layout_.text.data() && column < layout_.text.data() + layout_.text.size();
+      failure_ = (text ? std::string("--text-columns") : "--columns " + layout_.columnsGiven) +
+                 ": la colonna \"" + column->title + "\" non è nell'intestazione (" + titles + ")";
       return;
     }
   }

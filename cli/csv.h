@@ -60,6 +60,8 @@ struct ListLayout {
   ListColumn code{1, {}};
   std::optional<ListColumn> name = ListColumn{2, {}};  // a missing field gives no name
   std::string columnsGiven;  // --columns as typed; empty when it was not given
+  // Labels' text lines (--text-columns), in order; a missing field gives an empty line.
+  std::vector<ListColumn> text;
 };
 
 // "--separator": ";", ",", "tab" (any case) or a tab character.
@@ -69,16 +71,19 @@ Error ParseListHeader(std::string_view text, ListHeader* header);
 // "--columns": the code's column, then optionally the name's, as numbers or header titles:
 // "3", "3,1", "EAN,Descrizione". Without a name column the names come from the codes.
 Error ParseListColumns(std::string_view text, ListLayout* layout);
+// "--text-columns": up to two columns (numbers or titles) whose fields are a label's text lines.
+Error ParseTextColumns(std::string_view text, ListLayout* layout);
 // What the options cannot say one by one: titles need the header row, so not --header no.
 Error CheckListLayout(const ListLayout& layout);
 
 struct ListRecord {
-  std::size_t number = 0;  // the line where the record begins, from 1
-  std::string code;        // without blanks around it, UTF-8
-  std::string name;        // without blanks around it; empty when absent
-  std::string error;       // set when the record is refused (code and name are then empty)
-  std::string shownCode;   // a refused record's code field as far as it reads, for the message
-  std::string header;      // set for the skipped header row: its text (nothing else is set)
+  std::size_t number = 0;          // the line where the record begins, from 1
+  std::string code;                // without blanks around it, UTF-8
+  std::string name;                // without blanks around it; empty when absent
+  std::vector<std::string> texts;  // the text columns' fields, without blanks around them
+  std::string error;               // set when the record is refused (code and name are then empty)
+  std::string shownCode;  // a refused record's code field as far as it reads, for the message
+  std::string header;     // set for the skipped header row: its text (nothing else is set)
   std::vector<std::string> warnings;  // things changed on the way ("spazi tolti ...")
 };
 

@@ -58,6 +58,7 @@ bool ListReader::Next(ListLine* line) {
   line->number = record.number;
   line->code = std::move(record.code);
   line->name = std::move(record.name);
+  line->texts = std::move(record.texts);
   line->error = std::move(record.error);
   line->shownCode = std::move(record.shownCode);
   line->header = std::move(record.header);

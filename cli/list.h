@@ -22,6 +22,7 @@ struct ListLine {
   std::size_t number = 0;  // line number in the list, from 1
   std::string code;        // without blanks around it, UTF-8
   std::string name;        // the file-name column without surrounding blanks; empty when absent
+  std::vector<std::string> texts;  // the label text columns' fields (--text-columns)
   std::string error;       // set when the line is refused (the code and name are then empty)
   std::string shownCode;   // a refused line's code cell as far as it reads, for the message
   std::string header;      // set for the header row that was skipped: its text, nothing else

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/labels.h"
 #include "readback/reader.h"
 #include "util/saturate.h"
 #include "util/unicode.h"
@@ -39,7 +40,8 @@ const char* const kUsage =
     "  --overwrite           sostituisce i file che esistono già nella cartella\n"
     "                        (altrimenti sono saltati e segnalati)\n"
     "  -f, --format F        bmp, png, svg, pdf o eps (se manca: dall'estensione del\n"
-    "                        file, altrimenti bmp); svg, pdf ed eps sono vettoriali\n"
+    "                        file, altrimenti bmp); svg, pdf ed eps sono vettoriali;\n"
+    "                        zpl per le etichette\n"
     "  --text-as-text        nei file SVG le cifre come testo selezionabile, non come\n"
     "                        contorni\n"
     "  --depth 1|8|24        bit per pixel: 1 bianco e nero, 8 grigi, 24 colori (se\n"
@@ -61,6 +63,23 @@ const char* const kUsage =
     "  --reduction MM        barre più sottili di tanto, contro l'allargamento\n"
     "                        dell'inchiostro\n"
     "  --marks               gs1: indicatori dei margini chiari \">\" (e \"<\" per EAN-8)\n"
+    "\n"
+    "Etichette (fogli e rotoli, in millimetri)\n"
+    "  Le etichette vanno in un PDF (predefinito), in pagine PNG o BMP a --dpi (300;\n"
+    "  1 bit) o, con -f zpl e --dpi 203, 300 o 600, in ZPL per stampanti termiche;\n"
+    "  con -o - | lp si stampa. Senza -o: etichette.pdf (o .zpl) in --out-dir.\n"
+    "  --sheet NOME          pagine di un foglio di etichette (--list-sheets per i\n"
+    "                        nomi, \"3x8-70x37\"): il codice in misure GS1, X il più\n"
+    "                        grande tra l'80 e il 200 % che sta nell'etichetta (o\n"
+    "                        --x, --magnification), sui punti di --dpi se c'è\n"
+    "  --sheet custom        un foglio qualsiasi: --page A4|A5|Letter|LxA, --grid\n"
+    "                        CxR, --label LxA, --margins SINISTRO,ALTO, --gap O,V\n"
+    "  --label LxA           senza --sheet: etichette su rotolo, una per pagina\n"
+    "  --list-sheets         l'elenco dei fogli con le misure\n"
+    "  --text-columns C[,C]  colonne dell'elenco con le righe di testo sotto il\n"
+    "                        codice (nome, prezzo): numeri o titoli (\"nome,prezzo\")\n"
+    "  --start N             prima etichetta libera del primo foglio (da 1)\n"
+    "  --copies N            copie di ogni etichetta\n"
     "\n"
     "Cifra di controllo\n"
     "  --check none          disegna il codice come è scritto (predefinito)\n"
@@ -275,8 +294,13 @@ const OptionDef kOptionTable[] = {
      }},
     {"--format", 'f', true,
      [](Options& o, std::string_view v) {
+       // ZPL is written for labels only: its dots are a label printer's.
+       o.zpl = AsciiLower(v) == "zpl";
+       o.format.reset();
+       if (o.zpl) return Error();
        o.format = KindFromName(v);
-       if (!o.format) return Error("--format vuole " + KindNames(" o ") + ", non " + Quoted(v));
+       if (!o.format)
+         return Error("--format vuole " + KindNames(", ") + " o zpl (etichette), non " + Quoted(v));
        return Error();
      }},
     {"--output", 'o', true,
@@ -289,6 +313,62 @@ const OptionDef kOptionTable[] = {
      [](Options& o, std::string_view v) { return ParseListSeparator(v, &o.list.separator); }},
     {"--columns", 0, true,
      [](Options& o, std::string_view v) { return ParseListColumns(v, &o.list); }},
+    {"--text-columns", 0, true,
+     [](Options& o, std::string_view v) { return ParseTextColumns(v, &o.list); }},
+    {"--list-sheets", 0, false, SetFlag<&Options::listSheets>},
+    {"--sheet", 0, true,
+     [](Options& o, std::string_view v) { return SetName(&o.sheet, "--sheet", v); }},
+    {"--page", 0, true,
+     [](Options& o, std::string_view v) {
+       std::pair<double, double> page;
+       if (Error e = ParsePage(v, &page)) return e;
+       o.page = page;
+       return Error();
+     }},
+    {"--grid", 0, true,
+     [](Options& o, std::string_view v) {
+       std::pair<int, int> grid;
+       if (Error e = ParseGrid(v, &grid)) return e;
+       o.grid = grid;
+       return Error();
+     }},
+    {"--label", 0, true,
+     [](Options& o, std::string_view v) {
+       std::pair<double, double> size;
+       if (Error e = ParseMmPair("--label", v, 'x', &size)) return e;
+       o.label = size;
+       return Error();
+     }},
+    {"--margins", 0, true,
+     [](Options& o, std::string_view v) {
+       std::pair<double, double> m;
+       if (Error e = ParseMmPair("--margins", v, ',', &m)) return e;
+       o.margins = m;
+       return Error();
+     }},
+    {"--gap", 0, true,
+     [](Options& o, std::string_view v) {
+       std::pair<double, double> g;
+       if (Error e = ParseMmPair("--gap", v, ',', &g)) return e;
+       o.gap = g;
+       return Error();
+     }},
+    {"--start", 0, true,
+     [](Options& o, std::string_view v) {
+       std::int32_t n = 0;
+       if (!ParseInt(v, &n) || n < 1 || n > 10000)
+         return Error("--start vuole un numero da 1 (la prima etichetta), non " + Quoted(v));
+       o.start = n;
+       return Error();
+     }},
+    {"--copies", 0, true,
+     [](Options& o, std::string_view v) {
+       std::int32_t n = 0;
+       if (!ParseInt(v, &n) || n < 1 || n > 10000)
+         return Error("--copies vuole un numero da 1 a 10000, non " + Quoted(v));
+       o.copies = n;
+       return Error();
+     }},
     {"--header", 0, true,
      [](Options& o, std::string_view v) { return ParseListHeader(v, &o.list.header); }},
     {"--encoding", 0, true,
@@ -350,8 +430,38 @@ Error CheckSizes(const Options& o) {
 }
 
 // What the options say together: modes that exclude each other, values no picture can have.
-Error CheckTogether(const Options& o, bool listOptions) {
-  if (o.help || o.version) return {};
+// Labels mode and its options, together.
+Error CheckLabels(const Options& o, bool labelOptions) {
+  if (!o.Labels()) {
+    if (labelOptions)
+      return Error(
+          "--page, --grid, --margins, --gap, --start, --copies e --text-columns valgono per le "
+          "etichette (--sheet o --label)");
+    if (o.zpl) return Error("-f zpl scrive etichette: con --label LxA (e --dpi)");
+    return {};
+  }
+  const bool custom = o.sheet && AsciiLower(*o.sheet) == "custom";
+  if (!custom && (o.page || o.grid || o.margins || o.gap))
+    return Error("--page, --grid, --margins e --gap valgono per --sheet custom");
+  if (o.sheet && !custom && o.label)
+    return Error(
+        "--label con --sheet vale per --sheet custom; senza --sheet dà etichette su rotolo");
+  if (o.pattern) return Error("--pattern non disegna etichette");
+  if (o.module || o.height || o.heightMm)
+    return Error(
+        "le etichette hanno misure GS1: --module, --height e --height-mm non valgono, usare --x o "
+        "--magnification");
+  if (o.xMm && o.magnification) return Error("o --x o --magnification, non entrambi");
+  if (o.output && o.outDir) return Error("o --output o --out-dir, non entrambi");
+  if (!o.batch && o.codes.empty()) return Error("manca il codice");
+  if (o.batch && !o.codes.empty())
+    return Error("o --batch ELENCO o i codici sulla riga di comando, non entrambi");
+  return CheckListLayout(o.list);
+}
+
+Error CheckTogether(const Options& o, bool listOptions, bool labelOptions) {
+  if (o.help || o.version || o.listSheets) return {};
+  if (o.Labels() || labelOptions || o.zpl) return CheckLabels(o, labelOptions);
   if (o.batch && !o.codes.empty())
     return Error("o --batch ELENCO o i codici sulla riga di comando, non entrambi");
   if (!o.batch && o.codes.empty()) return Error("manca il codice");
@@ -382,6 +492,7 @@ Error CheckTogether(const Options& o, bool listOptions) {
 Error ParseOptions(int argc, const char* const* argv, Options* o) {
   bool optionsEnded = false;
   bool listOptions = false;
+  bool labelOptions = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -416,9 +527,13 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
     }
     if (Error why = def->set(*o, value)) return why;
     listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
-                  def->name == "--header" || def->name == "--encoding";
+                  def->name == "--header" || def->name == "--encoding" ||
+                  def->name == "--text-columns";
+    labelOptions = labelOptions || def->name == "--page" || def->name == "--grid" ||
+                   def->name == "--margins" || def->name == "--gap" || def->name == "--start" ||
+                   def->name == "--copies" || def->name == "--text-columns";
   }
-  return CheckTogether(*o, listOptions);
+  return CheckTogether(*o, listOptions, labelOptions);
 }
 
 std::optional<FileKind> Options::OutputFormat() const {

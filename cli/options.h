@@ -51,6 +51,20 @@ struct Options {
   bool version = false;
   std::vector<std::string> codes;  // UTF-8, as given
 
+  // Labels: pages of a sheet (--sheet) or roll labels (--label alone), in millimetres.
+  std::optional<std::string> sheet;                  // --sheet NAME|custom
+  std::optional<std::pair<double, double>> page;     // --page
+  std::optional<std::pair<int, int>> grid;           // --grid COLUMNSxROWS
+  std::optional<std::pair<double, double>> label;    // --label WxH
+  std::optional<std::pair<double, double>> margins;  // --margins LEFT,TOP
+  std::optional<std::pair<double, double>> gap;      // --gap H,V
+  int start = 1;                                     // --start: the first free label, from 1
+  int copies = 1;                                    // --copies of each label
+  bool listSheets = false;                           // --list-sheets
+  bool zpl = false;                                  // -f zpl: for label printers
+
+  bool Labels() const { return sheet || label; }
+
   bool ToStdout() const { return output && *output == "-"; }
   // The format of the one code's file: --format, else the extension of the --output file, else
   // BMP. Nothing for many codes without --format: each file of a batch takes its own.

@@ -88,8 +88,8 @@ SymbolSettings SymbolSettingsFor(const std::u16string& code, double moduleMm, in
   return s;
 }
 
-std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, double moduleMm,
-                                       int moduleDots, const std::optional<double>& dpi,
+std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, double moduleMm, int moduleDots,
+                                       const std::optional<double>& dpi,
                                        std::optional<double> barMm = std::nullopt) {
   return DrawSymbol(SymbolSettingsFor(code, moduleMm, moduleDots, dpi, barMm), code,
                     dpi ? DrawingTarget::Raster : DrawingTarget::Vector);

@@ -6,7 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <map>
+#include <set>
 
 #include "graphics/font.h"
 #include "util/unicode.h"
@@ -15,8 +16,8 @@ namespace codicebarre {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-// The text face's name in the document.
-constexpr const char* kTextFontName = "LiberationSans";
+// The text face's name in the document: a subset, so tagged as PDF readers expect.
+constexpr const char* kTextFontName = "CODBAR+LiberationSans";
 
 double MmPerUnit(const Drawing& d) {
   switch (d.Unit) {
@@ -105,17 +106,142 @@ FaceMetrics MetricsOf(const gfx::FaceFile& file) {
   return m;
 }
 
-// The text face's file, compressed once per process.
-const std::string& CompressedTextFace() {
-  static std::once_flag once;
-  static std::string compressed;
-  std::call_once(once, [] {
-    const gfx::FaceFile file = gfx::FaceFileOf(gfx::Typeface::Sans);
-    if (!Deflate(std::string(reinterpret_cast<const char*>(file.data), file.size), &compressed,
-                 Z_BEST_COMPRESSION))
-      compressed.clear();
-  });
-  return compressed;
+// The face's file cut down to the glyphs a document uses: the other glyphs' outlines are dropped
+// (their ids stay, empty, so the text's glyph ids need no map), and only the tables a PDF reader
+// draws TrueType outlines from are kept. Empty when the file is not a TrueType face.
+std::string SubsetTrueType(const gfx::FaceFile& file, std::set<unsigned> glyphs) {
+  const unsigned char* d = file.data;
+  const std::size_t size = file.size;
+  if (size < 12) return {};
+  auto u16 = [&](std::size_t at) { return at + 2 <= size ? (d[at] << 8) | d[at + 1] : 0; };
+  auto u32 = [&](std::size_t at) {
+    return at + 4 <= size ? (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) |
+                                (std::uint32_t{d[at + 2]} << 8) | d[at + 3]
+                          : 0u;
+  };
+  struct Table {
+    std::uint32_t offset = 0, length = 0;
+  };
+  std::map<std::string, Table> tables;
+  const int count = u16(4);
+  for (int i = 0; i < count; ++i) {
+    const std::size_t entry = 12 + 16 * static_cast<std::size_t>(i);
+    if (entry + 16 > size) return {};
+    const Table t{u32(entry + 8), u32(entry + 12)};
+    if (t.offset + static_cast<std::uint64_t>(t.length) > size) return {};
+    tables[std::string(reinterpret_cast<const char*>(d + entry), 4)] = t;
+  }
+  for (const char* needed : {"head", "hhea", "hmtx", "loca", "maxp", "glyf"})
+    if (!tables.count(needed)) return {};
+  const Table head = tables["head"], loca = tables["loca"], glyf = tables["glyf"];
+  const bool longLoca = u16(head.offset + 50) == 1;
+  const unsigned numGlyphs = static_cast<unsigned>(u16(tables["maxp"].offset + 4));
+  auto glyphRange = [&](unsigned g, std::uint32_t* from, std::uint32_t* to) {
+    if (g >= numGlyphs) return false;
+    if (longLoca) {
+      *from = u32(loca.offset + 4 * g);
+      *to = u32(loca.offset + 4 * (g + 1));
+    } else {
+      *from = 2u * static_cast<std::uint32_t>(u16(loca.offset + 2 * g));
+      *to = 2u * static_cast<std::uint32_t>(u16(loca.offset + 2 * (g + 1)));
+    }
+    return *from <= *to && *to <= glyf.length;
+  };
+  // Composite glyphs bring their components.
+  glyphs.insert(0);
+  std::vector<unsigned> todo(glyphs.begin(), glyphs.end());
+  while (!todo.empty()) {
+    const unsigned g = todo.back();
+    todo.pop_back();
+    std::uint32_t from = 0, to = 0;
+    if (!glyphRange(g, &from, &to) || to - from < 10) continue;
+    const std::size_t start = glyf.offset + from;
+    if (static_cast<std::int16_t>(u16(start)) >= 0) continue;
+    std::size_t at = start + 10;
+    for (;;) {
+      const int flags = u16(at);
+      const unsigned component = static_cast<unsigned>(u16(at + 2));
+      if (glyphs.insert(component).second) todo.push_back(component);
+      at += 4 + ((flags & 0x0001) ? 4 : 2);
+      if (flags & 0x0008)
+        at += 2;
+      else if (flags & 0x0040)
+        at += 4;
+      else if (flags & 0x0080)
+        at += 8;
+      if (!(flags & 0x0020) || at >= glyf.offset + to) break;
+    }
+  }
+  std::string newGlyf, newLoca;
+  auto put32 = [](std::string& s, std::uint32_t v) {
+    s += static_cast<char>(v >> 24);
+    s += static_cast<char>(v >> 16);
+    s += static_cast<char>(v >> 8);
+    s += static_cast<char>(v);
+  };
+  for (unsigned g = 0; g < numGlyphs; ++g) {
+    put32(newLoca, static_cast<std::uint32_t>(newGlyf.size()));
+    std::uint32_t from = 0, to = 0;
+    if (glyphs.count(g) && glyphRange(g, &from, &to)) {
+      newGlyf.append(reinterpret_cast<const char*>(d + glyf.offset + from), to - from);
+      while (newGlyf.size() % 4) newGlyf += '\0';
+    }
+  }
+  put32(newLoca, static_cast<std::uint32_t>(newGlyf.size()));
+
+  std::map<std::string, std::string> out;
+  for (const char* kept : {"cvt ", "fpgm", "head", "hhea", "hmtx", "maxp", "prep"})
+    if (const auto it = tables.find(kept); it != tables.end())
+      out[kept] =
+          std::string(reinterpret_cast<const char*>(d + it->second.offset), it->second.length);
+  out["glyf"] = std::move(newGlyf);
+  out["loca"] = std::move(newLoca);
+  std::string& newHead = out["head"];
+  if (newHead.size() < 54) return {};
+  newHead[50] = 0;
+  newHead[51] = 1;                              // long offsets in loca
+  for (int i = 8; i < 12; ++i) newHead[i] = 0;  // checkSumAdjustment, set below
+
+  auto checksum = [](const std::string& s) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < s.size(); i += 4) {
+      std::uint32_t v = 0;
+      for (std::size_t k = 0; k < 4; ++k)
+        v = (v << 8) | (i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u);
+      sum += v;
+    }
+    return sum;
+  };
+  const auto n = static_cast<unsigned>(out.size());
+  unsigned power = 1, log = 0;
+  while (power * 2 <= n) power *= 2, ++log;
+  std::string font;
+  put32(font, 0x00010000);
+  font += static_cast<char>(n >> 8);
+  font += static_cast<char>(n);
+  font += static_cast<char>((power * 16) >> 8);
+  font += static_cast<char>(power * 16);
+  font += static_cast<char>(log >> 8);
+  font += static_cast<char>(log);
+  font += static_cast<char>((n * 16 - power * 16) >> 8);
+  font += static_cast<char>(n * 16 - power * 16);
+  std::uint32_t offset = 12 + 16 * n;
+  std::size_t headAt = 0;
+  for (const auto& [tag, data] : out) {
+    font += tag;
+    put32(font, checksum(data));
+    put32(font, offset);
+    put32(font, static_cast<std::uint32_t>(data.size()));
+    if (tag == "head") headAt = offset;
+    offset += static_cast<std::uint32_t>((data.size() + 3) / 4 * 4);
+  }
+  for (const auto& [tag, data] : out) {
+    font += data;
+    while (font.size() % 4) font += '\0';
+  }
+  const std::uint32_t adjust = 0xB1B0AFBAu - checksum(font);
+  for (int i = 0; i < 4; ++i) font[headAt + 8 + i] = static_cast<char>(adjust >> (24 - 8 * i));
+  return font;
 }
 
 void Hex4(std::string& out, unsigned v) {
@@ -382,17 +508,18 @@ Error PdfDocument::Finish() {
          std::to_string(m.ascent) + "/Descent " + std::to_string(m.descent) + "/CapHeight " +
          std::to_string(m.ascent) + "/StemV 80/FontFile2 " + std::to_string(file) +
          " 0 R>>\nendobj\n");
-    const std::string& packed = CompressedTextFace();
+    // Only the glyphs the pages use: a few kilobytes instead of the face's 400.
+    std::set<unsigned> used;
+    for (const auto& [glyph, ch] : textGlyphs_) used.insert(glyph);
+    const std::string subset = SubsetTrueType(face, used);
+    const std::string_view whole(reinterpret_cast<const char*>(face.data), face.size);
+    const std::string_view program = subset.empty() ? whole : std::string_view(subset);
+    std::string packed;
+    const bool deflated = Deflate(std::string(program), &packed, Z_BEST_COMPRESSION);
     BeginObject(file);
-    if (!packed.empty()) {
-      Emit("<</Length " + std::to_string(packed.size()) + "/Length1 " + std::to_string(face.size) +
-           "/Filter/FlateDecode>>\nstream\n");
-      Emit(packed);
-    } else {
-      Emit("<</Length " + std::to_string(face.size) + "/Length1 " + std::to_string(face.size) +
-           ">>\nstream\n");
-      Emit(std::string_view(reinterpret_cast<const char*>(face.data), face.size));
-    }
+    Emit("<</Length " + std::to_string(deflated ? packed.size() : program.size()) + "/Length1 " +
+         std::to_string(program.size()) + (deflated ? "/Filter/FlateDecode" : "") + ">>\nstream\n");
+    Emit(deflated ? std::string_view(packed) : program);
     Emit("\nendstream\nendobj\n");
     std::string cmap =
         "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"

@@ -2,7 +2,8 @@
 // PDF documents of many pages, written page by page as they come, so a document of any length
 // takes the memory of one page. Each page is a drawing: bars are exact rectangles, a symbol's
 // digits filled outlines of the built-in face (each defined once per document), and runs marked
-// AsText real text in the built-in sans face, embedded, searchable and selectable. Ink is
+// AsText real text in the built-in sans face, embedded (the glyphs used only), searchable and
+// selectable. Ink is
 // DeviceGray black ("0 g"): no RGB that prepress would turn into four-colour black.
 #include <cstddef>
 #include <cstdint>

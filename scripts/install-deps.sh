@@ -10,6 +10,7 @@
 #     windows-release  + the host Qt and the Xvfb tools of scripts/windows-release.sh
 #     tidy             clang-tidy (scripts/tidy.sh)
 #     bench            the peers and tools of the benchmark scripts (bench/)
+#     bench-labels     + glabels, the peer of bench/labels_bench.sh only
 # Nothing the programs or the tests use at run time may come from anywhere else: fonts included
 # (the windows and the pictures carry theirs built in).
 set -euo pipefail
@@ -35,6 +36,7 @@ group_windows_release=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   zip unzip xvfb openbox xdotool x11-utils imagemagick)
 group_tidy=(clang-tidy-14)
 group_bench=(hyperfine zint python3)
+group_bench_labels=(glabels time poppler-utils)
 
 (($#)) || set -- build
 packages=()
@@ -47,6 +49,7 @@ for group in "$@"; do
     windows-release) packages+=("${group_windows[@]}" "${group_windows_release[@]}") ;;
     tidy) packages+=("${group_tidy[@]}") ;;
     bench) packages+=("${group_bench[@]}") ;;
+    bench-labels) packages+=("${group_bench[@]}" "${group_bench_labels[@]}") ;;
     *)
       echo "install-deps.sh: gruppo sconosciuto \"$group\"" >&2
       exit 2

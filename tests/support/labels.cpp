@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "graphics/bmp.h"
 #include "tests/support/command.h"
 #include "tests/support/decode.h"
 
@@ -93,10 +92,14 @@ Readings ReadBoth(const gfx::Bitmap& picture, const std::filesystem::path& folde
   Readings r;
   r.zxing = DecodeWithZxing(picture, false);
   if (kHaveZbar) {
-    const std::filesystem::path file = folder / "cell.bmp";
-    const std::vector<std::uint8_t> bmp = gfx::EncodeBmp(picture);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    // A binary PPM: the plainest picture file zbarimg reads.
+    const std::filesystem::path file = folder / "cell.ppm";
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << picture.Width() << " " << picture.Height() << "\n255\n";
+    for (int y = 0; y < picture.Height(); ++y)
+      out.write(reinterpret_cast<const char*>(picture.Row(y)),
+                static_cast<std::streamsize>(picture.Width()) * 3);
+    out.close();
     r.zbar = DecodeWithZbar(file);
   }
   return r;

@@ -24,7 +24,7 @@ std::string PdfContentStreams(const std::filesystem::path& pdf);
 // The part of the picture inside the box (millimetres from its top-left corner at dpi).
 gfx::Bitmap CropMm(const gfx::Bitmap& picture, const Box& mm, double dpi);
 
-// Both readers on one picture: zxing-cpp's number and zbarimg's (through a BMP file in folder),
+// Both readers on one picture: zxing-cpp's number and zbarimg's (through a PPM file in folder),
 // nothing for a reader that read nothing or is missing.
 struct Readings {
   std::optional<std::string> zxing;

@@ -1,0 +1,530 @@
+#include "cli/labels.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "cli/list.h"
+#include "cli/options.h"
+#include "cli/text.h"
+#include "engine/check_digit.h"
+#include "engine/page_raster.h"
+#include "output/file.h"
+#include "output/pdf_pages.h"
+#include "output/zpl.h"
+#include "platform/atomic_file.h"
+#include "platform/terminal.h"
+#include "util/system_reason.h"
+#include "util/unicode.h"
+
+namespace codicebarre::cli {
+namespace {
+
+constexpr const char* kProgram = "codicebarre-cli";
+// Raster pages without --dpi: a common printer's resolution.
+constexpr double kDefaultPageDpi = 300;
+
+void Say(const std::string& message) {
+  platform::WriteText(stderr, std::string(kProgram) + ": " + message + "\n");
+}
+
+bool ParseNumber(std::string_view text, double* value) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == ',') c = '.';
+  if (s.empty() || s.find_first_not_of("+-.0123456789") != std::string::npos) return false;
+  const auto [ptr, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), *value, std::chars_format::fixed);
+  return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(*value);
+}
+
+// Splits "50x30", "50×30" or "50X30" (separator 'x'), or "7.5,15" (separator ',').
+bool SplitPair(std::string_view text, char separator, std::string_view* a, std::string_view* b) {
+  std::size_t at = std::string_view::npos, length = 1;
+  if (separator == 'x') {
+    at = text.find_first_of("xX");
+    if (const std::size_t times = text.find("×"); times < at) {
+      at = times;
+      length = std::string_view("×").size();
+    }
+  } else {
+    // "7.5,15" or, with decimal commas, "7,5;15".
+    at = text.find(';');
+    if (at == std::string_view::npos) at = text.find(',');
+  }
+  if (at == std::string_view::npos) return false;
+  *a = text.substr(0, at);
+  *b = text.substr(at + length);
+  return true;
+}
+
+std::string Mm(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+// "0,361"
+std::string Decimal3(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  std::string s = buf;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string NotPrinted(int rows) {
+  return rows == 1 ? "1 riga non stampata" : std::to_string(rows) + " righe non stampate";
+}
+
+// Where the pages go: a PDF or ZPL stream, or one raster file per page.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual Error Page(const Drawing& page) = 0;
+  virtual Error Finish() = 0;
+};
+
+using ByteWriter = std::function<bool(std::string_view)>;
+
+class PdfSink : public PageSink {
+ public:
+  explicit PdfSink(ByteWriter write) : pdf_(std::move(write)) {}
+  Error Page(const Drawing& page) override { return pdf_.AddPage(page); }
+  Error Finish() override { return pdf_.Finish(); }
+
+ private:
+  PdfDocument pdf_;
+};
+
+class ZplSink : public PageSink {
+ public:
+  ZplSink(ByteWriter write, double dpi) : write_(std::move(write)), dpi_(dpi) {}
+  Error Page(const Drawing& page) override {
+    if (!write_(ZplLabel(RasterizePage(page, dpi_)))) return Error("scrittura non riuscita");
+    return {};
+  }
+  Error Finish() override { return {}; }
+
+ private:
+  ByteWriter write_;
+  double dpi_;
+};
+
+// PNG or BMP pages, staged in the folder and put under their names together at the end: a run
+// that stops leaves none of them.
+class RasterSink : public PageSink {
+ public:
+  RasterSink(platform::OutputFolder* folder, std::string stem, std::string extension, int depth,
+             double dpi, bool replace)
+      : folder_(folder),
+        stem_(std::move(stem)),
+        extension_(std::move(extension)),
+        depth_(depth),
+        dpi_(dpi),
+        replace_(replace) {}
+  ~RasterSink() override {
+    for (platform::StagedFile& f : staged_) platform::DiscardStagedFile(f);
+  }
+  Error Page(const Drawing& page) override {
+    const gfx::Bitmap picture = RasterizePage(page, dpi_);
+    std::vector<std::uint8_t> bytes;
+    FileFormat format;
+    format.Kind = extension_ == ".png" ? FileKind::Png : FileKind::Bmp;
+    format.Depth = depth_;
+    format.Dpi = dpi_;
+    if (Error e = Encode(picture, format, &bytes)) return e;
+    const std::string name = stem_ + "-" + std::to_string(staged_.size() + 1) + extension_;
+    names_.push_back(name);
+    if (!folder_) return {};
+    platform::StagedFile staged;
+    if (Error e = folder_->Stage(name, bytes, replace_, &staged))
+      return Error(name + ": " + e.message());
+    staged_.push_back(std::move(staged));
+    return {};
+  }
+  Error Finish() override {
+    if (!folder_) return {};
+    const std::vector<Error> results = platform::CommitStagedFiles(staged_);
+    staged_.clear();
+    for (std::size_t i = 0; i < results.size(); ++i)
+      if (results[i]) return Error(names_[i] + ": " + results[i].message());
+    return {};
+  }
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  platform::OutputFolder* folder_;
+  std::string stem_, extension_;
+  int depth_;
+  double dpi_;
+  bool replace_;
+  std::vector<platform::StagedFile> staged_;
+  std::vector<std::string> names_;
+};
+
+// One code to put on a label, or why its row cannot be drawn.
+struct LabelCode {
+  std::string code;
+  Error refused;
+  std::string warning;
+};
+
+LabelCode CheckLabelCode(std::string code, CheckMode mode) {
+  std::u16string text = FromUtf8(code);
+  if (mode == CheckMode::Add) {
+    if (Error e = CompleteCheckDigit(&text)) return {code, e, {}};
+    code = ToUtf8(text);
+  }
+  const CheckDigitVerdict verdict = CheckCode(text);
+  // A label is for a scanner: only an EAN number is drawn on one.
+  if (verdict.status == CheckDigitVerdict::Status::NotEan)
+    return {code, VerifyCheckDigit(text), {}};
+  if (verdict.status == CheckDigitVerdict::Status::WrongDigit) {
+    if (mode == CheckMode::Verify) return {code, VerifyCheckDigit(text), {}};
+    return {code, {}, VerifyCheckDigit(text).message()};
+  }
+  return {code, {}, {}};
+}
+
+// Reads the codes (list or command line) and composes the pages into the sink. Rows that cannot
+// be drawn are reported and leave their cells empty (*rowsRefused counts them); a label too small
+// for a row's symbol stops the run with that error.
+Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings& settings,
+              PageSink& sink, int* rowsRefused, int* labels, int* pages) {
+  std::ifstream file;
+  std::optional<ListReader> reader;
+  if (o.batch) {
+    if (*o.batch == "-") {
+      reader.emplace(std::cin, o.list);
+    } else {
+      errno = 0;
+      file.open(PathFromUtf8(*o.batch), std::ios::binary);
+      if (!file) {
+        const int code = errno ? errno : ENOENT;
+        return Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " +
+                     SystemReasonFromErrno(code));
+      }
+      reader.emplace(file, o.list);
+    }
+  }
+  const bool roll = !o.sheet;
+  PageComposer composer(sheet, settings, o.start - 1,
+                        [&sink](const Drawing& page) { return sink.Page(page); });
+  std::size_t next = 0;
+  ListLine line;
+  auto nextLine = [&]() {
+    if (reader) return reader->Next(&line);
+    if (next >= o.codes.size()) return false;
+    line = ListLine();
+    line.number = next + 1;
+    line.code = o.codes[next++];
+    return true;
+  };
+  while (nextLine()) {
+    const std::string where = (reader ? "riga " : "codice ") + std::to_string(line.number);
+    if (!line.header.empty()) {
+      if (!o.quiet) Say(where + ": intestazione saltata: \"" + Escaped(line.header) + "\"");
+      continue;
+    }
+    if (!o.quiet)
+      for (const std::string& w : line.warnings) Say(where + ": " + w);
+    LabelCode checked;
+    if (!line.error.empty()) {
+      checked.refused = Error(line.error);
+    } else {
+      checked = CheckLabelCode(line.code, o.check);
+    }
+    if (checked.refused) {
+      ++*rowsRefused;
+      const std::string said =
+          where + " (\"" + Escaped(line.code) + "\"): " + checked.refused.message();
+      // A roll has no cell to keep: its label is simply not printed.
+      if (roll) {
+        Say(said + ": nessuna etichetta stampata");
+        continue;
+      }
+      PageComposer::Skipped at;
+      if (Error e = composer.Skip(o.copies, &at)) return e;
+      Say(said + ": etichetta lasciata vuota (pagina " + std::to_string(at.page) + ", posto " +
+          std::to_string(at.cell) + (o.copies > 1 ? " e seguenti" : "") + ")");
+      continue;
+    }
+    if (!checked.warning.empty())
+      Say(where + " (\"" + Escaped(line.code) + "\"): " + checked.warning);
+    LabelContent content;
+    content.Code = FromUtf8(checked.code);
+    for (std::size_t i = 0; i < line.texts.size() && i < 2; ++i)
+      content.Lines[i] = FromUtf8(line.texts[i]);
+    if (Error e = composer.Add(content, o.copies)) return Error(where + ": " + e.message());
+  }
+  if (reader && reader->ReadError())
+    return Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " +
+                 reader->ReadError().message());
+  if (Error e = composer.Finish()) return e;
+  *labels = composer.LabelsDrawn();
+  *pages = composer.PagesDone();
+  if (*pages == 0) return Error("nessuna etichetta da stampare");
+  return sink.Finish();
+}
+
+}  // namespace
+
+Error ParseMmPair(std::string_view option, std::string_view text, char separator,
+                  std::pair<double, double>* value) {
+  std::string_view a, b;
+  double x = 0, y = 0;
+  const bool zeroAllowed = separator != 'x';
+  if (!SplitPair(text, separator, &a, &b) || !ParseNumber(a, &x) || !ParseNumber(b, &y) || x < 0 ||
+      y < 0 || (!zeroAllowed && (x == 0 || y == 0)) || x > 10000 || y > 10000)
+    return Error(std::string(option) + " vuole " +
+                 (separator == 'x' ? "LARGHEZZAxALTEZZA in millimetri (50x30)"
+                                   : "due misure in millimetri separate da virgola (7.5,15.5)") +
+                 ", non \"" + std::string(text) + "\"");
+  *value = {x, y};
+  return {};
+}
+
+Error ParseGrid(std::string_view text, std::pair<int, int>* value) {
+  std::string_view a, b;
+  int c = 0, r = 0;
+  if (!SplitPair(text, 'x', &a, &b) ||
+      std::from_chars(a.data(), a.data() + a.size(), c).ptr != a.data() + a.size() ||
+      std::from_chars(b.data(), b.data() + b.size(), r).ptr != b.data() + b.size() || a.empty() ||
+      b.empty() || c < 1 || r < 1 || c > 100 || r > 100)
+    return Error("--grid vuole COLONNExRIGHE da 1 a 100 (3x8), non \"" + std::string(text) + "\"");
+  *value = {c, r};
+  return {};
+}
+
+Error ParsePage(std::string_view text, std::pair<double, double>* value) {
+  const std::string lower = AsciiLower(text);
+  if (lower == "a4") {
+    *value = {210, 297};
+  } else if (lower == "a5") {
+    *value = {148, 210};
+  } else if (lower == "letter") {
+    *value = {215.9, 279.4};
+  } else if (Error e = ParseMmPair("--page", text, 'x', value)) {
+    return Error("--page vuole A4, A5, Letter o LARGHEZZAxALTEZZA in millimetri, non \"" +
+                 std::string(text) + "\"");
+  }
+  return {};
+}
+
+Error SheetFromOptions(const Options& o, SheetTemplate* sheet) {
+  if (!o.sheet) {
+    if (!o.label) return Error("manca --sheet o --label");
+    *sheet = RollTemplate(o.label->first, o.label->second);
+    return CheckSheet(*sheet);
+  }
+  if (AsciiLower(*o.sheet) != "custom") {
+    const SheetTemplate* found = FindSheet(*o.sheet);
+    if (!found)
+      return Error("--sheet: foglio \"" + *o.sheet +
+                   "\" sconosciuto (--list-sheets per l'elenco, o custom)");
+    *sheet = *found;
+    return CheckSheet(*sheet);
+  }
+  if (!o.grid || !o.label)
+    return Error("--sheet custom vuole almeno --grid COLONNExRIGHE e --label LARGHEZZAxALTEZZA");
+  SheetTemplate t;
+  const std::pair<double, double> page = o.page.value_or(std::pair{210.0, 297.0});
+  t.PageWidthMm = page.first;
+  t.PageHeightMm = page.second;
+  t.Columns = o.grid->first;
+  t.Rows = o.grid->second;
+  t.LabelWidthMm = o.label->first;
+  t.LabelHeightMm = o.label->second;
+  const std::pair<double, double> margins = o.margins.value_or(std::pair{0.0, 0.0});
+  const std::pair<double, double> gap = o.gap.value_or(std::pair{0.0, 0.0});
+  t.LeftMm = margins.first;
+  t.TopMm = margins.second;
+  t.PitchXMm = t.LabelWidthMm + gap.first;
+  t.PitchYMm = t.LabelHeightMm + gap.second;
+  *sheet = t;
+  return CheckSheet(*sheet);
+}
+
+std::string SheetList() {
+  std::string out =
+      "Fogli A4 (--sheet NOME; misure in mm: etichetta, margine sinistro e superiore fino alla "
+      "prima etichetta, passo orizzontale e verticale)\n";
+  for (const SheetTemplate& t : SheetTemplates()) {
+    std::string name = t.Name;
+    name.resize(std::max<std::size_t>(name.size(), 16), ' ');
+    out += "  " + name + SheetTitle(t) + ", margini " + Mm(t.LeftMm) + " e " + Mm(t.TopMm) +
+           ", passo " + Mm(t.PitchXMm) + " × " + Mm(t.PitchYMm) + "\n";
+  }
+  out +=
+      "  custom          --page A4|A5|Letter|LxA --grid CxR --label LxA --margins SX,SU "
+      "--gap O,V\n"
+      "Rotolo: --label LxA senza --sheet, un'etichetta per pagina della sua misura.";
+  return out;
+}
+
+int RunLabels(const Options& o) {
+  SheetTemplate sheet;
+  if (Error e = SheetFromOptions(o, &sheet)) {
+    Say(e.message() + ": nessun file scritto");
+    return 2;
+  }
+  if (o.start > sheet.LabelsPerPage()) {
+    Say("--start " + std::to_string(o.start) + ": il foglio ha " +
+        std::to_string(sheet.LabelsPerPage()) + " etichette");
+    return 2;
+  }
+  // The format: PDF unless asked otherwise or named by the output file.
+  enum class Kind { Pdf, Png, Bmp, Zpl } kind = Kind::Pdf;
+  if (o.zpl) {
+    kind = Kind::Zpl;
+  } else if (const std::optional<FileKind> f =
+                 o.format
+                     ? o.format
+                     : (o.output && !o.ToStdout() ? KindFromFileName(*o.output) : std::nullopt)) {
+    if (*f == FileKind::Png) {
+      kind = Kind::Png;
+    } else if (*f == FileKind::Bmp) {
+      kind = Kind::Bmp;
+    } else if (*f != FileKind::Pdf) {
+      Say("le etichette si scrivono in pdf, png, bmp o zpl, non in " +
+          std::string(Extension(*f).substr(1)));
+      return 2;
+    }
+  }
+  if (kind == Kind::Zpl) {
+    if (o.sheet) {
+      Say("-f zpl scrive un'etichetta per codice su rotolo: --label LxA senza --sheet");
+      return 2;
+    }
+    const bool known = o.dpi && std::any_of(std::begin(kZplResolutions), std::end(kZplResolutions),
+                                            [&](int r) { return *o.dpi == r; });
+    if (!known) {
+      Say("-f zpl vuole la risoluzione della stampante: --dpi 203, 300 o 600");
+      return 2;
+    }
+  }
+  const bool raster = kind == Kind::Png || kind == Kind::Bmp;
+  if (raster && o.ToStdout()) {
+    Say("le pagine " + std::string(kind == Kind::Png ? "png" : "bmp") +
+        " vanno in file (una per pagina), non sullo standard output: usare pdf o zpl");
+    return 2;
+  }
+
+  LabelSettings settings;
+  if (o.xMm) settings.ModuleMm = *o.xMm;
+  if (o.magnification) settings.ModuleMm = kNominalModuleMm * *o.magnification / 100;
+  if (o.dpi) settings.Dpi = *o.dpi;
+  if (raster && !o.dpi) settings.Dpi = kDefaultPageDpi;
+  settings.ReductionMm = o.reductionMm.value_or(0);
+  settings.TextLines = static_cast<int>(std::min<std::size_t>(o.list.text.size(), 2));
+
+  if (!o.quiet) {
+    // What each kind of symbol gets on these labels, as the single-code runs report X.
+    for (const char16_t* probe : {u"0000000000000", u"00000000"}) {
+      LabelPlan plan;
+      if (PlanLabel(sheet.LabelWidthMm, sheet.LabelHeightMm, settings, probe, &plan)) continue;
+      std::string line =
+          std::string(probe[8] ? "EAN-13" : "EAN-8") + " su etichette di " +
+          Mm(sheet.LabelWidthMm) + " × " + Mm(sheet.LabelHeightMm) +
+          " mm: X = " + Decimal3(plan.ModuleMm) + " mm (" +
+          std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) +
+          " %)";
+      if (plan.Dpi)
+        line += " a " + Mm(*plan.Dpi) + " dpi, " + std::to_string(plan.ModuleDots) +
+                (plan.ModuleDots == 1 ? " punto" : " punti");
+      if (plan.BarHeightMm) line += ", barre accorciate a " + Mm(*plan.BarHeightMm) + " mm";
+      Say(line);
+    }
+  }
+
+  const char* extension = kind == Kind::Pdf   ? ".pdf"
+                          : kind == Kind::Zpl ? ".zpl"
+                          : kind == Kind::Png ? ".png"
+                                              : ".bmp";
+  // -o FILE, or "etichette" in --out-dir (the current folder).
+  const std::filesystem::path target =
+      o.output ? PathFromUtf8(*o.output)
+               : PathFromUtf8(o.outDir.value_or(".")) / (std::string("etichette") + extension);
+
+  int refused = 0, labels = 0, pages = 0;
+  Error error;
+  std::vector<std::string> written;
+  if (raster) {
+    std::unique_ptr<platform::OutputFolder> folder;
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    if (!o.dryRun)
+      if (Error e = platform::OutputFolder::Open(dir, &folder)) {
+        Say("cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
+            ": nessun file scritto");
+        return 1;
+      }
+    std::filesystem::path stem = target.filename();
+    stem.replace_extension();
+    RasterSink sink(folder.get(), PathToUtf8(stem), extension, o.depth ? o.depth : 1, *settings.Dpi,
+                    o.output.has_value() || o.overwrite);
+    error = Compose(o, sheet, settings, sink, &refused, &labels, &pages);
+    if (!error)
+      for (const std::string& n : sink.Names())
+        written.push_back(PathToUtf8(dir / PathFromUtf8(n)));
+  } else {
+    const double dpi = settings.Dpi.value_or(0);
+    auto makeSink = [&](ByteWriter write) -> std::unique_ptr<PageSink> {
+      if (kind == Kind::Zpl) return std::make_unique<ZplSink>(std::move(write), dpi);
+      return std::make_unique<PdfSink>(std::move(write));
+    };
+    if (o.ToStdout() || o.dryRun) {
+      if (!o.dryRun) platform::SetBinaryMode(stdout);
+      std::unique_ptr<PageSink> sink = makeSink([&o](std::string_view bytes) {
+        if (o.dryRun) return true;
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+      });
+      error = Compose(o, sheet, settings, *sink, &refused, &labels, &pages);
+      if (!o.dryRun && std::fflush(stdout) != 0 && !error)
+        error = Error("impossibile scrivere sullo standard output: " +
+                      SystemReasonFromErrno(errno ? errno : EIO));
+    } else {
+      // The file appears whole, or not at all: it is written to a temporary beside it.
+      Error composed;
+      const Error saved = platform::WriteFileAtomically(target, [&](std::FILE* f) {
+        std::unique_ptr<PageSink> sink = makeSink([f](std::string_view bytes) {
+          return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        });
+        composed = Compose(o, sheet, settings, *sink, &refused, &labels, &pages);
+        if (composed) errno = 0;
+        return !composed;
+      });
+      error = composed ? composed : saved;
+      if (!error) written.push_back(PathToUtf8(target));
+    }
+  }
+  if (error) {
+    Say(error.message() + (o.ToStdout() ? "" : ": nessun file scritto"));
+    return 1;
+  }
+  if (!o.quiet) {
+    std::string summary = std::to_string(labels) + (labels == 1 ? " etichetta" : " etichette") +
+                          " su " + std::to_string(pages) + (pages == 1 ? " pagina" : " pagine");
+    if (refused) summary += ", " + NotPrinted(refused);
+    Say(summary);
+    for (const std::string& w : written) Say("scritto " + Escaped(w));
+    if (o.dryRun) Say("prova: niente scritto");
+  } else if (refused) {
+    Say(NotPrinted(refused));
+  }
+  return refused ? 1 : 0;
+}
+
+}  // namespace codicebarre::cli

@@ -1,0 +1,34 @@
+#pragma once
+// Labels from the command line: pages of a sheet template (--sheet) or roll labels (--label alone)
+// from a list or the codes given, written as one PDF, raster pages (PNG, BMP) or ZPL.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/page.h"
+#include "util/error.h"
+
+namespace codicebarre::cli {
+
+struct Options;
+
+// "--label 50x30": two positive millimetre figures, "x" (or "×", "X") between them.
+Error ParseMmPair(std::string_view option, std::string_view text, char separator,
+                  std::pair<double, double>* value);
+// "--grid 3x8": columns and rows.
+Error ParseGrid(std::string_view text, std::pair<int, int>* value);
+// "--page": A4, A5, Letter or WxH in millimetres.
+Error ParsePage(std::string_view text, std::pair<double, double>* value);
+
+// The sheet the options describe: a template by name, a custom sheet, or a roll label; or why not
+// (Italian, one line, with the numbers).
+Error SheetFromOptions(const Options& o, SheetTemplate* sheet);
+
+// The --list-sheets table.
+std::string SheetList();
+
+// Runs labels mode and gives the exit status: 0, 1 (codes not drawn or nothing written), 2 (the
+// sheet or the format cannot be used).
+int RunLabels(const Options& o);
+
+}  // namespace codicebarre::cli

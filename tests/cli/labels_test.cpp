@@ -1,0 +1,325 @@
+// Labels from the real codicebarre-cli: every template with lists of products (accented and long
+// names, a bad row), the PDF read back by poppler at 300 and 600 dpi cell by cell with zxing-cpp
+// and zbarimg, each symbol's place against its cell's design; roll pages, ZPL read back, and the
+// refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/page.h"
+#include "tests/cli/run_process.h"
+#include "tests/support/decode.h"
+#include "tests/support/labels.h"
+#include "tests/support/scratch.h"
+#include "tests/support/text_files.h"
+#include "tests/support/vector_readback.h"
+#include "util/unicode.h"
+
+namespace codicebarre {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace codicebarre::testing;
+
+struct Row {
+  std::string code, name, price;
+  bool bad = false;  // a row the tool cannot draw
+};
+
+// The products of the lists: EAN-13 and EAN-8, accents, letters outside Latin-1, a name too long
+// for any label.
+const std::vector<Row> kShop = {
+    {"5901234123457", "Caffè macinato", "€ 3,49"},
+    {"4006381333931", "Perché no: tè verde", "€ 2,10"},
+    {"96385074", "Łódź żurek", "€ 0,99"},
+    {"8001234567897", "Olio extravergine di oliva, bottiglia da un litro con tappo dosatore",
+     "€ 12,90"},
+    {"5012345678900", "Biscotti", "€ 1,50"},
+};
+const std::vector<Row> kWithBadRow = {
+    {"4006381333931", "Tè nero", "€ 4,00"},
+    {"ABC123", "Codice sbagliato", "€ 9,99", true},
+    {"5901234123457", "Pasta di semola di grano duro trafilata al bronzo, un chilo", "€ 1,99"},
+    {"96385074", "Sale", "€ 0,40"},
+};
+
+fs::path WriteList(const fs::path& dir, const std::string& name, const std::vector<Row>& rows) {
+  const fs::path file = dir / name;
+  std::ofstream out(file, std::ios::binary);
+  out << "ean;nome;prezzo\r\n";
+  for (const Row& r : rows) out << r.code << ";" << r.name << ";" << r.price << "\r\n";
+  return file;
+}
+
+// The design's place of the first bar and of the bars' top in a cell.
+struct Design {
+  double left, top, symbolTop;
+};
+Design DesignOf(double w, double h, const std::string& code, int lines) {
+  LabelSettings s;
+  s.TextLines = lines;
+  LabelPlan p;
+  EXPECT_FALSE(PlanLabel(w, h, s, FromUtf8(code), &p));
+  const double margin = (code.size() == 13 ? 11 : 7) * p.ModuleMm;
+  return {(w - p.SymbolWidthMm) / 2 + margin, p.SymbolTopMm, p.SymbolTopMm};
+}
+
+// Checks every cell of a sheet written from rows, starting at cell start, at dpi.
+void CheckSheetPdf(const fs::path& pdf, const SheetTemplate& sheet, const std::vector<Row>& rows,
+                   int start, int dpi, const fs::path& dir) {
+  const int perPage = sheet.LabelsPerPage();
+  const int cells = start + static_cast<int>(rows.size());
+  const int pages = (cells + perPage - 1) / perPage;
+  ASSERT_EQ(PdfPageCount(pdf), pages);
+  const auto size = PdfPageMm(pdf);
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(size->first, sheet.PageWidthMm, 0.01);
+  EXPECT_NEAR(size->second, sheet.PageHeightMm, 0.01);
+  const std::string text = PdfText(pdf);
+  for (const Row& r : rows) {
+    if (r.bad) {
+      EXPECT_EQ(text.find(r.name), std::string::npos) << r.name;
+      continue;
+    }
+    EXPECT_NE(text.find(r.price), std::string::npos) << r.price;
+    // A long name is cut with an ellipsis; its start is there.
+    EXPECT_NE(text.find(r.name.substr(0, 10)), std::string::npos) << r.name << "\n" << text;
+  }
+  for (int page = 1; page <= pages; ++page) {
+    const std::optional<gfx::Bitmap> picture = RenderPdfPage(pdf, page, dpi);
+    ASSERT_TRUE(picture);
+    for (int cell = 0; cell < perPage; ++cell) {
+      const int index = (page - 1) * perPage + cell - start;
+      SCOPED_TRACE(::testing::Message() << sheet.Name << " at " << dpi << " dpi, page " << page
+                                        << ", cell " << cell + 1);
+      const Box box = sheet.Cell(cell);
+      const gfx::Bitmap crop = CropMm(*picture, box, dpi);
+      const Readings read = ReadBoth(crop, dir);
+      if (index < 0 || index >= static_cast<int>(rows.size()) || rows[index].bad) {
+        EXPECT_FALSE(read.zxing) << *read.zxing;
+        EXPECT_FALSE(read.zbar) << *read.zbar;
+        continue;
+      }
+      const Row& row = rows[index];
+      EXPECT_TRUE(SameNumber(read.zxing.value_or("-"), row.code)) << read.zxing.value_or("-");
+      EXPECT_TRUE(SameNumber(read.zbar.value_or("-"), row.code)) << read.zbar.value_or("-");
+      const Design design = DesignOf(sheet.LabelWidthMm, sheet.LabelHeightMm, row.code, 2);
+      const std::optional<BarOrigin> bar = FirstBar(crop, dpi, design.symbolTop + 3);
+      ASSERT_TRUE(bar);
+      EXPECT_NEAR(bar->leftMm, design.left, 0.2);
+      EXPECT_NEAR(bar->topMm, design.top, 0.2);
+    }
+  }
+}
+
+TEST(Labels, EveryTemplateWithEveryListReadsBackCellByCell) {
+  if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs poppler, zbarimg and zxing-cpp";
+  const fs::path dir = FreshTestFolder("labels");
+  const fs::path shop = WriteList(dir, "negozio.csv", kShop);
+  const fs::path bad = WriteList(dir, "errori.csv", kWithBadRow);
+  for (const SheetTemplate& sheet : SheetTemplates()) {
+    SCOPED_TRACE(sheet.Name);
+    // A label where an EAN-13 with two text lines does not fit at 80 % refuses the run.
+    LabelSettings s;
+    s.TextLines = 2;
+    LabelPlan plan;
+    const bool fits =
+        !PlanLabel(sheet.LabelWidthMm, sheet.LabelHeightMm, s, u"5901234123457", &plan);
+    for (const auto& [list, rows, dpi] :
+         {std::tuple{shop, kShop, 300}, std::tuple{bad, kWithBadRow, 600}}) {
+      const fs::path pdf = dir / (sheet.Name + "-" + list.stem().string() + ".pdf");
+      const ProcessResult r = RunCli({"--sheet", sheet.Name, "-b", list.string(), "--text-columns",
+                                      "nome,prezzo", "-o", pdf.string()});
+      if (!fits) {
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("troppo piccola"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ne servono almeno"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nessun file scritto"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(pdf));
+        continue;
+      }
+      const bool hasBad = list == bad;
+      EXPECT_EQ(r.status, hasBad ? 1 : 0) << r.err;
+      if (hasBad) {
+        // The bad row is line 3 (after the header) and its cell, the second, is said to be empty.
+        EXPECT_NE(r.err.find("riga 3 (\"ABC123\")"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("etichetta lasciata vuota (pagina 1, posto 2)"), std::string::npos)
+            << r.err;
+      }
+      CheckSheetPdf(pdf, sheet, rows, 0, dpi, dir);
+    }
+  }
+}
+
+TEST(Labels, StartCopiesAndACustomSheet) {
+  if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs poppler, zbarimg and zxing-cpp";
+  const fs::path dir = FreshTestFolder("labels");
+  const fs::path pdf = dir / "custom.pdf";
+  // A5 with 2 x 4 labels of 60 x 40 mm, margins 10 and 15, gaps 8 and 5: three copies of each
+  // of three codes from the fifth label: 5 + 9 = 14 cells on two pages.
+  const ProcessResult r =
+      RunCli({"--sheet",       "custom",   "--page",       "A5",    "--grid", "2x4",
+              "--label",       "60x40",    "--margins",    "10,15", "--gap",  "8,5",
+              "--start",       "6",        "--copies",     "3",     "-o",     pdf.string(),
+              "5901234123457", "96385074", "4006381333931"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  SheetTemplate sheet;
+  sheet.PageWidthMm = 148;
+  sheet.PageHeightMm = 210;
+  sheet.Columns = 2;
+  sheet.Rows = 4;
+  sheet.LabelWidthMm = 60;
+  sheet.LabelHeightMm = 40;
+  sheet.LeftMm = 10;
+  sheet.TopMm = 15;
+  sheet.PitchXMm = 68;
+  sheet.PitchYMm = 45;
+  sheet.Name = "custom";
+  ASSERT_EQ(PdfPageCount(pdf), 2);
+  const char* expected[] = {"5901234123457", "5901234123457", "5901234123457",
+                            "96385074",      "96385074",      "96385074",
+                            "4006381333931", "4006381333931", "4006381333931"};
+  for (int page = 1; page <= 2; ++page) {
+    const std::optional<gfx::Bitmap> picture = RenderPdfPage(pdf, page, 300);
+    ASSERT_TRUE(picture);
+    for (int cell = 0; cell < 8; ++cell) {
+      const int index = (page - 1) * 8 + cell - 5;
+      const Readings read = ReadBoth(CropMm(*picture, sheet.Cell(cell), 300), dir);
+      SCOPED_TRACE(::testing::Message() << "page " << page << ", cell " << cell + 1);
+      if (index < 0 || index >= 9) {
+        EXPECT_FALSE(read.zxing);
+        continue;
+      }
+      EXPECT_TRUE(SameNumber(read.zxing.value_or("-"), expected[index]));
+      EXPECT_TRUE(SameNumber(read.zbar.value_or("-"), expected[index]));
+    }
+  }
+}
+
+TEST(Labels, RollPagesAndZplReadBack) {
+  if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs poppler, zbarimg and zxing-cpp";
+  const fs::path dir = FreshTestFolder("labels");
+  const fs::path shop = WriteList(dir, "negozio.csv", kShop);
+  for (const auto& [w, h] : {std::pair{50, 30}, std::pair{100, 50}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(size);
+    const fs::path pdf = dir / ("rotolo-" + size + ".pdf");
+    const ProcessResult r =
+        RunCli({"--label", size, "-b", shop.string(), "--text-columns", "2,3", "-o", pdf.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(PdfPageCount(pdf), static_cast<int>(kShop.size()));
+    const auto pageMm = PdfPageMm(pdf);
+    ASSERT_TRUE(pageMm);
+    EXPECT_NEAR(pageMm->first, w, 0.01);
+    EXPECT_NEAR(pageMm->second, h, 0.01);
+    for (std::size_t i = 0; i < kShop.size(); ++i) {
+      const std::optional<gfx::Bitmap> page = RenderPdfPage(pdf, static_cast<int>(i) + 1, 300);
+      ASSERT_TRUE(page);
+      const Readings read = ReadBoth(*page, dir);
+      EXPECT_TRUE(SameNumber(read.zxing.value_or("-"), kShop[i].code)) << i;
+      EXPECT_TRUE(SameNumber(read.zbar.value_or("-"), kShop[i].code)) << i;
+    }
+
+    for (const int dpi : {203, 300, 600}) {
+      SCOPED_TRACE(dpi);
+      const fs::path zpl = dir / ("rotolo-" + size + "-" + std::to_string(dpi) + ".zpl");
+      // Standard output, as for "| lp -o raw".
+      const ProcessResult z = RunShell("\"$CLI\" -f zpl --dpi " + std::to_string(dpi) +
+                                       " --label " + size + " -b " + ShellQuote(shop.string()) +
+                                       " --text-columns 2,3 -o - > " + ShellQuote(zpl.string()));
+      ASSERT_EQ(z.status, 0) << z.err;
+      const std::vector<ZplReadBack> labels = ReadZpl(Slurp(zpl));
+      ASSERT_EQ(labels.size(), kShop.size());
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(labels[i].width, std::lround(w * dpi / 25.4));
+        EXPECT_EQ(labels[i].length, std::lround(h * dpi / 25.4));
+        EXPECT_TRUE(
+            SameNumber(DecodeWithZxing(labels[i].picture, false).value_or("-"), kShop[i].code))
+            << i;
+      }
+    }
+  }
+  // The one-label example: a lone code to a 203-dpi printer.
+  const ProcessResult one = RunShell("\"$CLI\" -f zpl --dpi 203 --label 50x30 -o - 5901234123457");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::vector<ZplReadBack> labels = ReadZpl(one.out);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].width, 400);
+  EXPECT_EQ(labels[0].length, 240);
+  EXPECT_EQ(DecodeWithZxing(labels[0].picture, false).value_or("-"), "5901234123457");
+}
+
+TEST(Labels, RasterPagesAtTheirResolutionInOneBit) {
+  if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs zbarimg and zxing-cpp";
+  const fs::path dir = FreshTestFolder("labels");
+  const ProcessResult r = RunCli({"--sheet", "2x4-99.1x67.7", "--dpi", "300", "-f", "png",
+                                  "--out-dir", dir.string(), "5901234123457", "96385074"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path page = dir / "etichette-1.png";
+  ASSERT_TRUE(fs::exists(page)) << r.err;
+  // 1 bit per pixel as the PNG header states it, A4 at 300 dpi.
+  const std::string bytes = Slurp(page);
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24], 1);
+  EXPECT_EQ(bytes[25], 0);  // grey
+  EXPECT_EQ(Identify(page, "%w %h").value_or(""), "2480 3508");
+  // PNG states pixels per centimetre: 300 dpi is 118.11.
+  EXPECT_NEAR(std::stod(Identify(page, "%x").value_or("0")), 300 / 2.54, 0.01);
+  const std::optional<gfx::Bitmap> picture = ReadImageWithMagick(page);
+  ASSERT_TRUE(picture);
+  const SheetTemplate& sheet = *FindSheet("2x4-99.1x67.7");
+  EXPECT_EQ(ReadBoth(CropMm(*picture, sheet.Cell(0), 300), dir).zxing.value_or("-"),
+            "5901234123457");
+  EXPECT_EQ(ReadBoth(CropMm(*picture, sheet.Cell(1), 300), dir).zbar.value_or("-"), "96385074");
+}
+
+TEST(Labels, RefusalsSayWhyAndWriteNothing) {
+  const fs::path dir = FreshTestFolder("labels");
+  const fs::path out = dir / "no.pdf";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      // A grid beyond the page, with its numbers.
+      {{"--sheet", "custom", "--grid", "3x9", "--label", "70x37", "5901234123457"},
+       2,
+       "arrivano a 210 × 333 mm su una pagina di 210 × 297 mm"},
+      // A label smaller than the symbol at 80 %.
+      {{"--label", "30x20", "5901234123457"}, 1, "ne servono almeno 30,9 × 21,8 mm"},
+      {{"--sheet", "nessuno", "5901234123457"}, 2, "sconosciuto"},
+      {{"--sheet", "3x8-70x37", "--start", "25", "5901234123457"}, 2, "il foglio ha 24"},
+      {{"--sheet", "3x8-70x37", "-f", "zpl", "--dpi", "203", "5901234123457"}, 2, "rotolo"},
+      {{"--label", "50x30", "-f", "zpl", "5901234123457"}, 2, "--dpi 203, 300 o 600"},
+      {{"--label", "50x30", "-f", "svg", "5901234123457"}, 2, "pdf, png, bmp o zpl"},
+      {{"--label", "50x30", "--text-columns", "2,3,4", "5901234123457"}, 2, "al più due"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", out.string()});
+    const ProcessResult r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // A list whose every row is bad leaves no page at all.
+  const ProcessResult none = RunCli({"--label", "50x30", "-o", out.string(), "ABC", "123"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("codice 1 (\"ABC\")"), std::string::npos) << none.err;
+  EXPECT_FALSE(fs::exists(out));
+
+  const ProcessResult list = RunCli({"--list-sheets"});
+  EXPECT_EQ(list.status, 0);
+  for (const SheetTemplate& t : SheetTemplates())
+    EXPECT_NE(
+        list.out.find(t.Name + std::string(16 - std::min<std::size_t>(16, t.Name.size()), ' ') +
+                      SheetTitle(t)),
+        std::string::npos)
+        << list.out;
+}
+
+}  // namespace
+}  // namespace codicebarre
