@@ -15,7 +15,7 @@
 #include "engine/check_digit.h"
 #include "engine/page_raster.h"
 #include "output/file.h"
-#include "output/pdf_pages.h"
+#include "output/pdf.h"
 #include "output/zpl.h"
 #include "platform/atomic_file.h"
 #include "platform/terminal.h"

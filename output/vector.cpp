@@ -536,9 +536,12 @@ Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::
       const bool pdf = format.Kind == FileKind::Pdf;
       std::string page = PageOf(d, pdf, scale, widthPt, heightPt);
       if (pdf) {
-        PdfDocument document;
-        document.AddPage(widthPt, heightPt, std::move(page));
-        text = document.Finish("codicebarre");
+        PdfDocument document([&text](std::string_view bytes) {
+          text.append(bytes);
+          return true;
+        });
+        if (Error e = document.AddPage(widthPt, heightPt, page)) return e;
+        if (Error e = document.Finish()) return e;
       } else {
         text = EpsDocument(page, widthPt, heightPt);
       }

@@ -7,7 +7,7 @@
 
 #include "engine/page.h"
 #include "engine/page_raster.h"
-#include "output/pdf_pages.h"
+#include "output/pdf.h"
 #include "output/zpl.h"
 #include "tests/support/decode.h"
 #include "tests/support/labels.h"
