@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <utility>
 
 #include "windows/controls/look.h"
 #include "windows/info/form4.h"
@@ -12,6 +13,29 @@
 #include "windows/resources/publisher.h"
 
 namespace codicebarre {
+namespace {
+
+// The texts Qt's Italian catalogue lacks: Qt 6 moved the file dialog's type column ("Folder") to
+// a new context that the catalogue does not translate yet. Installed before Qt's catalogue, which
+// is searched first and so keeps the last word wherever it has one.
+class MissingQtTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"Folder", "Cartella"},       {"File Folder", "Cartella di file"}, {"Drive", "Unit\u00e0"},
+        {"Shortcut", "Collegamento"}, {"Unknown", "Sconosciuto"},
+    };
+    for (const auto& [english, italian] : kTexts)
+      if (qstrcmp(source, english) == 0) return QString::fromUtf8(italian);
+    return {};
+  }
+};
+
+}  // namespace
 
 bool PrepareApplication(QApplication& app) {
   // The built-in typeface before the first window measures a text; message boxes, tooltips and
@@ -22,6 +46,7 @@ bool PrepareApplication(QApplication& app) {
   // The program speaks Italian only, so Qt's texts follow it rather than the desktop's locale.
   // "qt_it" gathers the catalogues of every Qt module installed (qtbase_it and the others).
   // Qt's own folder first; a program shipped with its own Qt keeps them beside itself.
+  QCoreApplication::installTranslator(new MissingQtTexts(&app));
   auto* translator = new QTranslator(&app);
   for (const QString& folder :
        QStringList{QLibraryInfo::path(QLibraryInfo::TranslationsPath),

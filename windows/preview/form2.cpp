@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,7 +14,9 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -292,13 +296,47 @@ const QStringList& TForm2::SaveFilters() {
 }
 
 QString TForm2::AskSaveName(QWidget* parent, const QString& previousName, QString* filter) {
-  // An existing file is replaced without a question.
-  return QFileDialog::getSaveFileName(parent, "Nome file su cui salvare", previousName,
-                                      SaveFilters().join(";;"), filter,
-                                      QFileDialog::DontConfirmOverwrite);
+  QFileDialog dialog(parent, "Nome file su cui salvare", previousName, SaveFilters().join(";;"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The name written may differ from the one typed (an extension added or changed): "Salva"
+  // asks about that one, once the name is settled.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (filter && SaveFilters().contains(*filter)) dialog.selectNameFilter(*filter);
+  // Qt's own dialog sizes its columns for English figures ("128.88 GB"): widened to their
+  // captions, so that "Dimensione" shows whole, and the names' column, which Qt makes wide,
+  // given what room is left once the dialog is up, so that the date stays in view. A native
+  // dialog has no such view.
+  auto fitColumns = [&dialog] {
+    auto* view = dialog.findChild<QTreeView*>();
+    if (!view) return;
+    QHeaderView* header = view->header();
+    int others = 0;
+    for (int section = 1; section < header->count(); ++section) {
+      header->resizeSection(
+          section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
+      others += header->sectionSize(section);
+    }
+    if (view->isVisible())
+      header->resizeSection(
+          0, std::max(header->sectionSizeHint(0), view->viewport()->width() - others));
+  };
+  fitColumns();
+  QTimer::singleShot(0, &dialog, fitColumns);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  if (filter) *filter = dialog.selectedNameFilter();
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.front();
 }
 
 namespace {
+
+// The offered kind whose extension the name ends with, if any.
+std::optional<FileKind> OfferedKindOfName(const QString& name) {
+  const std::optional<FileKind> kind = KindFromFileName(name.toUtf8().toStdString());
+  if (kind && InfoOf(*kind).available) return kind;
+  return std::nullopt;
+}
 
 // The kind of file the filter stands for; BMP for a filter that is not one of SaveFilters().
 FileKind KindOfFilter(const QString& filter) {
@@ -323,9 +361,12 @@ void TForm2::BitBtn2Click() {
   const QString chosen = ChooseSaveName ? ChooseSaveName(this, LastSaveName) : QString();
   if (chosen.isEmpty()) return;
   LastSaveName = chosen;
-  // The picture shown, at the screen's 96 dpi.
-  const FileFormat format{KindOfFilter(SaveFilter)};
-  const std::u16string name = NameForKind(chosen, format.Kind);
+  // A name that ends in an offered format's extension is written in that format, under that
+  // name; the filter decides for any other name. The picture shown, at the screen's 96 dpi.
+  const std::optional<FileKind> named = OfferedKindOfName(chosen);
+  const FileFormat format{named ? *named : KindOfFilter(SaveFilter)};
+  const std::u16string name = named ? chosen.toStdU16String() : NameForKind(chosen, format.Kind);
+  if (!ConfirmReplace(QString::fromStdU16String(name))) return;
   const std::filesystem::path path(name);
   // The writer refuses, in Italian, what must not be replaced: a device, a FIFO, a read-only or
   // hard-linked one; it follows a symbolic link to the file it names.
@@ -345,6 +386,20 @@ void TForm2::BitBtn2Click() {
   if (!reason.empty())
     ShowError(kSaveErrorBox, QString("Impossibile salvare l'immagine nel file\n%1\n\n%2")
                                  .arg(QString::fromStdU16String(name), QString::fromUtf8(reason)));
+}
+
+bool TForm2::ConfirmReplace(const QString& name) {
+  const QFileInfo file(name);
+  // Nothing to lose; a folder and the like are refused by the writer with their reason.
+  if (!file.exists() || file.isDir()) return true;
+  // Qt's own question, in Qt's own Italian, and "No" unless the user says otherwise.
+  QMessageBox box(
+      QMessageBox::Warning, "Nome file su cui salvare",
+      QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+      QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(kReplaceBox);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TForm2::BitBtn3Click() {

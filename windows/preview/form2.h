@@ -92,6 +92,8 @@ class TForm2 : public QDialog {
   static constexpr const char* kSizeErrorBox = "Form2SizeError";
   static constexpr const char* kSaveErrorBox = "Form2SaveError";
   static constexpr const char* kErrorBox = "Form2Error";
+  // The question before "Salva" replaces an existing file.
+  static constexpr const char* kReplaceBox = "Form2Replace";
 
   // The widest the code's caption may grow before it is elided: it ends short of "Altezza".
   static constexpr int kCaptionMaxWidth = 184;
@@ -112,6 +114,8 @@ class TForm2 : public QDialog {
   static void ShowInFront(QMessageBox* box);
   void HideSizeError();
   void ShowError(const char* name, const QString& text);
+  // Asks before an existing file is replaced; true when there is none or the user agrees.
+  bool ConfirmReplace(const QString& name);
 
   std::optional<std::u16string> pictureCode_;  // the code the picture shows, if any
   bool sizeRefused_ = false;                   // the current sizes were refused

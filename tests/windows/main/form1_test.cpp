@@ -1,10 +1,14 @@
 // The main window driven through its real widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -496,6 +500,20 @@ TEST(QtTexts, AreItalianOnceTheApplicationIsPrepared) {
   QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(plain(box.button(QMessageBox::Yes)->text()), QStringLiteral("S\u00ec"));
   EXPECT_EQ(plain(box.button(QMessageBox::No)->text()), QStringLiteral("No"));
+
+  // The question before "Salva" replaces a file is Qt's own, in Italian.
+  EXPECT_EQ(QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg("a.bmp"),
+            QStringLiteral("a.bmp esiste gi\u00e0.\nVuoi sostituirlo?"));
+  // The save dialog's type column, which Qt's catalogue leaves in English, and its headers.
+  const QFileInfo folder(QDir::tempPath());
+#ifdef _WIN32
+  EXPECT_EQ(QAbstractFileIconProvider().type(folder), QStringLiteral("Cartella di file"));
+#else
+  EXPECT_EQ(QAbstractFileIconProvider().type(folder), QStringLiteral("Cartella"));
+#endif
+  QFileSystemModel files;
+  EXPECT_EQ(files.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Dimensione"));
+  EXPECT_EQ(files.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
 }
 
 // Notes that the watched window was hidden.

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -465,6 +469,16 @@ class SaveTest : public PreviewTest {
       previousNames.push_back(previous);
       return answer;
     };
+    // The question before a file is replaced, answered as the test says (yes unless told).
+    replaceWatch.setInterval(10);
+    QObject::connect(&replaceWatch, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->objectName() != TForm2::kReplaceBox) return;
+      replaceQuestions.append(box->text());
+      EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+      box->button(replaceAnswer)->click();
+    });
+    replaceWatch.start();
   }
   void Save(const QString& name) {
     answer = name;
@@ -485,6 +499,9 @@ class SaveTest : public PreviewTest {
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(Form2->isVisible());
   }
+  QTimer replaceWatch;
+  QMessageBox::StandardButton replaceAnswer = QMessageBox::Yes;
+  QStringList replaceQuestions;
   QString Path(const QString& name) const { return folder.filePath(name); }
 
   QTemporaryDir folder;
@@ -503,29 +520,30 @@ TEST_F(SaveTest, SavesABmpThatReadersDecodeUnderTheForcedName) {
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(support::SameNumber(*decoded, "4006381333931")) << *decoded;
 
-    // Another extension keeps its name and still gets a BMP.
-    Save(Path("codice.png"));
-    EXPECT_TRUE(Contents(Path("codice.png")).startsWith("BM"));
-    const auto png = support::ReadImageWithStb(Path("codice.png").toStdString());
-    ASSERT_TRUE(png.has_value());
-    EXPECT_TRUE(*png == Form2->Picture());
+    // Another extension, not one of a format offered, keeps its name and still gets a BMP.
+    Save(Path("codice.img"));
+    EXPECT_TRUE(Contents(Path("codice.img")).startsWith("BM"));
+    const auto img = support::ReadImageWithStb(Path("codice.img").toStdString());
+    ASSERT_TRUE(img.has_value());
+    EXPECT_TRUE(*img == Form2->Picture());
 
-    // An existing file is replaced without a question.
+    // An existing file is replaced once the user agrees.
     Form2->SpinEdit1->SetValue(100);
     Save(Path("codice"));
+    EXPECT_EQ(replaceQuestions.size(), 1);
     const auto replaced = support::ReadImageWithStb(Path("codice.bmp").toStdString());
     ASSERT_TRUE(replaced.has_value());
     EXPECT_TRUE(*replaced == Draw("4006381333931", 100, 6).Picture);
 
     // Cancelling writes nothing and forgets nothing.
     Save(QString());
-    EXPECT_EQ(Entries(folder.path()), QStringList({"codice.bmp", "codice.png"}));
+    EXPECT_EQ(Entries(folder.path()), QStringList({"codice.bmp", "codice.img"}));
     EXPECT_EQ(ErrorBox(), nullptr);
   });
   // The dialog starts from the name chosen before, also in the next showing.
   WhileShown("21000249", [&] { Save(QString()); });
   EXPECT_EQ(previousNames,
-            QStringList({"", Path("codice"), Path("codice.png"), Path("codice"), Path("codice")}));
+            QStringList({"", Path("codice"), Path("codice.img"), Path("codice"), Path("codice")}));
 }
 
 TEST_F(SaveTest, FailedSavesReportTheFileAndKeepWhatWasThere) {
@@ -646,6 +664,11 @@ TEST_F(SaveTest, RefusalsAreShownAndNothingIsReplaced) {
 #endif
 
 TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilters) {
+  // Qt's Italian texts, as the program loads them at start.
+  QTranslator italian;
+  ASSERT_TRUE(
+      italian.load(QStringLiteral("qt_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+  QCoreApplication::installTranslator(&italian);
   Form2->ChooseSaveName = [](QWidget* parent, const QString& previous) {
     return TForm2::AskSaveName(parent, previous, &Form2->SaveFilter);
   };
@@ -668,6 +691,15 @@ TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilters) {
         EXPECT_EQ(dialog->selectedNameFilter(), selectedBefore);
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        // Qt's columns fit their Italian captions ("Dimensione" is wider than Qt's "128.88 GB").
+        if (auto* view = dialog->findChild<QTreeView*>()) {
+          const QHeaderView* header = view->header();
+          EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Dimensione");
+          for (int section = 0; section < header->count(); ++section)
+            EXPECT_GE(header->sectionSize(section), header->sectionSizeHint(section)) << section;
+        } else {
+          ADD_FAILURE() << "no file list";
+        }
         dialog->selectNameFilter(filter);
         dialog->selectFile(Path("dialogo"));
         static_cast<QDialog*>(dialog)->accept();
@@ -682,7 +714,85 @@ TEST_F(SaveTest, TheRealDialogAsksWithItsTitleAndFilters) {
     answerWith("PDF (*.pdf)", "Bitmap (*.bmp)");
     EXPECT_TRUE(Contents(Path("dialogo.pdf")).startsWith("%PDF-"));
     EXPECT_EQ(Form2->SaveFilter, "PDF (*.pdf)");
+    EXPECT_TRUE(replaceQuestions.isEmpty());
     answerWith("Bitmap (*.bmp)", "PDF (*.pdf)");
+    EXPECT_EQ(replaceQuestions.size(), 1);  // dialogo.bmp is there since the first answer
+  });
+  QCoreApplication::removeTranslator(&italian);
+}
+
+// "Salva" asks before it replaces a file, about the file it would really write (the name typed
+// with the extension it gets), and "No" leaves the file as it was.
+TEST_F(SaveTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
+  auto question = [](const QString& file) {
+    return QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(file);
+  };
+  WhileShown("5901234123457", [&] {
+    const QString file = Path("etichetta.bmp");
+    {
+      QFile old(file);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("vecchia etichetta");
+    }
+    replaceAnswer = QMessageBox::No;
+    Save(file);
+    EXPECT_EQ(replaceQuestions, QStringList{question("etichetta.bmp")});
+    EXPECT_EQ(Contents(file), "vecchia etichetta");
+    EXPECT_TRUE(ErrorBox() == nullptr || !ErrorBox()->isVisible());
+    // Typed without its extension: the question names the file that "Salva" would replace.
+    Save(Path("etichetta"));
+    EXPECT_EQ(replaceQuestions.size(), 2);
+    EXPECT_EQ(replaceQuestions.back(), question("etichetta.bmp"));
+    EXPECT_EQ(Contents(file), "vecchia etichetta");
+    EXPECT_EQ(Entries(folder.path()), QStringList{"etichetta.bmp"});
+
+    replaceAnswer = QMessageBox::Yes;
+    Save(Path("etichetta"));
+    EXPECT_EQ(replaceQuestions.size(), 3);
+    const auto read = support::ReadImageWithStb(file.toStdString());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == Form2->Picture());
+    // A new name asks nothing.
+    Save(Path("altra.png"));
+    EXPECT_EQ(replaceQuestions.size(), 3);
+    EXPECT_TRUE(Contents(Path("altra.png")).startsWith("\x89PNG"));
+  });
+}
+
+// A name that ends in the extension of an offered format is written in that format under that
+// name, whatever the filter; the filter decides only for other names (BMP then adds ".bmp" to a
+// name without a dot, the other formats add their extension).
+TEST_F(SaveTest, TheNameTypedAndTheContentAgree) {
+  const struct {
+    const char* filter;
+    const char* typed;
+    const char* written;
+    QByteArray start;
+  } cases[] = {
+      {"Bitmap (*.bmp)", "prova.png", "prova.png", "\x89PNG"},
+      {"PNG (*.png)", "prova2.bmp", "prova2.bmp", "BM"},
+      {"PNG (*.png)", "prova3.PDF", "prova3.PDF", "%PDF-"},
+      {"Bitmap (*.bmp)", "prova4.Svg", "prova4.Svg", "<?xml"},
+      {"SVG (*.svg)", "prova5.eps", "prova5.eps", "%!PS-Adobe"},
+      {"PDF (*.pdf)", "prova6.png", "prova6.png", "\x89PNG"},
+      {"Bitmap (*.bmp)", "prova7", "prova7.bmp", "BM"},
+      {"Bitmap (*.bmp)", "prova8.txt", "prova8.txt", "BM"},
+      {"PNG (*.png)", "prova9.v2", "prova9.v2.png", "\x89PNG"},
+      {"EPS (*.eps)", "prova10", "prova10.eps", "%!PS-Adobe"},
+      {"SVG (*.svg)", "prova11.png.txt", "prova11.png.txt.svg", "<?xml"},
+  };
+  WhileShown("96385074", [&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      const QStringList before = Entries(folder.path());
+      Form2->SaveFilter = c.filter;
+      Save(Path(c.typed));
+      QStringList added = Entries(folder.path());
+      for (const QString& name : before) added.removeOne(name);
+      EXPECT_EQ(added, QStringList{c.written});
+      EXPECT_TRUE(Contents(Path(c.written)).startsWith(c.start)) << c.filter;
+    }
+    EXPECT_TRUE(replaceQuestions.isEmpty());
   });
 }
 
