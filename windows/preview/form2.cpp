@@ -334,7 +334,8 @@ namespace {
 // The offered kind whose extension the name ends with, if any.
 std::optional<FileKind> OfferedKindOfName(const QString& name) {
   const std::optional<FileKind> kind = KindFromFileName(name.toUtf8().toStdString());
-  if (kind && InfoOf(*kind).available) return kind;
+  if (kind && TForm2::SaveFilters().contains(QString::fromStdString(DialogFilter(*kind))))
+    return kind;
   return std::nullopt;
 }
 
