@@ -116,9 +116,13 @@ void TForm1::BuildPanel1() {
   for (int index : kTileStacking) {
     const auto& tile = publisher::kTiles[index];
     const QString name = QStringLiteral("Image_Tile%1").arg(index + 1);
-    const std::u16string hint = publisher::TileHint(tile);
+    // Without an address a tile promises nothing: no download badge, no description of another
+    // program; a click shows this program's information.
+    const bool linked = !tile.url.empty();
+    const std::u16string hint = linked ? publisher::TileHint(tile) : std::u16string();
     Image_TileSmall[index] =
         MakeImage(Panel1, name + QStringLiteral("Small"), publisher::kDownloadBadge, hint);
+    Image_TileSmall[index]->setVisible(linked);
     Image_Tile[index] = MakeImage(Panel1, name, tile.picture, hint);
     anchors->Place(Image_TileSmall[index], kTileLayout[index].small, kLeft | kBottom);
     anchors->Place(Image_Tile[index], kTileLayout[index].large, kLeft | kBottom);

@@ -359,9 +359,18 @@ TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i + 1);
     const auto& tile = publisher::kTiles[i];
-    const QString hint = QString::fromStdU16String(publisher::TileHint(tile));
     ImageBox* large = Form1->Image_Tile[i];
     ImageBox* small = Form1->Image_TileSmall[i];
+    outcome.Expect(tile.url, [&] { QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40}); });
+    if (tile.url.empty()) {
+      // No address, no promise: neither the download badge nor another program's description.
+      EXPECT_FALSE(small->isVisible());
+      EXPECT_TRUE(large->toolTip().isEmpty());
+      EXPECT_EQ(TopmostAt(small, {44, 22}).second, nullptr);
+      continue;
+    }
+    const QString hint = QString::fromStdU16String(publisher::TileHint(tile));
+    EXPECT_TRUE(small->isVisible());
     EXPECT_EQ(large->toolTip(), hint);
     EXPECT_EQ(small->toolTip(), hint);
     EXPECT_EQ(hint, Text(tile.name) + QStringLiteral(" - ") + Text(tile.description));
@@ -369,8 +378,6 @@ TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
     // Where the two overlap the large picture lies on top; below that the small one shows.
     EXPECT_EQ(TopmostAt(small, {44, 5}).second, large);
     EXPECT_EQ(TopmostAt(small, {44, 22}).second, small);
-
-    outcome.Expect(tile.url, [&] { QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40}); });
     outcome.Expect(tile.url, [&] { QTest::mouseClick(small, Qt::LeftButton, {}, {44, 22}); });
   }
 
