@@ -522,7 +522,9 @@ int Main(int argc, const char* const* argv) {
   // Sizes no picture can have were refused with the options.
   if (!o.pattern) {
     if (sizes.physical && !o.quiet) Report(sizes.achieved);
+    if (!sizes.reduction.empty() && !o.quiet) Report(sizes.reduction);
     if (!sizes.warning.empty()) Error(sizes.warning);
+    if (!sizes.reductionWarning.empty()) Error(sizes.reductionWarning);
   }
   if (o.report) g_report.emplace();
   int status = o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);

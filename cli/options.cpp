@@ -393,6 +393,16 @@ std::string Decimal(double v, int decimals) {
   return s;
 }
 
+// A resolution as the reports give it: "300", "203,5".
+std::string DpiText(double dpi) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", dpi);
+  std::string s = buf;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
 // Whole dots for a length in millimetres at the resolution, saturating far beyond any picture.
 std::int32_t Dots(double mm, double dpi) {
   return RoundToInt32(static_cast<long double>(mm * dpi / 25.4));
@@ -404,14 +414,91 @@ bool OnlyExactVectorFiles(const Options& o) {
   return o.layout == SymbolLayout::Gs1 && !o.dpi && format && IsVector(*format);
 }
 
-// Sizes no picture can have, as the user gave them (a module from --x or --magnification is at
-// least one dot).
+// The X asked in millimetres, by --x or --magnification, or the nominal X of the gs1 layout;
+// nothing when the module is given in pixels (or left to the screen layout's default).
+std::optional<double> AskedXMm(const Options& o) {
+  if (o.xMm) return *o.xMm;
+  if (o.magnification) return kNominalModuleMm * *o.magnification / 100;
+  if (!o.module && o.layout == SymbolLayout::Gs1) return kNominalModuleMm;
+  return std::nullopt;
+}
+
+// GS1's range for X: 80 to 200 % of the nominal 0.330 mm.
+constexpr double kLeastXMm = kNominalModuleMm * 0.8;
+constexpr double kMostXMm = kNominalModuleMm * 2;
+bool InGs1Range(double xMm) {
+  return xMm >= kLeastXMm - 1e-9 && xMm <= kMostXMm + 1e-9;
+}
+
+// Whole dots for an X asked in millimetres: among the counts whose X lies inside the GS1 range,
+// the one closest to the request; only when the request is outside the range, or no whole count
+// lies inside it, the nearest count (which the report then warns about). Nothing when that would
+// be less than the request's one dot: a module narrower than a dot cannot be drawn as asked.
+std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi) {
+  const double asked = xMm * dpi / 25.4;
+  if (InGs1Range(xMm)) {
+    const double first = std::ceil(kLeastXMm * dpi / 25.4 - 1e-9);
+    const double last = std::floor(kMostXMm * dpi / 25.4 + 1e-9);
+    if (first <= last)
+      return static_cast<std::int32_t>(std::clamp(std::nearbyint(asked), first, last));
+  }
+  if (!(asked >= 1 - 1e-9)) return std::nullopt;
+  return RoundToInt32(static_cast<long double>(asked));
+}
+
+// The module in whole dots as the options ask for it, or why it cannot be drawn.
+struct ModuleChoice {
+  std::int32_t dots = kDefaultModuleWidth;
+  Error refusal;
+};
+ModuleChoice ChooseModule(const Options& o) {
+  const double dpi = o.dpi.value_or(kScreenDpi);
+  if (const std::optional<double> x = AskedXMm(o)) {
+    if (const std::optional<std::int32_t> dots = ModuleDotsFor(*x, dpi)) return {*dots, {}};
+    // A vector file drawn exactly keeps any X; its raster size is at least one dot.
+    if (OnlyExactVectorFiles(o)) return {1, {}};
+    const std::string asked = o.magnification ? "--magnification " + Decimal(*o.magnification, 0) +
+                                                    " (X = " + Decimal(*x, 4) + " mm)"
+                                              : "--x " + Decimal(*x, 4) + " mm";
+    return {0, Error(asked + " è meno di un punto a " + Decimal(dpi, 0) + " dpi (un punto è " +
+                     Decimal(25.4 / dpi, 3) + " mm)")};
+  }
+  if (o.module) return {*o.module, {}};
+  return {};
+}
+
+// Dots the bars lose to a reduction asked in millimetres.
+std::int32_t ReductionDots(double reductionMm, double dpi) {
+  return Dots(reductionMm, dpi);
+}
+
+// Sizes no picture can have, as the user gave them.
 Error CheckSizes(const Options& o) {
   const bool gs1 = o.layout == SymbolLayout::Gs1;
   // The screen layout's height holds the digits' band too.
   const std::int32_t least = gs1 ? 1 : kMaxUndrawnBarHeight + 1;
   if (o.module && *o.module <= 0)
     return Error("--module vuole almeno 1 pixel, non " + std::to_string(*o.module));
+  const ModuleChoice module = ChooseModule(o);
+  if (module.refusal) return module.refusal;
+  // The narrowest bar, one module wide, must keep more than half a module and at least a dot.
+  if (o.reductionMm && *o.reductionMm > 0) {
+    const std::string asked = "--reduction " + Decimal(*o.reductionMm, 3) + " mm";
+    if (OnlyExactVectorFiles(o)) {
+      const double x = AskedXMm(o).value_or(kNominalModuleMm);  // --module: the nominal X
+      if (*o.reductionMm >= x / 2 - 1e-12)
+        return Error(asked + " lascia alla barra più stretta metà modulo o meno (X = " +
+                     Decimal(x, 3) + " mm): deve restare meno di " + Decimal(x / 2, 3) + " mm");
+    } else {
+      const double dpi = o.dpi.value_or(kScreenDpi);
+      const std::int32_t cut = ReductionDots(*o.reductionMm, dpi);
+      const std::int64_t left = std::int64_t{module.dots} - cut;
+      if (left < 1 || 2 * left <= module.dots)
+        return Error(asked + " toglie " + std::to_string(cut) + (cut == 1 ? " punto" : " punti") +
+                     " su " + std::to_string(module.dots) + " a " + Decimal(dpi, 0) +
+                     " dpi: la barra più stretta resterebbe di metà modulo o meno");
+    }
+  }
   if (o.height && *o.height < least)
     return Error(gs1 ? "--height vuole almeno 1 pixel, non " + std::to_string(*o.height)
                      : "--height vuole più di " + std::to_string(kMaxUndrawnBarHeight) +
@@ -568,18 +655,9 @@ ResolvedSizes ResolveSizes(const Options& o) {
       ro.HeightMm = *o.height * 25.4 / ro.Dpi;
   }
 
-  // Whole dots, as Dots gives them.
-  std::int32_t module = kDefaultModuleWidth;
+  // Whole dots (refusals were made with the options).
+  const std::int32_t module = std::max(1, ChooseModule(o).dots);
   const bool physicalModule = o.xMm || o.magnification;
-  if (o.xMm) {
-    module = std::max(1, Dots(*o.xMm, ro.Dpi));
-  } else if (o.magnification) {
-    module = std::max(1, Dots(kNominalModuleMm * *o.magnification / 100, ro.Dpi));
-  } else if (o.module) {
-    module = *o.module;
-  } else if (gs1) {
-    module = std::max(1, Dots(kNominalModuleMm, ro.Dpi));
-  }
   ro.ModuleWidth = module;
 
   // Nothing: the layout's own (SymbolSettings::BarHeight).
@@ -595,19 +673,39 @@ ResolvedSizes ResolveSizes(const Options& o) {
   if (module >= 1) {
     const double x = exact ? *ro.ModuleMm : module * 25.4 / ro.Dpi;
     const double percent = x / kNominalModuleMm * 100;
-    char dpi[32];
-    std::snprintf(dpi, sizeof dpi, "%g", ro.Dpi);
-    std::string dpiText = dpi;
-    for (char& c : dpiText)
-      if (c == '.') c = ',';
+    const std::string dpiText = DpiText(ro.Dpi);
     r.achieved = "X = " + Decimal(x, 3) + " mm (" + Decimal(percent, 0) + " %)" +
                  (exact ? std::string(", esatto nel file vettoriale")
                         : " a " + dpiText + " dpi, " + std::to_string(module) +
                               (module == 1 ? " punto" : " punti"));
     // A module the user chose in pixels for the screen layout is not a print size.
-    if ((gs1 || physicalModule) && (percent < 80 - 1e-9 || percent > 200 + 1e-9))
+    if ((gs1 || physicalModule) && !InGs1Range(x))
       r.warning = "attenzione: " + r.achieved +
                   " è fuori dall'intervallo GS1 (dall'80 al 200 %, X da 0,264 a 0,660 mm)";
+  }
+  if (o.reductionMm && *o.reductionMm > 0) {
+    if (exact) {
+      r.reduction = "riduzione " + Decimal(ro.ReductionMm, 3) + " mm, esatta nel file vettoriale";
+    } else {
+      // Whole dots: every file of the run, raster or vector, narrows the bars by the same.
+      const std::int32_t cut = ReductionDots(*o.reductionMm, ro.Dpi);
+      ro.ReductionMm = cut * 25.4 / ro.Dpi;
+      // The raster takes half the dots from each edge; an odd one more from the right edge.
+      const std::string edges =
+          cut == 0   ? ""
+          : cut == 1 ? ", tolto dal bordo destro di ogni barra"
+          : cut % 2  ? ", " + std::to_string(cut / 2) + " dal bordo sinistro e " +
+                          std::to_string(cut - cut / 2) + " dal destro di ogni barra"
+                    : ", " + std::to_string(cut / 2) + " per bordo";
+      r.reduction = "riduzione " + Decimal(ro.ReductionMm, 3) + " mm a " + DpiText(ro.Dpi) +
+                    " dpi, " + std::to_string(cut) + (cut == 1 ? " punto" : " punti") + edges;
+      if (cut == 0) {
+        const std::string zero = "attenzione: --reduction " + Decimal(*o.reductionMm, 3) +
+                                 " mm è meno di mezzo punto a " + DpiText(ro.Dpi) +
+                                 " dpi: le barre non sono ridotte";
+        r.reductionWarning = zero;
+      }
+    }
   }
   return r;
 }

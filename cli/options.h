@@ -84,7 +84,11 @@ struct ResolvedSizes {
   BatchSettings render;
   bool physical = false;  // a physical size or the gs1 layout was asked for: report what came out
   std::string achieved;   // "X = 0,339 mm (103 %) a 300 dpi, 4 punti"
-  std::string warning;    // set when the magnification lies outside 80-200 %
+  // "riduzione 0,085 mm a 300 dpi, 1 punto, tolto dal bordo destro di ogni barra"; empty without
+  // --reduction
+  std::string reduction;
+  std::string warning;           // set when X lies outside 80-200 %
+  std::string reductionWarning;  // set when the reduction asked is below half a dot
 };
 ResolvedSizes ResolveSizes(const Options& options);
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -88,13 +90,13 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
     int depth;  // 0: the format's default
     int fileDepth;
   } cases[] = {
-      {"4006381333931", {"--magnification", "80"}, 300, 3, "a.bmp", 1, 1},     // 0.264 mm
-      {"96385074", {"--magnification", "100"}, 203, 3, "b.png", 8, 8},         // 0.330 mm
-      {"036000291452", {"--magnification", "200"}, 600, 16, "c.png", 1, 1},    // 0.660 mm
+      {"4006381333931", {"--magnification", "80"}, 300, 4, "a.bmp", 1, 1},     // 0.339 mm
+      {"96385074", {"--magnification", "100"}, 203, 3, "b.png", 8, 8},         // 0.375 mm
+      {"036000291452", {"--magnification", "200"}, 600, 15, "c.png", 1, 1},    // 0.635 mm
       {"4006381333931", {"--x", "0,33", "--marks"}, 300, 4, "d.bmp", 24, 24},  // decimal comma
       {"96385074", {"--marks"}, 96, 1, "e.bmp", 8, 8},                         // nominal at 96 dpi
       {"5901234123457", {"--x", "0.33"}, 600, 8, "f.png", 24, 24},
-      {"96385074", {"--magnification", "80"}, 600, 6, "g.png", 0, 8},
+      {"96385074", {"--magnification", "80"}, 600, 7, "g.png", 0, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -106,7 +108,7 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
     args.push_back(c.code);
     const auto r = RunCli(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    // The module is a whole number of dots: 80 % at 300 dpi comes out as 77 %, and says so.
+    // The module is a whole number of dots inside the GS1 range: 80 % at 300 dpi is 4 dots.
     const double percent = c.dots * 25.4 / c.dpi / 0.33 * 100;
     EXPECT_EQ(r.err.empty(), percent >= 80 && percent <= 200) << r.err;
     const std::string report = " a " + std::to_string(c.dpi) + " dpi, " + std::to_string(c.dots) +
@@ -161,37 +163,142 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
   }
 }
 
-TEST_F(Print, ReductionNarrowsEveryBarByWholeDotsAndLeavesOne) {
+// X asked by magnification or in millimetres at three printer resolutions: whenever a whole number
+// of dots puts X inside 80-200 %, the X measured from the pixels is inside, it is the whole number
+// closest to the request, and the report line gives that X; otherwise the nearest, with a warning.
+TEST_F(Print, XIsTheWholeNumberOfDotsInsideTheGs1RangeClosestToTheRequest) {
+  if (!testing::kHaveMagick) GTEST_SKIP() << "needs ImageMagick";
+  struct Case {
+    int dpi;
+    std::vector<std::string> size;
+    int dots;  // expected module, whole dots
+  } cases[] = {
+      // 203 dpi: 3, 4 and 5 dots are inside (0.375 to 0.626 mm); 2 dots would be 76 %.
+      {203, {"--magnification", "80"}, 3},
+      {203, {"--magnification", "81"}, 3},
+      {203, {"--magnification", "94"}, 3},
+      {203, {"--magnification", "100"}, 3},
+      {203, {"--magnification", "199"}, 5},
+      {203, {"--magnification", "200"}, 5},
+      {203, {"--x", "0.264"}, 3},
+      {203, {"--x", "0.66"}, 5},
+      // 300 dpi: 4 to 7 dots (0.339 to 0.593 mm); 3 dots would be 77 %, 8 dots 205 %.
+      {300, {"--magnification", "80"}, 4},
+      {300, {"--magnification", "81"}, 4},
+      {300, {"--magnification", "94"}, 4},
+      {300, {"--magnification", "100"}, 4},
+      {300, {"--magnification", "199"}, 7},
+      {300, {"--magnification", "200"}, 7},
+      {300, {"--x", "0.264"}, 4},
+      {300, {"--x", "0.66"}, 7},
+      // 600 dpi: 7 to 15 dots (0.296 to 0.635 mm).
+      {600, {"--magnification", "80"}, 7},
+      {600, {"--magnification", "81"}, 7},
+      {600, {"--magnification", "94"}, 7},
+      {600, {"--magnification", "100"}, 8},
+      {600, {"--magnification", "199"}, 15},
+      {600, {"--magnification", "200"}, 15},
+      {600, {"--x", "0.264"}, 7},
+      {600, {"--x", "0.66"}, 15},
+      // Asked outside the range: drawn as near as whole dots go, with the warning.
+      {300, {"--magnification", "70"}, 3},
+      {600, {"--x", "0.8"}, 19},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = std::to_string(c.dpi) + " dpi " + c.size[0] + " " + c.size[1];
+    SCOPED_TRACE(shown);
+    const fs::path file = dir_ / "x.bmp";
+    std::vector<std::string> args = {"--layout", "gs1", "--dpi",    std::to_string(c.dpi),
+                                     "--depth",  "1",   "--output", file.string()};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    args.push_back("4006381333931");
+    const auto r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto picture = testing::ReadImageWithMagick(file);
+    ASSERT_TRUE(picture);
+    // X from the pixels: the start guard's first bar and space, and the symbol's 113 modules.
+    const std::vector<DarkRun> bars = DarkRuns(*picture, picture->Height() / 3);
+    ASSERT_GE(bars.size(), 2u);
+    EXPECT_EQ(bars[0].width, c.dots);
+    EXPECT_EQ(bars[1].from - bars[0].from - bars[0].width, c.dots);
+    EXPECT_EQ(picture->Width(), 113 * c.dots);
+    const double measuredMm = c.dots * 25.4 / c.dpi;
+    const bool inside = measuredMm >= 0.264 - 1e-9 && measuredMm <= 0.66 + 1e-9;
+    const double asked = c.size[0] == "--x" ? std::stod(c.size[1]) : std::stod(c.size[1]) * 0.0033;
+    const bool askedInside = asked >= 0.264 - 1e-9 && asked <= 0.66 + 1e-9;
+    EXPECT_EQ(inside, askedInside);
+    char report[96];
+    std::snprintf(report, sizeof report, "X = %.3f mm (%.0f %%) a %d dpi, %d punti", measuredMm,
+                  measuredMm / 0.33 * 100, c.dpi, c.dots);
+    std::string expected = report;
+    for (char& ch : expected)
+      if (ch == '.') ch = ',';
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("attenzione: X = ") != std::string::npos, !inside) << r.err;
+  }
+}
+
+// Reductions at 300 and 600 dpi with the nominal X (4 and 8 dots): refused with status 2 when the
+// narrowest bar would keep half a module or less; every accepted one narrows each bar by the
+// dots the report gives, the odd dot from the right edge, and still decodes.
+TEST_F(Print, ReductionIsReportedAsAchievedAndRefusedAtHalfAModule) {
   if (!testing::kHaveMagick)
     GTEST_SKIP() << "needs ImageMagick and zbarimg; scripts/windows.sh compares these pictures "
                     "with the Linux build's byte for byte";
-  const auto draw = [&](const std::string& name, std::vector<std::string> extra) {
-    std::vector<std::string> args = {
-        "--layout", "gs1",     "--dpi", "600",      "--x",
-        "0.33",     "--depth", "1",     "--output", (dir_ / name).string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.emplace_back("4006381333931");
-    const auto r = RunCli(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return testing::ReadImageWithMagick(dir_ / name);
+  struct Case {
+    int dpi;
+    const char* reduction;
+    int dots;  // taken from each bar; -1: refused
+    const char* report;
+  } cases[] = {
+      {300, "0.05", 1,
+       "riduzione 0,085 mm a 300 dpi, 1 punto, tolto dal bordo destro di ogni barra"},
+      {300, "0.0847", 1, "riduzione 0,085 mm a 300 dpi, 1 punto, tolto dal bordo destro"},
+      {300, "0.13", -1, "--reduction 0,130 mm toglie 2 punti su 4 a 300 dpi"},
+      {300, "0.17", -1, "toglie 2 punti su 4"},
+      {300, "0.5", -1, "toglie 6 punti su 4"},
+      {600, "0.0847", 2, "riduzione 0,085 mm a 600 dpi, 2 punti, 1 per bordo"},
+      {600, "0.12", 3, "3 punti, 1 dal bordo sinistro e 2 dal destro di ogni barra"},
+      {600, "0.15", -1, "toglie 4 punti su 8"},
+      {600, "5", -1, "la barra più stretta resterebbe di metà modulo o meno"},
+      {600, "0.02", 0, "riduzione 0,000 mm a 600 dpi, 0 punti"},
   };
-  const auto plain = draw("plain.bmp", {});
-  const auto reduced = draw("reduced.bmp", {"--reduction", "0.0847"});  // 2 dots at 600 dpi
-  const auto extreme = draw("extreme.bmp", {"--reduction", "5"});
-  ASSERT_TRUE(plain && reduced && extreme);
-  const int y = plain->Height() / 3;
-  const std::vector<DarkRun> before = DarkRuns(*plain, y);
-  const std::vector<DarkRun> after = DarkRuns(*reduced, y);
-  ASSERT_EQ(before.size(), after.size());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    EXPECT_EQ(after[i].width, before[i].width - 2) << i;
-    EXPECT_EQ(after[i].from, before[i].from + 1) << i;  // the bar keeps its centre
+  std::map<int, std::vector<DarkRun>> plain;
+  for (const int dpi : {300, 600}) {
+    const fs::path file = dir_ / ("plain-" + std::to_string(dpi) + ".bmp");
+    const auto r = RunCli({"--layout", "gs1", "--dpi", std::to_string(dpi), "--depth", "1",
+                           "--output", file.string(), "4006381333931"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto picture = testing::ReadImageWithMagick(file);
+    ASSERT_TRUE(picture);
+    plain[dpi] = DarkRuns(*picture, picture->Height() / 3);
   }
-  const std::vector<DarkRun> thinnest = DarkRuns(*extreme, y);
-  ASSERT_EQ(thinnest.size(), before.size());
-  for (const DarkRun& run : thinnest) EXPECT_EQ(run.width, 1);
-  const auto zbar = testing::DecodeWithZbar(dir_ / "reduced.bmp");
-  EXPECT_EQ(zbar, "4006381333931");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi --reduction " + c.reduction);
+    const fs::path file = dir_ / "reduced.bmp";
+    fs::remove(file);
+    const auto r = RunCli({"--layout", "gs1", "--dpi", std::to_string(c.dpi), "--depth", "1",
+                           "--reduction", c.reduction, "--output", file.string(), "4006381333931"});
+    if (c.dots < 0) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(file));
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("meno di mezzo punto") != std::string::npos, c.dots == 0) << r.err;
+    const auto picture = testing::ReadImageWithMagick(file);
+    ASSERT_TRUE(picture);
+    const std::vector<DarkRun> after = DarkRuns(*picture, picture->Height() / 3);
+    const std::vector<DarkRun>& before = plain[c.dpi];
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].width, before[i].width - c.dots) << i;
+      EXPECT_EQ(after[i].from, before[i].from + c.dots / 2) << i;  // the odd dot goes right
+    }
+    EXPECT_EQ(testing::DecodeWithZbar(file), "4006381333931");
+  }
 }
 
 TEST_F(Print, ScreenLayoutKeepsItsPixelsAndTakesTheResolutionAndPhysicalSizes) {
@@ -241,6 +348,10 @@ TEST_F(Print, MagnificationsOutsideTheGs1RangeAreDrawnWithAWarning) {
 TEST_F(Print, ImpossibleOrContradictorySizesAreRefusedWithStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--x", "0"},
+      {"--x", "0.0001"},         // less than a dot at 96 dpi
+      {"--magnification", "1"},  // the same
+      {"--layout", "gs1", "--dpi", "300", "--x", "0.05"},
+      {"--layout", "gs1", "--x", "0.339", "--reduction", "0.17"},  // the module's only dot
       {"--x", "-0.33"},
       {"--x", "nan"},
       {"--x", "1e3"},

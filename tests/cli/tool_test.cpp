@@ -189,13 +189,14 @@ TEST_F(Cli, VectorFilesFromTheFormatOrTheNameForOneCodeAndForAList) {
       {"gs1-60px", {"--height", "60", ean8}, exact, 26.73, 15.875 + 3.08, 0.33, 15.875},
       // Less than a dot at 96 dpi: refused for a picture, drawn in a vector file.
       {"gs1-0.1mm", {"--height-mm", "0.1", ean8}, exact, 26.73, 3.18, 0.33, 0.1},
-      // 0.33 mm is 4 dots at 300 dpi, 20 mm 236 (59 modules); the reduction stays exact.
+      // 0.33 mm is 4 dots at 300 dpi, 20 mm 236 (59 modules); the reduction is whole dots, as in
+      // a picture of the same run: 0.05 mm is one dot (0.085 mm), so the bar keeps 3.
       {"gs1-300dpi",
        {"--dpi", "300", "--x", "0.33", "--height-mm", "20", "--reduction", "0.05", ean13},
        "X = 0,339 mm (103 %) a 300 dpi, 4 punti",
        113 * 4 * 25.4 / 300,
        (59 + 3.08 / 0.33) * 4 * 25.4 / 300,
-       4 * 25.4 / 300 - 0.05,
+       3 * 25.4 / 300,
        59 * 4 * 25.4 / 300},
   };
   for (const Gs1Row& row : gs1Rows) {
