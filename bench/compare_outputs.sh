@@ -12,6 +12,10 @@
 # no RGB or CMYK colour operator. A vector file's report line now gives its page in millimetres
 # ("Dimensioni: 37,29 x 25,93 mm" for "Dimensioni: 113x79"), so that line is left out of the
 # standard output compared for vector runs.
+# Three of the sizes below are changed by design since X is snapped into GS1's 80-200 % and the
+# reduction is whole dots for every file (203 dpi at 80 %: 3 dots, was 2; 300 dpi at 0.264 mm:
+# 4 dots, was 3, and 0.05 mm of reduction is one dot in the vector files too; 600 dpi at 200 %:
+# 15 dots, was 16): they must differ, exit as before, and are counted apart.
 # Exit status and standard output must agree too; standard error is compared and its differences
 # are listed, but only counted as warnings, since a change may word its reports differently.
 set -euo pipefail
@@ -54,8 +58,9 @@ colour_operators() {
   LC_ALL=C grep -aE -c '( (rg|RG|k|K|sc|scn)$|setrgbcolor|setcmykcolor|DeviceRGB|DeviceCMYK)' "$1" || true
 }
 vector_run=0
+expect_change=0
 
-runs=0 differ=0 warned=0
+runs=0 differ=0 warned=0 changed=0
 compare_run() {  # name, then the arguments after the binary
   local name=$1
   shift
@@ -93,7 +98,15 @@ compare_run() {  # name, then the arguments after the binary
     base=$(basename "$f")
     [ -e "$o/$base" ] || bad+=("$base new")
   done
-  if ((${#bad[@]})); then
+  if [ "$expect_change" = 1 ]; then
+    if ((${#bad[@]})) && [ "$rc_old" = "$rc_new" ]; then
+      changed=$((changed + 1))
+      echo "changed by design $name: ${bad[*]}"
+    else
+      differ=$((differ + 1))
+      echo "DIFFERS $name: expected a change of the files only, got: ${bad[*]:-none}"
+    fi
+  elif ((${#bad[@]})); then
     differ=$((differ + 1))
     echo "DIFFERS $name: ${bad[*]} (codicebarre-cli $*)"
   elif ! cmp -s "$o/stderr" "$n/stderr"; then
@@ -131,6 +144,11 @@ done
 for args in "--height 31 --module 1" "--height 500 --module 13" "--layout gs1 --dpi 203 --magnification 80" \
   "--layout gs1 --dpi 300 --x 0.264 --reduction 0.05" "--layout gs1 --height-mm 20 --marks" \
   "--layout gs1 --dpi 600 --magnification 200 --depth 1"; do
+  case $args in
+    *"--dpi 203 --magnification 80"* | *"--x 0.264 --reduction 0.05"* | *"--magnification 200"*)
+      expect_change=1 ;;
+    *) expect_change=0 ;;
+  esac
   for fmt in bmp png svg pdf eps; do
     case $fmt in svg | pdf | eps) vector_run=1 ;; *) vector_run=0 ;; esac
     # shellcheck disable=SC2086
@@ -138,8 +156,10 @@ for args in "--height 31 --module 1" "--height 500 --module 13" "--layout gs1 --
       -- 5901234123457
   done
   vector_run=0
+  expect_change=0
 done
 
-echo "$runs runs, $differ with different files or status, $warned with different messages only"
+echo "$runs runs, $differ with different files or status, $warned with different messages only," \
+  "$changed changed by design"
 echo "files in $work"
 [ "$differ" -eq 0 ]
