@@ -111,27 +111,49 @@ std::string Pattern(const std::string& code) {
   return std::string(EncodeCode(SymbologyOf(text), text).Pattern.View());
 }
 
-// The code to draw under the check mode, or why it is refused.
+// The code to draw under the check mode, or why it is refused, with what was said about it.
 struct CheckedCode {
   std::string code;
   codicebarre::Error error;
+  std::vector<std::string> notes;  // what the rule changed (blanks removed)
+  std::string warning;             // drawn, but not the number it should be
 };
 
 CheckedCode Checked(const std::string& code, CheckMode mode) {
-  if (mode == CheckMode::None) return {code, {}};
-  std::u16string text = FromUtf8(code);
-  if (mode == CheckMode::Add) {
-    if (codicebarre::Error why = CompleteCheckDigit(&text)) {
-      // A number of the right length whose check digit is wrong fails its verification.
-      if (CheckCode(text).status == CheckDigitVerdict::Status::WrongDigit)
-        return {{}, codicebarre::Error("verifica: " + why.message())};
-      return {{}, std::move(why)};
-    }
-    return {ToUtf8(text), {}};
+  CheckedCode checked;
+  checked.code = code;
+  // Only --check none draws any text as the encoder encodes it.
+  if (mode == CheckMode::None) return checked;
+  const CodeReading reading = ReadCode(FromUtf8(code));
+  if (reading.Trimmed) checked.notes.emplace_back(kBlanksRemoved);
+  std::u16string text = reading.Code;
+  checked.code = ToUtf8(text);
+  switch (mode) {
+    case CheckMode::None:
+    case CheckMode::Warn:
+      if (reading.Refusal)
+        checked.error = reading.Refusal;
+      else if (!reading.Warning.empty())
+        checked.warning = "attenzione: " + reading.Warning + ": disegnato come è scritto";
+      break;
+    case CheckMode::Add:
+      if (codicebarre::Error why = CompleteCheckDigit(&text, &checked.warning)) {
+        // A number of the right length whose check digit is wrong fails its verification.
+        if (CheckCode(text).status == CheckDigitVerdict::Status::WrongDigit)
+          checked.error = codicebarre::Error("verifica: " + why.message());
+        else
+          checked.error = std::move(why);
+      } else {
+        checked.code = ToUtf8(text);
+        if (!checked.warning.empty()) checked.warning = "attenzione: " + checked.warning;
+      }
+      break;
+    case CheckMode::Verify:
+      if (const codicebarre::Error v = VerifyCheckDigit(text))
+        checked.error = codicebarre::Error("verifica: " + v.message());
+      break;
   }
-  if (const codicebarre::Error v = VerifyCheckDigit(text))
-    return {{}, codicebarre::Error("verifica: " + v.message())};
-  return {code, {}};
+  return checked;
 }
 
 // "riga 7 (\"123\")", the place a message is about.
@@ -178,6 +200,9 @@ int RunOne(const Options& o, const BatchSettings& render) {
           (o.pattern ? "" : ": nessun file scritto"));
     return 1;
   }
+  for (const std::string& note : checked.notes)
+    Notice(o, "\"" + Escaped(o.codes.front()) + "\": " + note);
+  if (!checked.warning.empty()) Error("\"" + Escaped(checked.code) + "\": " + checked.warning);
   const std::string& code = checked.code;
   if (o.pattern) {
     Print(Pattern(code));
@@ -350,6 +375,8 @@ int RunMany(const Options& o, const BatchSettings& render) {
         continue;
       }
       if (const CheckedCode checked = Checked(line.code, o.check); !checked.error) {
+        for (const std::string& note : checked.notes) Notice(o, source.Label(line) + ": " + note);
+        if (!checked.warning.empty()) Notice(o, source.Label(line) + ": " + checked.warning);
         Print(Pattern(checked.code));
       } else {
         Error(source.Label(line) + " (\"" + Escaped(line.code) + "\"): " + checked.error.message());
@@ -394,7 +421,7 @@ int RunMany(const Options& o, const BatchSettings& render) {
   Progress progress(stderr, showProgress);
   std::size_t total = source.Total();
   progress.SetTotal(total);
-  std::size_t written = 0, failed = 0, invalid = 0, done = 0;
+  std::size_t written = 0, failed = 0, invalid = 0, wrongDigit = 0, done = 0;
   auto report = [&](const BatchItem& item, const BatchResult& result) {
     ++done;
     if (result.error) progress.Clear();
@@ -442,6 +469,11 @@ int RunMany(const Options& o, const BatchSettings& render) {
         item.refused = std::move(checked.error);
       } else {
         item.code = std::move(checked.code);
+        for (std::string& note : checked.notes) item.warnings.push_back(std::move(note));
+        if (!checked.warning.empty()) {
+          ++wrongDigit;
+          item.warnings.push_back(std::move(checked.warning));
+        }
         const FileNamer::Choice choice = namer.Next(item.code, line.name);
         if (!choice.refusal) {
           item.format = choice.format;
@@ -474,8 +506,12 @@ int RunMany(const Options& o, const BatchSettings& render) {
                        " e nessun file scritto, "
                  : Counted(written, "file scritto", "file scritti") + ", ";
     summary += Counted(failed, "non riuscito", "non riusciti");
-    if (o.check != CheckMode::None)
+    if (o.check == CheckMode::Verify || o.check == CheckMode::Add ||
+        (o.check == CheckMode::Warn && invalid > 0))
       summary += ", " + Counted(invalid, "codice non valido", "codici non validi");
+    if (wrongDigit > 0)
+      summary += ", " + Counted(wrongDigit, "con cifra di controllo errata",
+                                "con cifra di controllo errata");
     platform::WriteText(stderr, summary + "\n");
   }
   return status;

@@ -4,7 +4,9 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/check_digit.h"
 #include "util/system_reason.h"
+#include "util/unicode.h"
 
 namespace codicebarre::cli {
 
@@ -47,7 +49,40 @@ bool ListReader::Fill() {
   return true;
 }
 
+namespace {
+
+// A row that holds an EAN number in its code cell.
+bool HoldsEanNumber(const ListLine& line) {
+  return line.header.empty() && line.error.empty() && !ReadCode(FromUtf8(line.code)).Refusal;
+}
+
+}  // namespace
+
 bool ListReader::Next(ListLine* line) {
+  if (pending_) {
+    *line = std::move(*pending_);
+    pending_.reset();
+    return true;
+  }
+  if (!NextRecord(line)) return false;
+  if (!first_) return true;
+  first_ = false;
+  if (!detect_header_ || !line->header.empty() || !line->error.empty() || HoldsEanNumber(*line))
+    return true;
+  // A title with digits in it ("EAN13") is no code: the next row tells.
+  ListLine next;
+  if (!NextRecord(&next)) return true;
+  if (HoldsEanNumber(next)) {
+    ListLine header;
+    header.number = line->number;
+    header.header = line->name.empty() ? line->code : line->code + " " + line->name;
+    *line = std::move(header);
+  }
+  pending_ = std::move(next);
+  return true;
+}
+
+bool ListReader::NextRecord(ListLine* line) {
   ListRecord record;
   while (!parser_.Next(&record)) {
     if (!parser_.Failure().empty() || !Fill()) {

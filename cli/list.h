@@ -4,6 +4,7 @@
 // length takes the same memory.
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,16 @@ class ListReader {
  public:
   explicit ListReader(std::istream& in, ListLayout layout = {},
                       ListEncoding encoding = ListEncoding::kDetect)
-      : in_(in), raw_(64 * 1024), decoder_(encoding), parser_(std::move(layout)) {}
+      : in_(in),
+        raw_(64 * 1024),
+        decoder_(encoding),
+        detect_header_(layout.header == ListHeader::kDetect && layout.code.number != 0 &&
+                       (!layout.name || layout.name->number != 0)),
+        parser_(std::move(layout)) {}
 
   // The next record that is not blank (or the skipped header); false at the end of the list or
-  // when reading fails or stops (ReadError() then tells why).
+  // when reading fails or stops (ReadError() then tells why). Unless --header says, a first row
+  // whose code is no EAN number ("EAN13") is the header when the row after it holds one.
   bool Next(ListLine* line);
   const Error& ReadError() const { return read_error_; }
   // Reading stopped on --columns asking for what the list does not have (ReadError() says
@@ -48,10 +55,15 @@ class ListReader {
  private:
   // Feeds the parser the next piece of the file; false at its end.
   bool Fill();
+  // The parser's next record as a line.
+  bool NextRecord(ListLine* line);
 
   std::istream& in_;
   std::vector<char> raw_;
   ListTextDecoder decoder_;
+  bool detect_header_;
+  bool first_ = true;
+  std::optional<ListLine> pending_;  // the row read after the first, to decide on a header
   CsvListParser parser_;
   std::string text_;
   bool eof_ = false;

@@ -20,7 +20,7 @@ const char* const kUsage =
     "Disegna codici EAN-13, UPC-A ed EAN-8. CODICE di 13 cifre: EAN-13; di 12 cifre:\n"
     "un numero UPC-A con la sua cifra di controllo, disegnato come EAN-13 con uno 0\n"
     "davanti (con --check add invece 12 cifre sono un EAN-13 senza cifra di\n"
-    "controllo); di 8 cifre: EAN-8. Oltre 8 caratteri il codice è un EAN-13.\n"
+    "controllo); di 8 cifre: EAN-8. Gli spazi prima e dopo il codice sono tolti.\n"
     "Senza --output ogni codice va in CODICE.bmp nella cartella di --out-dir (se\n"
     "manca: quella corrente).\n"
     "\n"
@@ -82,7 +82,12 @@ const char* const kUsage =
     "  --copies N            copie di ogni etichetta\n"
     "\n"
     "Cifra di controllo\n"
-    "  --check none          disegna il codice come è scritto (predefinito)\n"
+    "  --check warn          rifiuta (file non scritto) ciò che non è un numero di\n"
+    "                        13, 12 o 8 cifre; una cifra di controllo errata è\n"
+    "                        disegnata come è scritta, con un avviso (predefinito)\n"
+    "  --check none          disegna qualsiasi testo come lo codifica il programma:\n"
+    "                        oltre 8 caratteri un EAN-13, i caratteri che non sono\n"
+    "                        cifre valgono 0\n"
     "  --check verify        rifiuta i codici senza cifra di controllo corretta o che\n"
     "                        non hanno 13, 12 o 8 cifre; il file non viene scritto\n"
     "  --check add           aggiunge la cifra di controllo a 12 cifre (EAN-13), 11\n"
@@ -217,14 +222,16 @@ const OptionDef kOptionTable[] = {
     {"--check", 0, true,
      [](Options& o, std::string_view v) {
        const std::string lower = AsciiLower(v);
-       if (lower == "none") {
+       if (lower == "warn") {
+         o.check = CheckMode::Warn;
+       } else if (lower == "none") {
          o.check = CheckMode::None;
        } else if (lower == "verify") {
          o.check = CheckMode::Verify;
        } else if (lower == "add") {
          o.check = CheckMode::Add;
        } else {
-         return Error("--check vuole none, verify o add, non " + Quoted(v));
+         return Error("--check vuole warn, none, verify o add, non " + Quoted(v));
        }
        return Error();
      }},

@@ -16,6 +16,7 @@ namespace codicebarre::cli {
 
 // What --check does with the check digit.
 enum class CheckMode {
+  Warn,    // refuse what is not an EAN number, draw a wrong check digit with a warning
   None,    // draw what is typed
   Verify,  // refuse a code whose check digit is wrong or that is not 8, 12 or 13 digits
   Add,     // append it to 7, 11 or 12 digits; verify 8 and 13
@@ -32,7 +33,7 @@ struct Options {
   SymbolLayout layout = SymbolLayout::Screen;
   int depth = 0;  // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
-  CheckMode check = CheckMode::None;
+  CheckMode check = CheckMode::Warn;
   ScanMode scan = ScanMode::Off;      // --scan, --scan=warn
   std::optional<std::string> report;  // --report FILE.csv: the readiness of every code
   std::optional<std::string> output;  // --output FILE: the one code's file; "-": standard output

@@ -37,7 +37,25 @@ Error VerifyCheckDigit(std::u16string_view code);
 
 // The number completed with its check digit: 12, 11 or 7 digits get it appended, 13 and 8 are
 // verified (VerifyCheckDigit); anything else is refused with the reason in *code left as it was.
-Error CompleteCheckDigit(std::u16string* code);
+// warning, when given, says when twelve digits were a valid UPC-A number already: completed they
+// are another number.
+Error CompleteCheckDigit(std::u16string* code, std::string* warning = nullptr);
+
+// The one rule for a typed code, in both programs: blanks around it are removed; anything but a
+// number of 8, 12 or 13 digits is refused (a symbol of it would scan as another number, or not at
+// all); a wrong check digit is drawn as typed, since it cannot scan as another product, with a
+// warning that names the digit expected.
+struct CodeReading {
+  std::u16string Code;  // what is drawn: the typed text without the blanks around it
+  Symbology Kind = Symbology::Ean13;
+  bool Trimmed = false;  // blanks were removed
+  Error Refusal;         // set: nothing is drawn; "Non è un codice EAN: contiene «A»"
+  std::string Warning;   // set for a wrong check digit (UTF-8)
+};
+CodeReading ReadCode(std::u16string_view typed);
+
+// The note for a code whose blanks were removed.
+inline constexpr const char* kBlanksRemoved = "spazi tolti prima e dopo il codice";
 
 // What the window says under the picture about the check digit: a short line and its
 // explanation; both empty for a valid number.

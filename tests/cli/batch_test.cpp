@@ -314,7 +314,7 @@ TEST(ListText, EncodingsAsListsAreSaved) {
 // A whole file looked at before anything is drawn: one byte that is not UTF-8 near its end makes
 // the whole list Windows-1252, so that "Ã¨" early on is read as Excel wrote it.
 TEST(ListText, AWholeFileIsCheckedBeforeReading) {
-  std::string late = "1;\xC3\xA8\n";
+  std::string late = "96385074;\xC3\xA8\n";
   for (int i = 0; i < 20000; ++i) late += "21000249\n";
   late += "2;\xE8\n";
   std::istringstream mixed(late);

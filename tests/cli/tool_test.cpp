@@ -112,12 +112,13 @@ TEST_F(Cli, FirstVersionPromisesHold) {
                                       "101001010000000000000"}));
   EXPECT_TRUE(FilesIn(dir_ / "out").empty());
 
-  r = RunCli({"--pattern", "--quiet", "--", "-1234567890128"});  // 14 characters: EAN-13
+  // Any text as the encoder encodes it, under --check none.
+  r = RunCli({"--pattern", "--quiet", "--check", "none", "--", "-1234567890128"});  // 14: EAN-13
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Lines(r.out).size(), 1u);
   EXPECT_EQ(Lines(r.out)[0].size(), 95u);
 
-  r = RunCli({"--output", (dir_ / "empty.bmp").string(), "--", ""});
+  r = RunCli({"--output", (dir_ / "empty.bmp").string(), "--check", "none", "--", ""});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Dimensioni: 434x252\n");
   EXPECT_EQ(Slurp(dir_ / "empty.bmp"), EngineBmp(""));
@@ -336,7 +337,8 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
       "12/34\n"                          // 9: unsafe character in the default name
       "1234567890128;ETICHETTA.PNG\n");  // 10: same name as line 4 but for the case
   const auto r =
-      RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs", "3"});
+      RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs", "3",
+              "--check", "none"});
   EXPECT_EQ(r.status, 1);
   // Shown with the system's own separators throughout.
   const auto out = [&](const std::string& name) {
@@ -373,8 +375,8 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
 }
 
 TEST_F(Cli, CodesOnTheCommandLineAndFromStandardInput) {
-  auto r = RunCli({"--out-dir", (dir_ / "out").string(), "--format", "png", "--", "21000249", "-5",
-                   "21000249"});
+  auto r = RunCli({"--out-dir", (dir_ / "out").string(), "--format", "png", "--check", "none", "--",
+                   "21000249", "-5", "21000249"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out).size(), 3u);
   EXPECT_EQ(Lines(r.out)[1], "codice 2: " + (dir_ / "out" / "-5.png").string());

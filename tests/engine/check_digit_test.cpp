@@ -64,7 +64,9 @@ TEST(CheckDigit, VerifyNamesTheKindAndTheDigitItShouldEndIn) {
 
   const std::vector<std::pair<std::u16string, std::string>> wrong = {
       {u"4006381333932", "EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2"},
-      {u"036000291450", "UPC-A con cifra di controllo errata: dovrebbe essere 2, non 0"},
+      {u"036000291450",
+       "UPC-A con cifra di controllo errata: dovrebbe essere 2, non 0; oppure un EAN-13 senza "
+       "cifra di controllo: 0360002914508"},
       {u"96385079", "EAN-8 con cifra di controllo errata: dovrebbe essere 4, non 9"},
   };
   for (const auto& [code, message] : wrong) {
