@@ -57,10 +57,6 @@ CheckDigitVerdict CheckCode(std::u16string_view code) {
 
 namespace {
 
-std::u16string Utf16(const std::string& ascii) {
-  return {ascii.begin(), ascii.end()};
-}
-
 bool AllDigits(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
@@ -83,8 +79,8 @@ Error VerifyCheckDigit(std::u16string_view code) {
     // since following only the first would give another product.
     const std::u16string ean13 =
         std::u16string(code) + static_cast<char16_t>(u'0' + CheckDigitFor(code));
-    message += "; oppure un EAN-13 senza cifra di controllo: " +
-               std::string(ean13.begin(), ean13.end());
+    message +=
+        "; oppure un EAN-13 senza cifra di controllo: " + std::string(ean13.begin(), ean13.end());
   }
   return Error(message);
 }
@@ -95,7 +91,8 @@ Error CompleteCheckDigit(std::u16string* code, std::string* warning) {
     if (warning && code->size() == 12 &&
         CheckCode(*code).status == CheckDigitVerdict::Status::Valid) {
       const std::string upc(code->begin(), code->end());
-      *warning = upc + " è anche un UPC-A valido: con la cifra di controllo aggiunta diventa l'EAN-13 " +
+      *warning = upc +
+                 " è anche un UPC-A valido: con la cifra di controllo aggiunta diventa l'EAN-13 " +
                  upc + static_cast<char>('0' + CheckDigitFor(*code)) + ", un altro numero";
     }
     code->push_back(static_cast<char16_t>(u'0' + CheckDigitFor(*code)));
@@ -140,8 +137,8 @@ CodeReading ReadCode(std::u16string_view typed) {
     const char16_t c = r.Code[i];
     if (c >= u'0' && c <= u'9') continue;
     if (IsBlank(c)) {
-      r.Refusal = Error(refused + (c < 0x20 ? "contiene un carattere di controllo"
-                                            : "contiene uno spazio"));
+      r.Refusal = Error(refused +
+                        (c < 0x20 ? "contiene un carattere di controllo" : "contiene uno spazio"));
     } else {
       r.Refusal = Error(refused + "contiene «" + CharacterAt(r.Code, i) + "»");
     }
@@ -156,39 +153,6 @@ CodeReading ReadCode(std::u16string_view typed) {
   }
   if (const Error wrong = VerifyCheckDigit(r.Code)) r.Warning = wrong.message();
   return r;
-}
-
-CheckDigitHint HintFor(std::u16string_view code) {
-  using Status = CheckDigitVerdict::Status;
-  const CheckDigitVerdict v = CheckCode(code);
-  const std::u16string asTyped =
-      u"Il codice \u00e8 disegnato cos\u00ec come \u00e8 stato scritto: controllatelo prima di "
-      u"stampare.";
-  CheckDigitHint hint;
-  switch (v.status) {
-    case Status::Valid:
-      break;
-    case Status::WrongDigit:
-      hint.text = u"Cifra di controllo: attesa " + Utf16(std::to_string(v.expected));
-      hint.tip = u"L'ultima cifra di questo codice " + Utf16(SymbologyName(v.kind)) + u" \u00e8 " +
-                 Utf16(std::to_string(v.typed)) + u", ma dalle cifre precedenti risulta " +
-                 Utf16(std::to_string(v.expected)) + u".\n" + asTyped;
-      break;
-    case Status::NotEan:
-      if (v.allDigits || (v.length != 8 && v.length != 12 && v.length != 13)) {
-        hint.text = v.length == 1 ? u"Non \u00e8 un codice EAN valido: 1 carattere"
-                                  : u"Non \u00e8 un codice EAN valido: " +
-                                        Utf16(std::to_string(v.length)) + u" caratteri";
-      } else {
-        hint.text = u"Non \u00e8 un codice EAN valido: non solo cifre";
-      }
-      hint.tip =
-          u"Un codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8, l'ultima delle quali \u00e8 "
-          u"la cifra di controllo; ogni carattere che non \u00e8 una cifra vale 0.\n" +
-          asTyped;
-      break;
-  }
-  return hint;
 }
 
 }  // namespace codicebarre

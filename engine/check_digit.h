@@ -57,14 +57,6 @@ CodeReading ReadCode(std::u16string_view typed);
 // The note for a code whose blanks were removed.
 inline constexpr const char* kBlanksRemoved = "spazi tolti prima e dopo il codice";
 
-// What the window says under the picture about the check digit: a short line and its
-// explanation; both empty for a valid number.
-struct CheckDigitHint {
-  std::u16string text;
-  std::u16string tip;
-};
-CheckDigitHint HintFor(std::u16string_view code);
-
 // Characters as a person counts them: a surrogate pair is one character.
 std::size_t CountCodePoints(std::u16string_view text);
 

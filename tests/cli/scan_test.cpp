@@ -67,8 +67,8 @@ class Scan : public ::testing::Test {
 TEST_F(Scan, APictureThatDoesNotReadAsItsNumberIsNotWritten) {
   // The wrong check digit and the text draw; neither reads as what was typed.
   const fs::path list = WriteList("5901234123457\n5901234123458\n96385074\nABC12345\n");
-  auto r =
-      RunCli({"--scan", "--quiet", "--check", "none", "--batch", list.string(), "--out-dir", (dir_ / "out").string()});
+  auto r = RunCli({"--scan", "--quiet", "--check", "none", "--batch", list.string(), "--out-dir",
+                   (dir_ / "out").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Written(), (std::set<std::string>{"5901234123457.bmp", "96385074.bmp"}));
   EXPECT_NE(r.err.find("riga 2 (\"5901234123458\"): non leggibile: cifra di controllo errata "

@@ -322,6 +322,110 @@ TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
   }
 }
 
+// One table of typed codes through the tool as a process, under the default --check warn: what
+// is written, what is said, the exit status. Every file written is read back, and no row gives a
+// symbol a reader takes for another number.
+TEST_F(Cli, TheInputRuleRefusesWhatIsNoEanNumberAndWarnsOfAWrongCheckDigit) {
+  const struct {
+    const char* typed;
+    const char* drawn;    // nullptr: refused, no file
+    const char* message;  // on standard error; "" for none
+    bool scans;
+  } cases[] = {
+      {"ABC", nullptr, "Non è un codice EAN: contiene «A»: nessun file scritto", false},
+      {"", nullptr, "Non è un codice EAN: nessuna cifra: nessun file scritto", false},
+      {"1234567", nullptr, "Non è un codice EAN: 7 cifre: nessun file scritto", false},
+      {"12345678901", nullptr, "Non è un codice EAN: 11 cifre: nessun file scritto", false},
+      {"40063813339312", nullptr, "Non è un codice EAN: 14 cifre: nessun file scritto", false},
+      {"40063 81333931", nullptr, "Non è un codice EAN: contiene uno spazio", false},
+      {"036000291452", "036000291452", "", true},
+      {"400638133393", "400638133393",
+       "attenzione: UPC-A con cifra di controllo errata: dovrebbe essere 0, non 3; oppure un "
+       "EAN-13 senza cifra di controllo: 4006381333931: disegnato come è scritto",
+       false},
+      {"4006381333931", "4006381333931", "", true},
+      {"4006381333932", "4006381333932",
+       "attenzione: EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2", false},
+      {" 4006381333931 ", "4006381333931", "spazi tolti prima e dopo il codice", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    const fs::path file = dir_ / "out" / "x.bmp";
+    const auto r = RunCli({"--output", file.string(), "--", c.typed});
+    EXPECT_EQ(r.status, c.drawn ? 0 : 1) << r.err;
+    EXPECT_EQ(fs::exists(file), c.drawn != nullptr);
+    if (*c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;  // one line per code
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    if (!c.drawn) continue;
+    // The file is the symbol of the code as drawn, blanks aside.
+    EXPECT_EQ(Slurp(file), EngineBmp(c.drawn));
+    const auto picture = testing::ReadImageWithStb(file);
+    ASSERT_TRUE(picture);
+    if (!testing::kHaveZxing) continue;
+    const std::optional<std::string> read = testing::DecodeWithZxing(*picture);
+    EXPECT_EQ(read.has_value(), c.scans);
+    if (read) {
+      EXPECT_TRUE(testing::SameNumber(*read, c.drawn)) << *read;
+    }
+  }
+  // --check none draws any text as before: "ABC" is the symbol of 00000000.
+  const auto r = RunCli({"--check", "none", "--output", (dir_ / "abc.bmp").string(), "--", "ABC"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "abc.bmp"), EngineBmp("ABC"));
+}
+
+// Twelve digits under verify and add: the messages name both readings, and add says when the
+// digits already were a valid UPC-A number.
+TEST_F(Cli, TwelveDigitsNameBothReadings) {
+  auto r = RunCli({"--check", "verify", "--pattern", "400638133393"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("dovrebbe essere 0, non 3; oppure un EAN-13 senza cifra di controllo: "
+                       "4006381333931"),
+            std::string::npos)
+      << r.err;
+  r = RunCli({"--check", "add", "--output", (dir_ / "a.bmp").string(), "036000291452"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("036000291452 è anche un UPC-A valido"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("0360002914522, un altro numero"), std::string::npos) << r.err;
+  r = RunCli({"--check", "add", "--output", (dir_ / "b.bmp").string(), "400638133393"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Slurp(dir_ / "b.bmp"), EngineBmp("4006381333931"));
+}
+
+// The spreadsheet cases: a list read with the name column as the code draws nothing, and a header
+// titled EAN13 is skipped rather than drawn.
+TEST_F(Cli, ListsWithTheWrongColumnOrADigitInTheHeader) {
+  const fs::path names = WriteList("Codice;Nome\n4006381333931;Latte\n96385074;Pane\n", "n.csv");
+  auto r = RunCli({"--batch", names.string(), "--out-dir", (dir_ / "out").string(), "--columns",
+                   "Nome,Codice"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(FilesIn(dir_ / "out").empty());
+  EXPECT_NE(r.err.find("riga 2 (\"Latte\"): Non è un codice EAN: contiene «L»"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("0 file scritti, 2 non riusciti, 2 codici non validi"), std::string::npos)
+      << r.err;
+
+  const fs::path titled = WriteList("EAN13;Nome\n4006381333931;latte\n96385075;pane\n", "t.csv");
+  r = RunCli({"--batch", titled.string(), "--out-dir", (dir_ / "out").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FilesIn(dir_ / "out"), (std::set<std::string>{"latte.bmp", "pane.bmp"}));
+  EXPECT_NE(r.err.find("riga 1: intestazione saltata"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("riga 3: attenzione: EAN-8 con cifra di controllo errata: dovrebbe essere "
+                       "4, non 5"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("2 file scritti, 0 non riusciti, 1 con cifra di controllo errata"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
   fs::create_directories(dir_ / "out" / "sub");
   std::ofstream(dir_ / "out" / "regular") << "x";
@@ -336,9 +440,8 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
       "036000291452;regular/x.bmp\n"     // 8: a folder that is a file
       "12/34\n"                          // 9: unsafe character in the default name
       "1234567890128;ETICHETTA.PNG\n");  // 10: same name as line 4 but for the case
-  const auto r =
-      RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs", "3",
-              "--check", "none"});
+  const auto r = RunCli({"--batch", list.string(), "--out-dir", (dir_ / "out").string(), "--jobs",
+                         "3", "--check", "none"});
   EXPECT_EQ(r.status, 1);
   // Shown with the system's own separators throughout.
   const auto out = [&](const std::string& name) {

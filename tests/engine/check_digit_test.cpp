@@ -117,14 +117,5 @@ TEST(CheckDigit, CompleteAppendsToTwelveElevenAndSevenDigitsAndVerifiesTheRest) 
   }
 }
 
-TEST(CheckDigit, HintSaysWhatIsWrongAndThatTheCodeIsDrawnAsTyped) {
-  EXPECT_TRUE(HintFor(u"4006381333931").text.empty());
-  EXPECT_TRUE(HintFor(u"4006381333931").tip.empty());
-  const CheckDigitHint wrong = HintFor(u"036000291453");
-  EXPECT_EQ(wrong.text, u"Cifra di controllo: attesa 2");
-  EXPECT_NE(wrong.tip.find(u"UPC-A \u00e8 3"), std::u16string::npos);
-  EXPECT_EQ(HintFor(u"12\U0001F600").text, u"Non \u00e8 un codice EAN valido: 3 caratteri");
-}
-
 }  // namespace
 }  // namespace codicebarre

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/check_digit.h"
+#include "engine/screen.h"
 #include "engine/symbol.h"
 #include "output/file.h"
 #include "output/formats.h"
@@ -115,10 +116,6 @@ TForm2::TForm2(QWidget* mainWindow)
   Label4->adjustSize();
   Label2 = label("Label2", "Altezza", 208, 4);
   Label3 = label("Label3", "Spessore", 288, 4);
-  // The hint sits above the buttons, in the row of the spin edits' captions, and moves with them.
-  Label5 = label("Label5", QString(), 398, 4);
-  Label5->setFixedWidth(kClientWidth - 10 - 398);
-  Label5->hide();
 
   auto spin = [this](const char* name, QRect geometry, std::int32_t value, std::int32_t step) {
     auto* s = new TSpinEdit(Panel1);
@@ -149,7 +146,6 @@ TForm2::TForm2(QWidget* mainWindow)
   connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TForm2::BitBtn3Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-  anchors->Place(Label5, Label5->geometry(), kTop | kRight);
   // Nothing drawn yet: nothing to save or copy.
   BitBtn2->setEnabled(false);
   BitBtn4->setEnabled(false);
@@ -185,10 +181,34 @@ TForm2::TForm2(QWidget* mainWindow)
 void TForm2::ShowBarcode(const QString& code) {
   BarHeight = SpinEdit1->Value();
   ModuleWidth = static_cast<double>(SpinEdit2->Value());
-  CurrentCode = code.toStdU16String();
+  // The one rule for a typed code: the caption and the picture show the code as drawn.
+  const CodeReading reading = ReadCode(code.toStdU16String());
+  CurrentCode = reading.Code;
+  inputRefused_ = static_cast<bool>(reading.Refusal);
+  if (reading.Refusal)
+    SetStatus(StatusTopic::InputRefused, StatusSeverity::Error,
+              QString::fromStdString(reading.Refusal.message()),
+              QString::fromStdString(reading.Refusal.message()) +
+                  QStringLiteral(".\nUn codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8: un "
+                                 "altro testo non \u00e8 disegnato, perch\u00e9 il suo simbolo "
+                                 "si leggerebbe come un altro numero o non si leggerebbe."));
+  else
+    ClearStatus(StatusTopic::InputRefused);
+  if (!reading.Warning.empty())
+    SetStatus(StatusTopic::CheckDigit, StatusSeverity::Warning,
+              QString::fromStdString(reading.Warning),
+              QString::fromStdString(reading.Warning) +
+                  QStringLiteral(".\nIl codice \u00e8 disegnato cos\u00ec come \u00e8 stato "
+                                 "scritto e non si legge: controllatelo prima di stampare."));
+  else
+    ClearStatus(StatusTopic::CheckDigit);
+  if (reading.Trimmed)
+    SetStatus(StatusTopic::Note, StatusSeverity::Information,
+              QStringLiteral("Spazi tolti prima e dopo il codice"), {});
+  else
+    ClearStatus(StatusTopic::Note);
   Redraw();
-  SetCodeCaption(code);
-  ShowCheckDigitHint(code);
+  SetCodeCaption(QString::fromStdU16String(CurrentCode));
   // Arrows change the height at once.
   SpinEdit1->setFocus();
   // Modal towards the main window only, so that the information window stays usable.
@@ -208,12 +228,29 @@ void TForm2::SetCodeCaption(const QString& code) {
   Label1->adjustSize();
 }
 
-void TForm2::ShowCheckDigitHint(const QString& code) {
-  // Only a hint: the code is drawn as typed whatever it says.
-  const CheckDigitHint hint = HintFor(code.toStdU16String());
-  Label5->setText(QString::fromStdU16String(hint.text));
-  Label5->setToolTip(QString::fromStdU16String(hint.tip));
-  Label5->setVisible(!hint.text.empty());
+void TForm2::SetStatus(StatusTopic topic, StatusSeverity severity, const QString& text,
+                       const QString& tip) {
+  status_[static_cast<std::size_t>(topic)] = StatusMessage{severity, text, tip};
+  ShowStatus();
+}
+
+void TForm2::ClearStatus(StatusTopic topic) {
+  status_[static_cast<std::size_t>(topic)].reset();
+  ShowStatus();
+}
+
+QString TForm2::StatusText() const {
+  return ReadinessLine1->Text();
+}
+
+void TForm2::ShowStatus() {
+  // The first topic that has something to say; the read-back verdict when none has.
+  for (const std::optional<StatusMessage>& message : status_) {
+    if (!message) continue;
+    ReadinessLine1->SetMessage(message->severity, message->text, message->tip);
+    return;
+  }
+  ReadinessLine1->ClearMessage();
 }
 
 void TForm2::SpinEdit1Change() {
@@ -223,6 +260,11 @@ void TForm2::SpinEdit1Change() {
 }
 
 bool TForm2::Redraw() {
+  if (inputRefused_) {
+    // Not an EAN number: no picture, whatever the sizes.
+    ClearPicture();
+    return false;
+  }
   bool drew = false;
   bool refused = false;
   try {
@@ -247,6 +289,14 @@ bool TForm2::Redraw() {
   }
   // The warning speaks of the sizes it was shown for; any other sizes make it stale.
   if (!refused) HideSizeError();
+  if (!drew && !refused && !ScreenDrawable(PreviewSettings()))
+    SetStatus(StatusTopic::NothingDrawn, StatusSeverity::Warning,
+              QStringLiteral("Niente da disegnare a queste dimensioni: altezza oltre %1 e "
+                             "spessore oltre 0 pixel, per favore")
+                  .arg(kMaxUndrawnBarHeight),
+              {});
+  else
+    ClearStatus(StatusTopic::NothingDrawn);
   if (drew) {
     pictureCode_ = CurrentCode;
     BitBtn2->setEnabled(true);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/drawing.h"
 #include "engine/settings.h"
 #include "graphics/bitmap.h"
+#include "windows/preview/readiness_line.h"
 
 class QFrame;
 class QLabel;
@@ -22,7 +24,6 @@ class QScrollArea;
 
 namespace codicebarre {
 
-class ReadinessLine;
 class TImage;
 class TSpinEdit;
 
@@ -45,9 +46,23 @@ class TForm2 : public QDialog {
   void ShowBarcode(const QString& code);
 
   void SpinEdit1Change();  // either spin edit changed: redraw at the new sizes
-  void BitBtn2Click();     // "Salva"
-  void BitBtn3Click();     // "Info"
-  void BitBtn4Click();     // "Copia"
+
+  // What the status line under the picture has to say about the current code, by topic, the
+  // first topic first: only the most pressing message shows, and the read-back verdict when no
+  // topic has a message. The whole text goes in the line's tooltip (tip, or text when empty).
+  enum class StatusTopic {
+    InputRefused,  // not an EAN number: nothing is drawn
+    NothingDrawn,  // sizes that draw nothing
+    CheckDigit,    // a wrong check digit, drawn as typed
+    Note,          // something the window changed (blanks removed)
+  };
+  void SetStatus(StatusTopic topic, StatusSeverity severity, const QString& text,
+                 const QString& tip = {});
+  void ClearStatus(StatusTopic topic);
+  QString StatusText() const;  // the line as shown
+  void BitBtn2Click();         // "Salva"
+  void BitBtn3Click();         // "Info"
+  void BitBtn4Click();         // "Copia"
 
   // Ends a showing (Chiudi, the close box); a size warning goes with the window.
   void done(int result) override;
@@ -80,7 +95,6 @@ class TForm2 : public QDialog {
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
-  QLabel* Label5;  // the check-digit hint; hidden for a valid code
   TSpinEdit* SpinEdit1;
   TSpinEdit* SpinEdit2;
   QPushButton* BitBtn1;
@@ -107,7 +121,7 @@ class TForm2 : public QDialog {
   bool Redraw();
   void ClearPicture();
   void SetCodeCaption(const QString& code);
-  void ShowCheckDigitHint(const QString& code);
+  void ShowStatus();
   // One box per kind of message, reused: a new message replaces the text of a shown box.
   QMessageBox* MessageBox(const char* name);
   void ShowSizeError(const QString& text);
@@ -117,9 +131,16 @@ class TForm2 : public QDialog {
   // Asks before an existing file is replaced; true when there is none or the user agrees.
   bool ConfirmReplace(const QString& name);
 
-  std::optional<std::u16string> pictureCode_;  // the code the picture shows, if any
-  bool sizeRefused_ = false;                   // the current sizes were refused
-  std::optional<Drawing> drawing_;             // the drawing list of the picture shown
+  struct StatusMessage {
+    StatusSeverity severity;
+    QString text;
+    QString tip;
+  };
+  std::array<std::optional<StatusMessage>, 4> status_;  // by StatusTopic
+  bool inputRefused_ = false;                           // CurrentCode is no EAN number
+  std::optional<std::u16string> pictureCode_;           // the code the picture shows, if any
+  bool sizeRefused_ = false;                            // the current sizes were refused
+  std::optional<Drawing> drawing_;                      // the drawing list of the picture shown
 };
 
 // The preview window, created hidden at start-up; nullptr before.

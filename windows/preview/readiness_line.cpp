@@ -36,7 +36,6 @@ void ReadinessLine::Check(const Drawing& drawing, const gfx::Bitmap& picture,
   picture_ = &picture;
   readiness_ = readback::CheckPicture(drawing, picture, ToUtf8(code));
   Show();
-  show();
   if (readiness_->Readable) idle_->start();
 }
 
@@ -44,11 +43,17 @@ void ReadinessLine::Clear() {
   idle_->stop();
   picture_ = nullptr;
   readiness_.reset();
-  icon_->clear();
-  text_->clear();
-  setToolTip(QString());
-  // Nothing to say without a picture: the picture's area takes the room.
-  hide();
+  Show();
+}
+
+void ReadinessLine::SetMessage(StatusSeverity severity, const QString& text, const QString& tip) {
+  message_ = Message{severity, text, tip};
+  Show();
+}
+
+void ReadinessLine::ClearMessage() {
+  message_.reset();
+  Show();
 }
 
 QString ReadinessLine::Text() const {
@@ -66,6 +71,30 @@ void ReadinessLine::RunStressPasses() {
 }
 
 void ReadinessLine::Show() {
+  if (message_) {
+    static const struct {
+      QColor colour;
+      QStyle::StandardPixmap icon;
+    } kLooks[] = {{QColor(96, 96, 96), QStyle::SP_MessageBoxInformation},
+                  {QColor(170, 85, 0), QStyle::SP_MessageBoxWarning},
+                  {QColor(180, 0, 0), QStyle::SP_MessageBoxCritical}};
+    const auto& look = kLooks[static_cast<int>(message_->severity)];
+    text_->setText(message_->text);
+    SetTextColour(text_, look.colour);
+    icon_->setPixmap(style()->standardIcon(look.icon).pixmap(16, 16));
+    setToolTip(message_->tip.isEmpty() ? message_->text : message_->tip);
+    show();
+    return;
+  }
+  if (!readiness_) {
+    icon_->clear();
+    text_->clear();
+    setToolTip(QString());
+    // Nothing to say without a picture: the picture's area takes the room.
+    hide();
+    return;
+  }
+  show();
   const readback::Readiness& r = *readiness_;
   QString text;
   QColor colour;

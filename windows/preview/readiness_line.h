@@ -17,6 +17,11 @@ class QTimer;
 
 namespace codicebarre {
 
+// How grave a message of the line is: its colour and icon.
+enum class StatusSeverity { Information, Warning, Error };
+
+// The preview's one status line. What the window has to say about the code (SetMessage) outranks
+// the read-back verdict, which shows when there is nothing else to say.
 class ReadinessLine : public QWidget {
  public:
   explicit ReadinessLine(QWidget* parent = nullptr);
@@ -25,8 +30,11 @@ class ReadinessLine : public QWidget {
   // A new picture and the drawing it was rasterised from. The picture must stay alive and
   // unchanged until the next Check or Clear (the window's own picture does).
   void Check(const Drawing& drawing, const gfx::Bitmap& picture, const std::u16string& code);
-  // No picture: no line (hidden).
+  // No picture: no verdict; the line hides unless a message is set.
   void Clear();
+  // A message shown in place of the verdict, the whole of tip in the tooltip, until ClearMessage.
+  void SetMessage(StatusSeverity severity, const QString& text, const QString& tip);
+  void ClearMessage();
 
   // The report behind the line, when there is one; its stress passes once the window was idle.
   const std::optional<readback::Readiness>& Readiness() const { return readiness_; }
@@ -42,6 +50,12 @@ class ReadinessLine : public QWidget {
   QLabel* text_;
   QTimer* idle_;
   std::optional<readback::Readiness> readiness_;
+  struct Message {
+    StatusSeverity severity;
+    QString text;
+    QString tip;
+  };
+  std::optional<Message> message_;
   const gfx::Bitmap* picture_ = nullptr;
 };
 

@@ -203,14 +203,13 @@ TEST_F(MainWindowTest, ResizingKeepsTilesDownLogoWideAndButtonsRight) {
 TEST_F(MainWindowTest, CreaCodiceOpensThePreviewWithTheTypedText) {
   struct Case {
     QString typed;
-    QString caption;
+    QString caption;  // the code as drawn: without the blanks around it
     std::optional<std::string> decoded;
   };
   const std::vector<Case> cases = {
       {QStringLiteral("21000249"), QStringLiteral(" Codice a Barre: 21000249 "), "21000249"},
       {QString(), QStringLiteral(" Codice a Barre:  "), std::nullopt},
-      {QStringLiteral("  21000249 "), QStringLiteral(" Codice a Barre:   21000249  "),
-       std::nullopt},
+      {QStringLiteral("  21000249 "), QStringLiteral(" Codice a Barre: 21000249 "), "21000249"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
@@ -220,7 +219,7 @@ TEST_F(MainWindowTest, CreaCodiceOpensThePreviewWithTheTypedText) {
     EXPECT_TRUE(seen.opened);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.code_caption, c.caption);
-    EXPECT_EQ(QString::fromStdU16String(codicebarre::CurrentCode), c.typed);
+    EXPECT_EQ(QString::fromStdU16String(codicebarre::CurrentCode), c.typed.trimmed());
     if (c.decoded) {
       EXPECT_EQ(seen.size_caption, QStringLiteral("Dimensioni: 434x252"));
       EXPECT_EQ(seen.decoded, c.decoded);

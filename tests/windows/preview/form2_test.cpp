@@ -240,13 +240,16 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
   });
 }
 
-TEST_F(PreviewTest, CodeCaptionKeepsTheCodeAsTyped) {
+// The caption shows the code as drawn: blanks around it are removed, and the status line says so.
+TEST_F(PreviewTest, CodeCaptionShowsTheCodeAsDrawn) {
   for (const QString code : {"21000249", "  4006381333931 ", "036000291452"}) {
+    const QString drawn = code.trimmed();
     WhileShown(code, [&] {
-      EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: " + code + " ");
-      ExpectShows(code, 240, 6);
+      EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: " + drawn + " ");
+      ExpectShows(drawn, 240, 6);
+      EXPECT_EQ(Form2->StatusText().startsWith("Spazi tolti"), drawn != code);
     });
-    EXPECT_EQ(codicebarre::CurrentCode, code.toStdU16String());
+    EXPECT_EQ(codicebarre::CurrentCode, drawn.toStdU16String());
   }
 }
 
@@ -419,8 +422,8 @@ TEST_F(PreviewTest, ReturnOrEnterOnAFocusedButtonPressesIt) {
 // Shrunk as far as it goes, the window keeps the buttons and the hint on the right clear of
 // "Altezza" and "Spessore", and keeps some picture area.
 TEST_F(PreviewTest, ShrunkTheWindowStopsWhereNothingOverlaps) {
-  WhileShown("5901234123458", [&] {  // with the check-digit hint shown above the buttons
-    EXPECT_TRUE(Form2->Label5->isVisible());
+  WhileShown("5901234123458", [&] {  // with the check-digit warning on the status line
+    EXPECT_TRUE(Form2->ReadinessLine1->isVisible());
     EXPECT_EQ(support::Overlaps(*Form2), "");
     const QSize minimum = Form2->minimumSize();
     EXPECT_LT(minimum.width(), 711);
@@ -431,7 +434,6 @@ TEST_F(PreviewTest, ShrunkTheWindowStopsWhereNothingOverlaps) {
       EXPECT_EQ(Form2->size(), size.expandedTo(minimum));
       EXPECT_EQ(support::Overlaps(*Form2), "") << size.width() << " x " << size.height();
       EXPECT_GT(Form2->BitBtn4->x(), Form2->SpinEdit2->geometry().right());
-      EXPECT_GT(Form2->Label5->x(), Form2->Label3->geometry().right());
       EXPECT_GE(Form2->ScrollBox1->viewport()->height(), 60);
     }
     Form2->resize(711, 499);
@@ -1006,48 +1008,81 @@ TEST_F(PreviewTest, TheSizeWarningLastsOnlyAsLongAsTheRefusedSizes) {
   });
 }
 
-// The hint changes nothing: the picture is the engine's drawing of the text as typed.
-TEST_F(PreviewTest, TheCheckDigitHintNamesTheExpectedDigitOrWhatIsWrong) {
+// One table of typed codes through the real widgets: what is drawn, what the status line says,
+// and whether "Salva" and "Copia" can be used. Every picture drawn is read back, and no row draws
+// a symbol a reader takes for another number.
+TEST_F(PreviewTest, TheInputRuleRefusesWhatIsNoEanNumberAndWarnsOfAWrongCheckDigit) {
   const struct {
-    const char16_t* code;
-    QString hint;  // empty: no hint
+    const char16_t* typed;
+    const char16_t* drawn;  // nullptr: nothing is drawn
+    QString status;         // the status line's text, or the start of it
+    bool scans;             // a reader reads the drawn number
   } cases[] = {
-      {u"21000249", {}},
-      {u"5901234123457", {}},
-      {u"036000291452", {}},  // UPC-A
-      {u"5901234123458", u"Cifra di controllo: attesa 7"_qs},
-      {u"036000291453", u"Cifra di controllo: attesa 2"_qs},
-      {u"21000248", u"Cifra di controllo: attesa 9"_qs},
-      {u"123456789", u"Non \u00e8 un codice EAN valido: 9 caratteri"_qs},
-      {u"  4006381333931 ", u"Non \u00e8 un codice EAN valido: 16 caratteri"_qs},
-      {u"2100024A", u"Non \u00e8 un codice EAN valido: non solo cifre"_qs},
-      {u"7", u"Non \u00e8 un codice EAN valido: 1 carattere"_qs},
-      {u"", u"Non \u00e8 un codice EAN valido: 0 caratteri"_qs},
-      // Characters as a person counts them: one emoji is one character, not two.
-      {u"12\U0001F600", u"Non \u00e8 un codice EAN valido: 3 caratteri"_qs},
+      {u"ABC", nullptr, u"Non \u00e8 un codice EAN: contiene \u00abA\u00bb"_qs, false},
+      {u"", nullptr, u"Non \u00e8 un codice EAN: nessuna cifra"_qs, false},
+      {u"1234567", nullptr, u"Non \u00e8 un codice EAN: 7 cifre"_qs, false},
+      {u"12345678901", nullptr, u"Non \u00e8 un codice EAN: 11 cifre"_qs, false},
+      {u"40063813339312", nullptr, u"Non \u00e8 un codice EAN: 14 cifre"_qs, false},
+      {u"40063 81333931", nullptr, u"Non \u00e8 un codice EAN: contiene uno spazio"_qs, false},
+      {u"036000291452", u"036000291452", u"Leggibile: 036000291452"_qs, true},  // UPC-A
+      // An EAN-13 typed without its check digit is a UPC-A with a wrong one: both readings named.
+      {u"400638133393", u"400638133393",
+       u"UPC-A con cifra di controllo errata: dovrebbe essere 0, non 3; oppure un EAN-13 senza "
+       u"cifra di controllo: 4006381333931"_qs,
+       false},
+      {u"4006381333931", u"4006381333931", u"Leggibile: 4006381333931"_qs, true},
+      {u"4006381333932", u"4006381333932",
+       u"EAN-13 con cifra di controllo errata: dovrebbe essere 1, non 2"_qs, false},
+      {u"21000248", u"21000248",
+       u"EAN-8 con cifra di controllo errata: dovrebbe essere 9, non 8"_qs, false},
+      {u" 4006381333931 ", u"4006381333931", u"Spazi tolti prima e dopo il codice"_qs, true},
   };
   for (const auto& c : cases) {
-    const QString code = QString::fromUtf16(c.code);
-    SCOPED_TRACE(code.toStdString());
-    WhileShown(code, [&] {
-      EXPECT_EQ(Form2->Label5->isVisible(), !c.hint.isEmpty());
-      if (!c.hint.isEmpty()) {
-        EXPECT_EQ(Form2->Label5->text(), c.hint);
-        EXPECT_TRUE(Form2->Label5->toolTip().contains(u"cos\u00ec come \u00e8 stato scritto"_qs));
-        // One line in the panel's own colours, clear of every other control.
-        EXPECT_EQ(Form2->Label5->palette().color(QPalette::WindowText),
-                  Form2->Panel1->palette().color(QPalette::WindowText));
-        EXPECT_LE(Form2->Label5->fontMetrics().horizontalAdvance(c.hint), Form2->Label5->width());
-        for (QWidget* other : Form2->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-          if (other != Form2->Label5 && other->isVisible()) {
-            EXPECT_FALSE(other->geometry().intersects(Form2->Label5->geometry()))
-                << other->objectName().toStdString();
-          }
-        }
+    const QString typed = QString::fromUtf16(c.typed);
+    SCOPED_TRACE(typed.toStdString());
+    WhileShown(typed, [&] {
+      EXPECT_TRUE(Form2->ReadinessLine1->isVisible());
+      EXPECT_TRUE(Form2->StatusText().startsWith(c.status)) << Form2->StatusText().toStdString();
+      // A message has its whole text in the tooltip; the read-back verdict its report.
+      if (!c.status.startsWith("Leggibile")) {
+        EXPECT_TRUE(Form2->ReadinessLine1->toolTip().contains(c.status));
       }
-      ExpectShows(code, 240, 6);
+      const bool drawn = c.drawn != nullptr;
+      EXPECT_EQ(Form2->BitBtn2->isEnabled(), drawn);
+      EXPECT_EQ(Form2->BitBtn4->isEnabled(), drawn);
+      EXPECT_EQ(Form2->Picture().Width() > 0, drawn);
+      if (!drawn) return;
+      const QString shown = QString::fromUtf16(c.drawn);
+      EXPECT_EQ(Form2->Label1->text(), " Codice a Barre: " + shown + " ");
+      ExpectShows(shown, 240, 6);
+      if (!support::kHaveZxing) return;
+      const std::optional<std::string> read = support::DecodeWithZxing(Form2->Picture());
+      EXPECT_EQ(read.has_value(), c.scans);
+      if (read) {
+        EXPECT_TRUE(support::SameNumber(*read, shown.toStdString())) << *read;
+      }
     });
   }
+}
+
+// A refused code stays refused at any size; another code is drawn again.
+TEST_F(PreviewTest, ARefusedCodeDrawsNothingAtAnySize) {
+  WhileShown("ABC", [&] {
+    Form2->SpinEdit2->SetValue(3);
+    EXPECT_EQ(Form2->Picture().Width(), 0);
+    EXPECT_FALSE(Form2->BitBtn2->isEnabled());
+    EXPECT_TRUE(Form2->StatusText().startsWith(u"Non \u00e8 un codice EAN"_qs));
+  });
+  WhileShown("4006381333931", [&] {
+    EXPECT_GT(Form2->Picture().Width(), 0);
+    EXPECT_TRUE(Form2->StatusText().startsWith("Leggibile")) << Form2->StatusText().toStdString();
+    // Sizes that draw nothing say so on the line, above the read-back verdict.
+    Form2->SpinEdit1->SetValue(20);
+    EXPECT_TRUE(Form2->StatusText().startsWith("Niente da disegnare"))
+        << Form2->StatusText().toStdString();
+    Form2->SpinEdit1->SetValue(240);
+    EXPECT_TRUE(Form2->StatusText().startsWith("Leggibile"));
+  });
 }
 
 TEST_F(PreviewTest, ALongCodeIsElidedInTheMiddleWithTheWholeCodeInTheTooltip) {
@@ -1060,7 +1095,9 @@ TEST_F(PreviewTest, ALongCodeIsElidedInTheMiddleWithTheWholeCodeInTheTooltip) {
     EXPECT_EQ(Form2->Label1->toolTip(), code);
     EXPECT_LT(Form2->Label1->geometry().right(), Form2->Label2->x());
     EXPECT_LT(Form2->Label1->geometry().right(), Form2->SpinEdit1->x());
-    ExpectShows(code, 240, 6);  // the picture is the whole code
+    // Letters make it no EAN number: nothing is drawn, and the line says why.
+    EXPECT_EQ(Form2->Picture().Width(), 0);
+    EXPECT_EQ(Form2->StatusText(), u"Non \u00e8 un codice EAN: contiene \u00abA\u00bb"_qs);
   });
   // A short code stays whole, without a tooltip.
   WhileShown("21000249", [&] {
@@ -1132,15 +1169,20 @@ TEST_F(PreviewTest, ReadinessLineSaysWhetherThePictureScans) {
 
 TEST_F(PreviewTest, ReadinessLineNamesTheWrongCheckDigitAndIsGoneWithThePicture) {
   WhileShown("5901234123458", [&] {
+    // The check digit outranks the read-back verdict, which agrees.
     EXPECT_EQ(Form2->ReadinessLine1->Text(),
+              "EAN-13 con cifra di controllo errata: dovrebbe essere 7, non 8");
+    ASSERT_TRUE(Form2->ReadinessLine1->Readiness().has_value());
+    EXPECT_FALSE(Form2->ReadinessLine1->Readiness()->Readable);
+    EXPECT_EQ(codicebarre::readback::StatusLine(*Form2->ReadinessLine1->Readiness()),
               "Non leggibile: cifra di controllo errata (dovrebbe essere 7)");
   });
-  // Another code whose sizes cannot be drawn leaves no picture, and no line about it.
+  // Another code whose sizes cannot be drawn leaves no picture, and the line says why.
   Form2->SpinEdit1->SetValue(20);
   WhileShown("96385074", [&] {
-    EXPECT_EQ(Form2->ReadinessLine1->Text(), "");
-    EXPECT_FALSE(Form2->ReadinessLine1->isVisible());
-    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 439));
+    EXPECT_TRUE(Form2->ReadinessLine1->Text().startsWith("Niente da disegnare"));
+    EXPECT_FALSE(Form2->ReadinessLine1->Readiness().has_value());
+    EXPECT_TRUE(Form2->ReadinessLine1->isVisible());
   });
 }
 

@@ -132,7 +132,7 @@ new_code() {
   wait_window 20 "$main" "$info"
 }
 
-# A wrong check digit: drawn as typed, with the hint above the buttons.
+# A wrong check digit: drawn as typed, with a warning on the status line under the picture.
 preview=$(new_code 5901234123458) || fail "l'anteprima non si apre per 5901234123458"
 sleep 1
 import -silent -window "$preview" "$out/preview_hint.png"
@@ -155,13 +155,13 @@ xdotool key ctrl+a BackSpace
 xdotool type --delay 20 20
 click "$preview" 663 $strip
 window_gone "$preview" || fail "l'anteprima non si chiude"
-preview=$(new_code 40063813339314006381333931) || fail "l'anteprima non si apre per il codice lungo"
-# The picture area (inside the scroll box's frame, above the 60-row strip) is all white once the
-# window has painted.
+preview=$(new_code 4006381333931) || fail "l'anteprima non si apre per 4006381333931"
+# The picture area (inside the scroll box's frame, above the 22-row status line, which says why
+# nothing is drawn, and the 60-row strip) is all white once the window has painted.
 for _ in $(seq 20); do
   sleep 0.5
   import -silent -window "$preview" "$out/preview_cleared.png"
-  lightest=$(convert "$out/preview_cleared.png" -crop "$((WIDTH - 8))x$((HEIGHT - 60 - 8))+4+4" \
+  lightest=$(convert "$out/preview_cleared.png" -crop "$((WIDTH - 8))x$((HEIGHT - 60 - 22 - 8))+4+4" \
     +repage -format '%[fx:minima]' info:)
   [ "$lightest" = 1 ] && break
 done
