@@ -289,13 +289,16 @@ bool TForm2::Redraw() {
   }
   // The warning speaks of the sizes it was shown for; any other sizes make it stale.
   if (!refused) HideSizeError();
-  if (!drew && !refused && !ScreenDrawable(PreviewSettings()))
+  if (!drew && !refused && !ScreenDrawable(PreviewSettings())) {
+    // Name the size that stops the drawing, and the least value that draws.
+    QStringList reasons;
+    if (BarHeight <= kMaxUndrawnBarHeight)
+      reasons << QStringLiteral("altezza troppo piccola, almeno %1 pixel")
+                     .arg(kMaxUndrawnBarHeight + 1);
+    if (!(ModuleWidth > 0.0)) reasons << QStringLiteral("spessore troppo piccolo, almeno 1 pixel");
     SetStatus(StatusTopic::NothingDrawn, StatusSeverity::Warning,
-              QStringLiteral("Niente da disegnare a queste dimensioni: altezza oltre %1 e "
-                             "spessore oltre 0 pixel, per favore")
-                  .arg(kMaxUndrawnBarHeight),
-              {});
-  else
+              QStringLiteral("Niente da disegnare: ") + reasons.join(QStringLiteral("; ")), {});
+  } else
     ClearStatus(StatusTopic::NothingDrawn);
   if (drew) {
     pictureCode_ = CurrentCode;

@@ -1077,10 +1077,16 @@ TEST_F(PreviewTest, ARefusedCodeDrawsNothingAtAnySize) {
     EXPECT_GT(Form2->Picture().Width(), 0);
     EXPECT_TRUE(Form2->StatusText().startsWith("Leggibile")) << Form2->StatusText().toStdString();
     // Sizes that draw nothing say so on the line, above the read-back verdict.
+    // Sizes that draw nothing name the size at fault and the least that draws.
     Form2->SpinEdit1->SetValue(20);
-    EXPECT_TRUE(Form2->StatusText().startsWith("Niente da disegnare"))
-        << Form2->StatusText().toStdString();
+    EXPECT_EQ(Form2->StatusText(), "Niente da disegnare: altezza troppo piccola, almeno 31 pixel");
+    Form2->SpinEdit2->SetValue(0);
+    EXPECT_EQ(Form2->StatusText(),
+              "Niente da disegnare: altezza troppo piccola, almeno 31 pixel; spessore troppo "
+              "piccolo, almeno 1 pixel");
     Form2->SpinEdit1->SetValue(240);
+    EXPECT_EQ(Form2->StatusText(), "Niente da disegnare: spessore troppo piccolo, almeno 1 pixel");
+    Form2->SpinEdit2->SetValue(6);
     EXPECT_TRUE(Form2->StatusText().startsWith("Leggibile"));
   });
 }
