@@ -447,7 +447,8 @@ std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi) {
     const double first = std::ceil(kLeastXMm * dpi / 25.4 - 1e-9);
     const double last = std::floor(kMostXMm * dpi / 25.4 + 1e-9);
     if (first <= last)
-      return static_cast<std::int32_t>(std::clamp(std::nearbyint(asked), first, last));
+      // Saturating: an absurd resolution gives counts no int holds, refused later by size.
+      return RoundToInt32(static_cast<long double>(std::clamp(std::nearbyint(asked), first, last)));
   }
   if (!(asked >= 1 - 1e-9)) return std::nullopt;
   return RoundToInt32(static_cast<long double>(asked));
