@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "engine/page.h"
@@ -25,9 +26,14 @@ std::pair<double, double> NeededSize(const std::string& message) {
   std::string rest = message.substr(at + 18);
   for (char& c : rest)
     if (c == ',') c = '.';
-  double w = 0, h = 0;
-  EXPECT_EQ(std::sscanf(rest.c_str(), "%lf × %lf", &w, &h), 2) << message;
-  return {w, h};
+  // Split at the sign by hand: the Windows C library's scanf does not match a multi-byte
+  // character of its format.
+  const std::string times = "×";
+  const std::size_t sign = rest.find(times);
+  EXPECT_NE(sign, std::string::npos) << message;
+  if (sign == std::string::npos) return {0, 0};
+  return {std::strtod(rest.c_str(), nullptr),
+          std::strtod(rest.c_str() + sign + times.size(), nullptr)};
 }
 
 // The page's region as its own picture.
