@@ -19,6 +19,7 @@
 #include "output/zpl.h"
 #include "platform/atomic_file.h"
 #include "platform/terminal.h"
+#include "util/decimal.h"
 #include "util/system_reason.h"
 #include "util/unicode.h"
 
@@ -64,24 +65,12 @@ bool SplitPair(std::string_view text, char separator, std::string_view* a, std::
 }
 
 std::string Mm(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
+  return ShortDecimal(v, 2);
 }
 
 // "0,361"
 std::string Decimal3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  std::string s = buf;
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
+  return DecimalComma(v, 3);
 }
 
 std::string NotPrinted(int rows) {

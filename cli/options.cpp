@@ -8,6 +8,7 @@
 
 #include "cli/labels.h"
 #include "readback/reader.h"
+#include "util/decimal.h"
 #include "util/saturate.h"
 #include "util/unicode.h"
 
@@ -392,12 +393,7 @@ const OptionDef* Find(std::string_view arg) {
 
 // "0,339": millimetres with three decimals and a decimal comma.
 std::string Decimal(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
+  return DecimalComma(v, decimals);
 }
 
 // A resolution as the reports give it: "300", "203,5".

@@ -8,6 +8,7 @@
 #include "engine/symbol.h"
 #include "engine/symbology.h"
 #include "graphics/font.h"
+#include "util/decimal.h"
 #include "util/unicode.h"
 
 namespace codicebarre {
@@ -39,14 +40,7 @@ SheetTemplate A4Grid(const char* name, int columns, int rows, double width, doub
 
 // "70", "38,1": millimetres as Italian text, at most two decimals.
 std::string Mm(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
+  return ShortDecimal(v, 2);
 }
 
 // Advances of the built-in sans face, in ems, kept per thread as the faces are.
@@ -329,11 +323,8 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   const double needH =
       std::max(m.height + TextBlockMm(lines, kMinTextEmMm) + 2 * kLabelEdgeMm, labelHeightMm);
   const double percent = moduleMm / kNominalModuleMm * 100;
-  char x[64];
-  std::snprintf(x, sizeof x, "%.0f %% (X %.3f mm)", percent, moduleMm);
-  std::string xText = x;
-  for (char& c : xText)
-    if (c == '.') c = ',';
+  const std::string xText =
+      DecimalComma(percent, 0) + " % (X " + DecimalComma(moduleMm, 3) + " mm)";
   std::string what = std::string("un ") + SymbologyName(kind) + " " +
                      (percent >= 79.5 && percent < 80.5 ? "all'" : "al ") + xText;
   if (lines > 0)

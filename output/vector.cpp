@@ -12,6 +12,7 @@
 
 #include "output/numbers.h"
 #include "output/pdf.h"
+#include "util/decimal.h"
 #include "util/unicode.h"
 
 namespace codicebarre {
@@ -558,12 +559,7 @@ Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::
 }
 
 std::string MillimetresText(double mm, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, mm);
-  std::string s = buf;
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
+  return DecimalComma(mm, decimals);
 }
 
 std::string PageSizeText(double widthMm, double heightMm) {

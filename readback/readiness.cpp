@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "graphics/font.h"
 #include "engine/settings.h"
 #include "engine/symbology.h"
+#include "graphics/font.h"
+#include "util/decimal.h"
 #include "util/saturate.h"
 #include "util/unicode.h"
 
@@ -194,12 +195,7 @@ bool ReadsInBand(const std::vector<std::uint8_t>& band, int width, int rows) {
 }  // namespace
 
 std::string Decimal(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string s = buf;
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
+  return DecimalComma(value, decimals);
 }
 
 Drawing AtPrinterResolution(const Drawing& d, double dpi) {
@@ -303,7 +299,8 @@ std::string ReportText(const Readiness& r) {
   if (!r.ReaderAvailable) {
     t += "Lettura: controllo non disponibile in questa versione\n";
   } else if (r.Readable) {
-    t += "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), il numero voluto\n";
+    t +=
+        "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), il numero voluto\n";
   } else {
     t += "Lettura: non leggibile: " + r.Reason + "\n";
   }
