@@ -273,6 +273,7 @@ class Source {
     if (!o_.batch) return {};
     if (*o_.batch == "-") {
       if (platform::IsClosed(stdin)) return codicebarre::Error("lo standard input è chiuso");
+      identity_ = platform::IdentifyStandardInput();
       reader_.emplace(std::cin, o_.list, o_.encoding);
       return {};
     }
@@ -286,6 +287,7 @@ class Source {
       const int code = errno ? errno : ENOENT;
       return codicebarre::Error(SystemReasonFromErrno(code), {code, std::generic_category()});
     }
+    identity_ = platform::IdentifyFile(path);
     // A regular file's encoding is settled on the whole file before anything is drawn: one
     // byte that is not UTF-8 at its end makes it Windows-1252 from its start. A pipe, a FIFO or
     // /dev/stdin would be drained by a look ahead; they are decided as they come.
@@ -316,6 +318,8 @@ class Source {
   bool FailedOnColumns() const { return reader_ && reader_->FailedOnColumns(); }
 
   std::size_t Total() const { return o_.batch ? total_ : o_.codes.size(); }
+  // The list's file, which no picture may replace.
+  const platform::FileIdentity& Identity() const { return identity_; }
 
   bool Next(ListLine* line) {
     if (!reader_) {
@@ -346,6 +350,7 @@ class Source {
   std::size_t total_ = 0;
   std::size_t next_ = 0;
   std::string note_;
+  platform::FileIdentity identity_;
 };
 
 int RunMany(const Options& o, const BatchSettings& render) {
@@ -412,6 +417,10 @@ int RunMany(const Options& o, const BatchSettings& render) {
             ": nessun file scritto");
       return 1;
     }
+    if (folder)
+      folder->NeverWrite(source.Identity(),
+                         "è l'elenco che si sta leggendo: non viene sostituito, nemmeno con "
+                         "--overwrite");
   }
 
   unsigned jobs = o.jobs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/fold.h"
 #include "cli/text.h"
 
 namespace codicebarre::cli {
@@ -21,20 +22,6 @@ bool HasControlCharacter(std::string_view s) {
       return true;
   }
   return false;
-}
-
-char32_t FoldLetter(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // Latin-1: À..Þ
-  if (c >= 0x100 && c <= 0x137) return c | 1;              // Latin Extended-A pairs
-  if (c >= 0x139 && c <= 0x148) return c + (c & 1);
-  if (c >= 0x14A && c <= 0x177) return c | 1;
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x179 && c <= 0x17E) return c + (c & 1);
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;  // Greek
-  if (c >= 0x400 && c <= 0x40F) return c + 80;                // Cyrillic Ѐ..Џ
-  if (c >= 0x410 && c <= 0x42F) return c + 32;                // Cyrillic А..Я
-  return c;
 }
 
 bool UnsafeInName(unsigned char c) {
@@ -78,9 +65,7 @@ std::string SafeFileStem(std::string_view code) {
 }
 
 std::string FoldCase(std::string_view name) {
-  std::u16string wide = FromUtf8(name);
-  for (char16_t& c : wide) c = static_cast<char16_t>(FoldLetter(c));
-  return ToUtf8(wide);
+  return FoldForComparison(name);
 }
 
 std::string NormalizeListName(std::string_view name) {
@@ -118,6 +103,10 @@ Error RefuseWindowsName(std::string_view component) {
 Error RefuseListName(std::string_view name) {
   if (name.empty()) return Error("manca il nome del file");
   if (HasControlCharacter(name)) return Error("carattere di controllo nel nome");
+  // Invisible, yet they change what is shown: U+202E makes "bidi\u202Egnp.exe" look like
+  // "bidiexe.png".
+  if (HasFormatCharacter(name))
+    return Error("carattere di formato invisibile nel nome (controllo bidirezionale o simile)");
   const bool rooted = !name.empty() && (name.front() == '/' || name.front() == '\\');
   const bool drive = name.size() >= 2 && name[1] == ':' &&
                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));

@@ -20,8 +20,9 @@ std::string SafeFileStem(std::string_view code);
 
 // Why a name from the list's file-name column may not be used, or success when it may: an absolute
 // path, a drive letter or a ".." component would put the file outside the output folder, and a
-// control character (NUL, ESC, ...) has no place in a file name. On Windows also any component
-// RefuseWindowsName refuses.
+// control character (NUL, ESC, ...) or an invisible format character (U+202E, which makes
+// "gnp.exe" show as "exe.png", and the rest of category Cf) has no place in a file name. On Windows
+// also any component RefuseWindowsName refuses.
 Error RefuseListName(std::string_view name);
 
 // Why Windows cannot hold a file or folder of this name (one component, UTF-8), or success when
@@ -34,8 +35,8 @@ Error RefuseWindowsName(std::string_view component);
 // empty and "." components: "./sub//a" and "sub/./a" are both "sub/a".
 std::string NormalizeListName(std::string_view name);
 
-// The name as file systems that ignore case compare it: letters of the Latin, Greek and
-// Cyrillic alphabets in lower case ("È" and "è" are the same).
+// The name as file systems that ignore case and normalise compare it: NFC with case folded
+// ("È", "è" and "e" followed by U+0300 are the same).
 std::string FoldCase(std::string_view name);
 
 // Decides names in list order, before anything is drawn, so counters do not depend on which

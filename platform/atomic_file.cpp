@@ -189,6 +189,7 @@ struct OutputFolder::State {
   // Subfolders by their relative name, held open for the batch: few, and each resolved once.
   std::unordered_map<std::string, std::shared_ptr<Folder>> folders;
   std::set<const Folder*> cleaned;
+  std::vector<std::pair<FileIdentity, std::string>> neverWritten;  // set before the first Stage
 };
 
 OutputFolder::OutputFolder(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -200,6 +201,10 @@ Error OutputFolder::Open(const std::filesystem::path& folder,
   if (Error e = OpenFolderFollowing(folder, &state->root)) return e;
   opened->reset(new OutputFolder(std::move(state)));
   return {};
+}
+
+void OutputFolder::NeverWrite(const FileIdentity& file, std::string why) {
+  if (file.known) state_->neverWritten.emplace_back(file, std::move(why));
 }
 
 Error OutputFolder::Stage(const std::string& name, const FileFiller& fill, bool replace,
@@ -246,6 +251,12 @@ Error OutputFolder::StageContent(const std::string& name, const FileFiller* fill
     clean = s.cleaned.insert(folder.get()).second;
   }
   if (clean) RemoveDeadTemporaries(*folder);
+  if (!s.neverWritten.empty()) {
+    FileIdentity there;
+    if (IdentityAt(*folder, leaf, &there))
+      for (const auto& [file, why] : s.neverWritten)
+        if (file == there) return Error(why);
+  }
   // Replacing needs the old file's kind, links and attributes first. Keeping it needs no look:
   // the no-replace rename refuses whatever stands at the name, and the commit then says what.
   Entry entry;

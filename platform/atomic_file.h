@@ -46,6 +46,19 @@ using FileFiller = std::function<bool(std::FILE* file)>;
 Error WriteFileAtomically(const std::filesystem::path& path, const FileFiller& fill);
 Error WriteFileAtomically(const std::filesystem::path& path, const void* data, std::size_t size);
 
+// A file as the system knows it (device and inode, volume and file index), whatever name or link
+// leads to it; known false when the system would not say.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool known = false;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// Of the file at path, links followed.
+FileIdentity IdentifyFile(const std::filesystem::path& path);
+// Of the file behind standard input (a list given as "< list.csv").
+FileIdentity IdentifyStandardInput();
+
 class Folder;
 
 // A file written but not yet under its name.
@@ -83,6 +96,10 @@ class OutputFolder {
   // The same for a file already whole in memory: written in one go, without a stream's buffer.
   Error Stage(const std::string& name, std::span<const std::uint8_t> data, bool replace,
               StagedFile* staged);
+
+  // A file the batch reads (its list): never written, whatever name in the folder reaches it and
+  // even with replace; Stage then fails with why (Italian). Call before the first Stage.
+  void NeverWrite(const FileIdentity& file, std::string why);
 
  private:
   struct State;

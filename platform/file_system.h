@@ -17,6 +17,8 @@
 
 namespace codicebarre::platform {
 
+struct FileIdentity;
+
 #ifndef _WIN32
 // POSIX: folders are held open, and every name is resolved relative to its folder's descriptor,
 // so a folder renamed or replaced by a link meanwhile cannot redirect a write.
@@ -80,6 +82,9 @@ long CurrentProcessId();
 Error OpenFolderFollowing(const std::filesystem::path& path, std::shared_ptr<Folder>* folder);
 // The entry at name, not following a link; Kind::Absent when there is none.
 Error Inspect(const Folder& folder, const std::string& name, Entry* entry);
+// Of the entry at name, not following a link; false when there is none or the system would
+// not say.
+bool IdentityAt(const Folder& folder, const std::string& name, FileIdentity* identity);
 // A subfolder, refused when it is a link; shown: how messages name it.
 Error OpenChildNoFollow(const Folder& parent, const std::string& name,
                         std::shared_ptr<Folder>* folder, const std::string& shown);

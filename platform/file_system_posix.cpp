@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "platform/atomic_file.h"
 #include "platform/file_system.h"
 
 namespace codicebarre::platform {
@@ -65,6 +66,19 @@ Error Inspect(const Folder& folder, const std::string& name, Entry* entry) {
   entry->owner = static_cast<long long>(st.st_uid);
   entry->group = static_cast<long long>(st.st_gid);
   return {};
+}
+
+namespace {
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+}  // namespace
+
+bool IdentityAt(const Folder& folder, const std::string& name, FileIdentity* identity) {
+  struct stat st {};
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  *identity = IdentityOf(st);
+  return true;
 }
 
 Error OpenChildNoFollow(const Folder& parent, const std::string& name,
@@ -227,4 +241,17 @@ bool OwnedByUs(const Entry& entry) {
 }
 
 }  // namespace detail
+
+FileIdentity IdentifyFile(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return detail::IdentityOf(st);
+}
+
+FileIdentity IdentifyStandardInput() {
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) != 0) return {};
+  return detail::IdentityOf(st);
+}
+
 }  // namespace codicebarre::platform

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
+#include "platform/atomic_file.h"
 #include "platform/file_system.h"
 
-namespace codicebarre::platform::detail {
+namespace codicebarre::platform {
+namespace detail {
 
 long CurrentProcessId() {
   return static_cast<long>(_getpid());
@@ -89,6 +91,34 @@ Error Inspect(const Folder& folder, const std::string& name, Entry* entry) {
   entry->links = std::filesystem::hard_link_count(folder / name, ec);
   if (ec) entry->links = 1;
   return {};
+}
+
+namespace {
+
+FileIdentity IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return {};
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
+}
+
+// A handle that asks for no access at all shares with every other opener.
+FileIdentity IdentityOfPath(const std::filesystem::path& path, bool follow) {
+  const HANDLE handle = CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const FileIdentity identity = IdentityOfHandle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+}  // namespace
+
+bool IdentityAt(const Folder& folder, const std::string& name, FileIdentity* identity) {
+  *identity = IdentityOfPath(folder / name, false);
+  return identity->known;
 }
 
 Error OpenChildNoFollow(const Folder& parent, const std::string& name,
@@ -201,4 +231,14 @@ bool OwnedByUs(const Entry&) {
   return true;
 }
 
-}  // namespace codicebarre::platform::detail
+}  // namespace detail
+
+FileIdentity IdentifyFile(const std::filesystem::path& path) {
+  return detail::IdentityOfPath(path, true);
+}
+
+FileIdentity IdentifyStandardInput() {
+  return detail::IdentityOfHandle(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+}  // namespace codicebarre::platform

@@ -173,6 +173,10 @@ TEST(FileNames, SpellingsOfOneFileCollide) {
       {{"Ωμέγα", "ωμέγα", "ДОМ", "дом", "Ÿ", "ÿ"},
        {"Ωμέγα.bmp", "ωμέγα-2.bmp", "ДОМ.bmp", "дом-2.bmp", "Ÿ.bmp", "ÿ-2.bmp"}},
       {{"notes.txt", "a.png"}, {"notes.txt.bmp", "a.png"}},
+      // "è" as one character and as "e" with a combining grave accent look the same.
+      {{"caff\u00e8", "caffe\u0300", "CAFFE\u0300.bmp"},
+       {"caff\u00e8.bmp", "caffe\u0300-2.bmp", "CAFFE\u0300-3.bmp"}},
+      {{"stra\u00dfe", "STRASSE"}, {"stra\u00dfe.bmp", "STRASSE-2.bmp"}},
   };
   for (const auto& [names, want] : rows) {
     FileNamer namer(std::nullopt);
@@ -193,6 +197,12 @@ TEST(FileNames, ControlCharactersAreRefused) {
         std::string("del\x7f"), std::string("c1\xc2\x9b")})
     EXPECT_EQ(RefuseListName(bad).message(), "carattere di controllo nel nome") << Escaped(bad);
   EXPECT_FALSE(RefuseListName("caffè \xc2\xa0nbsp"));
+  // Format characters (category Cf) are as invisible, and some reverse what is shown.
+  for (const std::string bad :
+       {"bidi\u202Egpj.exe", "a\u200Bb.bmp", "x\u2066y", "soft\u00ADhyphen", "\uFEFFbom.bmp"})
+    EXPECT_EQ(RefuseListName(bad).message(),
+              "carattere di formato invisibile nel nome (controllo bidirezionale o simile)")
+        << Escaped(bad);
 }
 
 TEST(Text, ControlCharactersAreEscapedForTheTerminal) {

@@ -906,7 +906,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
              << "21000249;keep\n96385074;list.txt\n96385074;notes.txt\n";
        },
        "",
-       {"--batch", "LIST"},
+       {"--batch", "list.txt"},
        1,
        {"riga 1 (\"21000249\"): " + (dir_ / "out" / "keep.bmp").string() +
             " esiste già: non sostituito (usare --overwrite per sostituirlo)",
@@ -917,6 +917,24 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
          EXPECT_EQ(Slurp(out / "list.txt"),
                    "21000249;keep\n96385074;list.txt\n96385074;notes.txt\n");
          EXPECT_EQ(Slurp(out / "notes.txt.bmp"), EngineBmp("96385074"));
+       }},
+      {"the list is never replaced, even with --overwrite and by another spelling",
+       [](const fs::path& out) {
+         fs::create_directories(out / "sub");
+         std::ofstream(out / "sub" / "codici.bmp", std::ios::binary)
+             << "21000249;sub/codici.bmp\n96385074;./sub//codici\n";
+       },
+       "",
+       {"--batch", "sub/codici.bmp", "--overwrite"},
+       1,
+       {"riga 1 (\"21000249\"): impossibile scrivere " +
+            (dir_ / "out" / "sub" / "codici.bmp").string() +
+            ": è l'elenco che si sta leggendo: non viene sostituito, nemmeno con --overwrite",
+        "1 file scritto, 1 non riuscito"},
+       {"sub/codici.bmp", "sub/codici-2.bmp"},
+       [](const fs::path& out) {
+         EXPECT_EQ(Slurp(out / "sub" / "codici.bmp"),
+                   "21000249;sub/codici.bmp\n96385074;./sub//codici\n");
        }},
       {"--overwrite replaces them",
        [](const fs::path& out) { std::ofstream(out / "keep.bmp") << "mine"; },
@@ -1070,8 +1088,10 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
     fs::create_directories(out);
     row.arrange(out);
     std::vector<std::string> args = {"--out-dir", out.string()};
-    if (row.extra.size() == 2 && row.extra[1] == "LIST") {
-      args.insert(args.end(), {"--batch", (out / "list.txt").string()});
+    if (row.extra.size() >= 2 && row.extra[0] == "--batch") {
+      // A list inside the output folder, as arranged.
+      args.insert(args.end(), {"--batch", (out / row.extra[1]).string()});
+      args.insert(args.end(), row.extra.begin() + 2, row.extra.end());
     } else {
       args.insert(args.end(), {"--batch", WriteList(row.list).string()});
       args.insert(args.end(), row.extra.begin(), row.extra.end());
