@@ -30,7 +30,7 @@ cmake_version=$(sed -n 's/^project(codicebarre VERSION \([0-9.]*\).*/\1/p' "$roo
 # Depends: libraries from dpkg-shlibdeps (versioned), Qt's run-time packages unversioned.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libfreetype6 (>= ' 'libpng16-16 (>= ' \
+for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libqt6printsupport6 (>= ' 'libfreetype6 (>= ' 'libpng16-16 (>= ' \
   'libzxing2 (>= ' 'qt6-qpa-plugins' 'qt6-translations-l10n'; do
   grep -qF "$needed" <<<"$depends" || fail "Depends senza \"$needed\""
 done
