@@ -77,12 +77,23 @@ class Print : public ::testing::Test {
   fs::path dir_;
 };
 
+// GS1's figures of a symbol: its width with the light margins, its left light margin, in modules,
+// and the ordinary bars' nominal height at 100 %.
+struct Gs1Symbol {
+  int modules;
+  int leftMargin;
+  double nominalMm;
+};
+constexpr Gs1Symbol kEan13{113, 11, 22.85};  // UPC-A too
+constexpr Gs1Symbol kEan8{81, 7, 18.23};
+
 TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
   if (!testing::kHaveMagick)
     GTEST_SKIP() << "needs ImageMagick and zbarimg; scripts/windows.sh compares these pictures "
                     "with the Linux build's byte for byte";
   struct Case {
     std::string code;
+    Gs1Symbol symbol;
     std::vector<std::string> size;  // the options that choose the module
     int dpi;
     int dots;  // module width expected, in whole dots
@@ -90,13 +101,13 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
     int depth;  // 0: the format's default
     int fileDepth;
   } cases[] = {
-      {"4006381333931", {"--magnification", "80"}, 300, 4, "a.bmp", 1, 1},     // 0.339 mm
-      {"96385074", {"--magnification", "100"}, 203, 3, "b.png", 8, 8},         // 0.375 mm
-      {"036000291452", {"--magnification", "200"}, 600, 15, "c.png", 1, 1},    // 0.635 mm
-      {"4006381333931", {"--x", "0,33", "--marks"}, 300, 4, "d.bmp", 24, 24},  // decimal comma
-      {"96385074", {"--marks"}, 96, 1, "e.bmp", 8, 8},                         // nominal at 96 dpi
-      {"5901234123457", {"--x", "0.33"}, 600, 8, "f.png", 24, 24},
-      {"96385074", {"--magnification", "80"}, 600, 7, "g.png", 0, 8},
+      {"4006381333931", kEan13, {"--magnification", "80"}, 300, 4, "a.bmp", 1, 1},     // 0.339 mm
+      {"96385074", kEan8, {"--magnification", "100"}, 203, 3, "b.png", 8, 8},          // 0.375 mm
+      {"036000291452", kEan13, {"--magnification", "200"}, 600, 15, "c.png", 1, 1},    // 0.635 mm
+      {"4006381333931", kEan13, {"--x", "0,33", "--marks"}, 300, 4, "d.bmp", 24, 24},  // comma
+      {"96385074", kEan8, {"--marks"}, 96, 1, "e.bmp", 8, 8},  // nominal at 96 dpi
+      {"5901234123457", kEan13, {"--x", "0.33"}, 600, 8, "f.png", 24, 24},
+      {"96385074", kEan8, {"--magnification", "80"}, 600, 7, "g.png", 0, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -127,8 +138,7 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
 
     const auto picture = testing::ReadImageWithMagick(file);
     ASSERT_TRUE(picture);
-    const bool ean13 = c.code.size() > 8;
-    EXPECT_EQ(picture->Width(), (ean13 ? 113 : 81) * c.dots);
+    EXPECT_EQ(picture->Width(), c.symbol.modules * c.dots);
     const auto zxing = testing::DecodeWithZxing(*picture, picture->Width() < 1200);
     ASSERT_TRUE(zxing);
     EXPECT_TRUE(testing::SameNumber(*zxing, c.code)) << *zxing;
@@ -142,7 +152,7 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
     ASSERT_GE(bars.size(), 2u);
     const int left = bars.front().from;
     const int right = picture->Width() - (bars.back().from + bars.back().width);
-    EXPECT_GE(left, (ean13 ? 11 : 7) * c.dots);
+    EXPECT_GE(left, c.symbol.leftMargin * c.dots);
     EXPECT_GE(right, 7 * c.dots);
     EXPECT_EQ(bars[0].width, c.dots);
     EXPECT_EQ(bars[1].from - bars[0].from - bars[0].width, c.dots);
@@ -151,7 +161,7 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
     // Ordinary bars at the nominal height (22.85 mm or 18.23 mm scaled with X), the guards 5X
     // further; just under the ordinary bars, at least half a module of nothing but the six
     // guard bars.
-    const double nominal = (ean13 ? 22.85 : 18.23) / 0.33 * c.dots;
+    const double nominal = c.symbol.nominalMm / 0.33 * c.dots;
     const int ordinary = DarkFromTop(*picture, bars[2].from);  // first bar after the start guard
     EXPECT_NEAR(ordinary, nominal, 1.0);
     EXPECT_NEAR(DarkFromTop(*picture, bars[0].from), nominal + 5 * c.dots, 1.0);

@@ -1,6 +1,7 @@
 // Picture sizes, captions, the digit-font fit and the pixel mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -96,57 +97,106 @@ TEST(RedrawBarcode, LargestAcceptedSideDraws) {
   EXPECT_EQ(r->Picture.Width(), 32767);
 }
 
-TEST(PrepareLayout, FitsTheDigitFontToFiveModules) {
+// The layout as the drawing shows it: the digits' font size in points, the digit band's rows and
+// where the bars end.
+struct SeenLayout {
+  gfx::Font font;  // the digits' font, at the size drawn
+  int textTop;     // top row of the digit boxes
+  int barBottom;   // bottom row of the digit boxes
+  int textBand;    // rows between the bars' bottom and the box bottom: BarHeight - TextTop
+  int guardDrop;   // rows the guard bars reach below the ordinary ones
+  int originX;     // the first bar's left column
+};
+
+SeenLayout LayoutOf(const Drawing& d, std::int32_t height) {
+  SeenLayout seen{};
+  EXPECT_FALSE(d.Glyphs.empty());
+  EXPECT_FALSE(d.Rects.empty());
+  if (d.Glyphs.empty() || d.Rects.empty()) return seen;
+  const GlyphRun& digit = d.Glyphs.back();
+  seen.font = DigitBaseFont();
+  for (int points = 6; points <= 36; ++points) {
+    seen.font.Size = points;
+    if (seen.font.PixelSize() == digit.Size) break;
+  }
+  EXPECT_EQ(seen.font.PixelSize(), digit.Size);
+  seen.textTop = static_cast<int>(digit.Clip->Top);
+  seen.barBottom = static_cast<int>(digit.Clip->Bottom);
+  double ordinary = 1e9, guard = 0;
+  for (const FilledRect& r : d.Rects) {
+    EXPECT_EQ(r.Area.Top, 1);
+    ordinary = std::min(ordinary, r.Area.Bottom);
+    guard = std::max(guard, r.Area.Bottom);
+  }
+  // An ordinary bar covers rows 1 to BarHeight - TextBand + 1.
+  seen.textBand = height - static_cast<int>(ordinary - 2);
+  seen.guardDrop = static_cast<int>(guard - ordinary);
+  seen.originX = static_cast<int>(d.Rects.front().Area.Left);
+  return seen;
+}
+
+TEST(RedrawBarcode, FitsTheDigitFontToFiveModules) {
   // Liberation Sans, like Arial: "8" is 27 px wide and the cell 55 px high at 36 pt.
-  for (bool ean13 : {false, true}) {
-    TRenderContext c;
-    c.Kind = ean13 ? Symbology::Ean13 : Symbology::Ean8;
-    c.BarHeight = 240;
-    c.ModuleWidth = 6;
-    PrepareLayout(c);
-    EXPECT_EQ(c.DigitFont.Size, 36);
-    EXPECT_EQ(gfx::TextWidth(c.DigitFont, u"8"), 27);
-    EXPECT_EQ(c.TextBand, 57);
-    EXPECT_EQ(c.GuardDrop, 28);
-    EXPECT_EQ(c.TextTop, 240 - 57);
-    EXPECT_EQ(c.BarBottom, 240);
-    EXPECT_EQ(c.OriginX, ean13 ? 43 : 16);
+  const struct {
+    std::u16string code;
+    int originX;  // EAN-13: the leading digit's room, "8" and the margin
+  } cases[] = {{u"21000249", 16}, {u"4006381333931", 43}};
+  for (const auto& [code, originX] : cases) {
+    SCOPED_TRACE(std::string(code.begin(), code.end()));
+    const std::optional<Drawing> d = DrawSymbol(Settings(240, 6, code), code);
+    ASSERT_TRUE(d);
+    const SeenLayout seen = LayoutOf(*d, 240);
+    EXPECT_EQ(seen.font.Size, 36);
+    EXPECT_EQ(gfx::TextWidth(seen.font, u"8"), 27);
+    EXPECT_EQ(seen.textBand, 57);
+    EXPECT_EQ(seen.guardDrop, 28);
+    EXPECT_EQ(seen.textTop, 240 - 57);
+    EXPECT_EQ(seen.barBottom, 240);
+    EXPECT_EQ(seen.originX, originX);
   }
 }
 
-TEST(PrepareLayout, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
+TEST(RedrawBarcode, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
   for (double module : {1.0, 2.0, 3.0, 4.0}) {
-    TRenderContext c;
-    c.BarHeight = 100;
-    c.ModuleWidth = module;
-    PrepareLayout(c);
+    SCOPED_TRACE(module);
+    const std::optional<Drawing> d = DrawSymbol(Settings(100, module, u"21000249"), u"21000249");
+    ASSERT_TRUE(d);
+    const SeenLayout seen = LayoutOf(*d, 100);
     const int target = static_cast<int>(std::nearbyint(5 * module));
-    const int size = c.DigitFont.Size;
-    const int width = gfx::TextWidth(c.DigitFont, u"8");
+    const int size = seen.font.Size;
+    const int width = gfx::TextWidth(seen.font, u"8");
     ASSERT_GE(size, 6);
     if (size > 6) {
-      EXPECT_LE(width, target) << module;
+      EXPECT_LE(width, target);
     }
     // The size one point larger would not have fitted.
     if (size < 36) {
-      gfx::Font larger = c.DigitFont;
+      gfx::Font larger = seen.font;
       larger.Size = size + 1;
-      EXPECT_GT(gfx::TextWidth(larger, u"8"), target) << module;
+      EXPECT_GT(gfx::TextWidth(larger, u"8"), target);
     }
-    EXPECT_EQ(c.TextBand, gfx::TextHeight(c.DigitFont) + 2);
-    EXPECT_EQ(c.GuardDrop, c.TextBand / 2);
+    EXPECT_EQ(seen.textBand, gfx::TextHeight(seen.font) + 2);
+    EXPECT_EQ(seen.textTop, 100 - seen.textBand);
+    EXPECT_EQ(seen.guardDrop, seen.textBand / 2);
   }
 }
 
-TEST(MapXY, RoundHalfToEvenAfterAddingTheOrigin) {
-  TRenderContext s;
-  s.OriginX = 16;
-  EXPECT_EQ(MapX(s, 0), 16);
-  EXPECT_EQ(MapX(s, 6), 22);
-  EXPECT_EQ(MapX(s, 2.5), 18);
-  EXPECT_EQ(MapX(s, 3.5), 20);
-  EXPECT_EQ(MapY(s, 0), 1);
-  EXPECT_EQ(MapY(s, 184), 185);
+TEST(RedrawBarcode, BarEdgesRoundHalfToEvenAfterTheOrigin) {
+  // Module 2.5: the start guard's bar spans symbol x 0 to 2.5 and its second bar 5 to 7.5, so
+  // their edges land on 16, 18.5 -> 18, 21 and 23.5 -> 24; the bars start at row 1.
+  const std::optional<RenderedPicture> r = Draw(240, 2.5, u"21000249");
+  ASSERT_TRUE(r);
+  const gfx::Bitmap& b = r->Picture;
+  const int y = 100;
+  EXPECT_EQ(b.Pixel(15, y), gfx::kWhite);
+  EXPECT_EQ(b.Pixel(16, y), gfx::kBlack);
+  EXPECT_EQ(b.Pixel(17, y), gfx::kBlack);
+  EXPECT_EQ(b.Pixel(18, y), gfx::kWhite);
+  EXPECT_EQ(b.Pixel(20, y), gfx::kWhite);
+  for (int x = 21; x <= 23; ++x) EXPECT_EQ(b.Pixel(x, y), gfx::kBlack) << x;
+  EXPECT_EQ(b.Pixel(24, y), gfx::kWhite);
+  EXPECT_EQ(b.Pixel(16, 0), gfx::kWhite);
+  EXPECT_EQ(b.Pixel(16, 1), gfx::kBlack);
 }
 
 TEST(RedrawBarcode, SameInputGivesTheSameBytes) {
@@ -162,16 +212,20 @@ TEST(RedrawBarcode, AnyTextRendersWithoutACrash) {
   surrogates += u"34";
   surrogates += char16_t(0xDC00);  // unpaired low
   surrogates += u"5678\xFFFF";
-  const std::u16string texts[] = {u"",
-                                  u"abcdefgh",
-                                  std::u16string(10000, u'9'),
-                                  surrogates,
-                                  std::u16string(13, u'\0'),
-                                  u"\U0001F600\U0001F600\U0001F600"};
-  for (const std::u16string& t : texts) {
-    const std::optional<RenderedPicture> r = Draw(240, 6, t);
+  // Nine UTF-16 units or more are drawn as EAN-13 (644 pixels), fewer as EAN-8 (434).
+  const struct {
+    std::u16string text;
+    int width;
+  } cases[] = {{u"", 434},
+               {u"abcdefgh", 434},
+               {std::u16string(10000, u'9'), 644},
+               {surrogates, 644},  // eleven units
+               {std::u16string(13, u'\0'), 644},
+               {u"\U0001F600\U0001F600\U0001F600", 434}};  // six units
+  for (const auto& c : cases) {
+    const std::optional<RenderedPicture> r = Draw(240, 6, c.text);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->Picture.Width(), t.size() > 8 ? 644 : 434);
+    EXPECT_EQ(r->Picture.Width(), c.width);
   }
 }
 

@@ -44,10 +44,11 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
     int symbol;          // modules
     double bars;         // nominal height of the ordinary bars, modules
     std::size_t glyphs;
+    std::u16string leading;  // the digit in the left light margin; none for EAN-8
   } cases[] = {
-      {u"4006381333931", 11, 7, 95, 22.85 / 0.33, 13},
-      {u"036000291452", 11, 7, 95, 22.85 / 0.33, 13},  // UPC-A, drawn as EAN-13 with its 0
-      {u"96385074", 7, 7, 67, 18.23 / 0.33, 8},
+      {u"4006381333931", 11, 7, 95, 22.85 / 0.33, 13, u"4"},
+      {u"036000291452", 11, 7, 95, 22.85 / 0.33, 13, u"0"},  // UPC-A, drawn as EAN-13 with its 0
+      {u"96385074", 7, 7, 67, 18.23 / 0.33, 8, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code.begin(), c.code.end()));
@@ -77,29 +78,36 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
       EXPECT_GE(inkLeft, 0);
       EXPECT_LE(inkRight, d->Width);
     }
-    if (c.symbol == 95) {
-      // The leading digit stands in the left light margin, clear of the start guard.
-      const auto [inkLeft, inkRight] = InkOf(d->Glyphs.front());
+    // The leading digit stands in the left light margin, clear of the start guard; EAN-8 has
+    // none, every digit under the bars.
+    const auto [inkLeft, inkRight] = InkOf(d->Glyphs.front());
+    if (!c.leading.empty()) {
       EXPECT_LE(inkRight, c.left - 0.5);
-      EXPECT_EQ(d->Glyphs.front().Text, c.code.size() == 12 ? u"0" : c.code.substr(0, 1));
+      EXPECT_EQ(d->Glyphs.front().Text, c.leading);
+    } else {
+      EXPECT_GE(inkLeft, c.left);
     }
   }
 }
 
 TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
-  for (const std::u16string code : {u"4006381333931", u"96385074"}) {
+  // EAN-13 marks only its right margin, whose left holds the leading digit; EAN-8 both.
+  const struct {
+    std::u16string code;
+    bool leftMark;
+  } cases[] = {{u"4006381333931", false}, {u"96385074", true}};
+  for (const auto& [code, leftMark] : cases) {
     const std::optional<Drawing> plain = DrawSymbol(Gs1(code, 3), code);
     const std::optional<Drawing> marked = DrawSymbol(Gs1(code, 3, 300, true), code);
     ASSERT_TRUE(plain && marked);
     EXPECT_EQ(marked->Width, plain->Width);
-    const bool ean13 = code.size() > 8;
-    ASSERT_EQ(marked->Glyphs.size(), plain->Glyphs.size() + (ean13 ? 1 : 2));
+    ASSERT_EQ(marked->Glyphs.size(), plain->Glyphs.size() + (leftMark ? 2 : 1));
     const GlyphRun& greater = marked->Glyphs[plain->Glyphs.size()];
     EXPECT_EQ(greater.Text, u">");
     const auto [left, right] = InkOf(greater);
     EXPECT_GE(left, marked->Rects.back().Area.Right + 0.5);  // after the end guard
     EXPECT_NEAR(right, marked->Width, 1e-9);                 // tip at the margin's outer edge
-    if (!ean13) {
+    if (leftMark) {
       EXPECT_EQ(marked->Glyphs.back().Text, u"<");
       EXPECT_NEAR(InkOf(marked->Glyphs.back()).first, 0, 1e-9);
     }
