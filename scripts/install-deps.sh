@@ -21,7 +21,7 @@ group_build=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libzxing-dev zbar-tools zxing-cpp-tools
-  libutf8proc-dev
+  libutf8proc-dev libqrencode-dev libdmtx-dev
   fonts-ocr-b
   librsvg2-bin poppler-utils ghostscript libxml2-utils zint
   xvfb xauth imagemagick xdotool openbox x11-utils

@@ -36,6 +36,24 @@ std::optional<std::string> DecodeWithZxing([[maybe_unused]] const gfx::Bitmap& p
 #endif
 }
 
+std::optional<SymbolReading> ReadGs1WithZxing([[maybe_unused]] const gfx::Bitmap& picture) {
+#if !CODICEBARRE_HAVE_ZXING
+  return std::nullopt;
+#else
+  if (picture.Empty()) return std::nullopt;
+  ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
+  ZXing::DecodeHints hints;
+  hints.setFormats(ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::Code128 |
+                   ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
+  hints.setTryHarder(true);
+  hints.setTryDownscale(false);
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  if (!result.isValid()) return std::nullopt;
+  const ZXing::ByteArray& bytes = result.bytes();
+  return SymbolReading{result.symbologyIdentifier(), std::string(bytes.begin(), bytes.end())};
+#endif
+}
+
 namespace {
 
 // Everything the command printed on its standard output, whatever its exit status: a reader
@@ -58,6 +76,21 @@ std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem
   while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
   if (out->empty()) return std::nullopt;
   return out;
+#endif
+}
+
+std::optional<ZbarReading> ReadWithZbar([[maybe_unused]] const std::filesystem::path& file) {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  // "TYPE:text"; a GS1 symbol's FNC1 separators come out as the group separator.
+  std::optional<std::string> out =
+      Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet " + ShellQuoted(file) + " 2>/dev/null");
+  if (!out) return std::nullopt;
+  while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+  const std::size_t colon = out->find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  return ZbarReading{out->substr(0, colon), out->substr(colon + 1)};
 #endif
 }
 

@@ -26,8 +26,25 @@ constexpr bool kHaveMagick = true;
 // turns that pass off.
 std::optional<std::string> DecodeWithZxing(const gfx::Bitmap& picture, bool downscale = true);
 
+// What zxing-cpp reads in the picture of one of the GS1 symbols (ITF-14, GS1-128, QR Code, Data
+// Matrix): the symbology identifier ("]C1") and the content as it transmits it, a GS1 symbol's
+// FNC1 separators as the group separator 0x1D.
+struct SymbolReading {
+  std::string Identifier;
+  std::string Text;
+};
+std::optional<SymbolReading> ReadGs1WithZxing(const gfx::Bitmap& picture);
+
 // The number zbarimg reads from an image file, or nothing. Runs a command: POSIX tests only.
 std::optional<std::string> DecodeWithZbar(const std::filesystem::path& file);
+
+// The symbol's type and content zbarimg reads from an image file ("I2/5", "CODE-128",
+// "QR-Code"), GS1 separators as 0x1D, or nothing. POSIX tests only.
+struct ZbarReading {
+  std::string Type;
+  std::string Text;
+};
+std::optional<ZbarReading> ReadWithZbar(const std::filesystem::path& file);
 
 // The number zxing-cpp's own command-line reader (ZXingReader, all formats, every row, turned
 // and scaled-down copies too) reads from an image file, or nothing. POSIX tests only.

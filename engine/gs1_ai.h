@@ -1,0 +1,59 @@
+#pragma once
+// GS1 element strings: "(01)05901234123457(17)271231(10)L1" read into its Application
+// Identifiers, each checked against GS1's table of AIs (length, characters, check digits, dates),
+// and written out again as the symbols carry them: the data after FNC1 with its separators, the
+// human-readable line, and the GS1 Digital Link address.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/error.h"
+
+namespace codicebarre::gs1 {
+
+// One Application Identifier with its data, both as typed (ASCII).
+struct Element {
+  std::string Ai;
+  std::string Data;
+  friend bool operator==(const Element&, const Element&) = default;
+};
+
+struct ElementString {
+  std::vector<Element> Elements;
+};
+
+// The group separator (FNC1 as data) that ends an element of variable length in FNC1Data.
+inline constexpr char kGroupSeparator = '\x1D';
+
+// Reads an element string written with its AIs in round or square brackets, "(01)…(10)…" or
+// "[01]…[10]…" (the first character decides; with round brackets a "(" cannot be data). Bare
+// digits, 8, 12, 13 or 14 of them, are read as the GTIN (01), padded with zeros to 14. Every AI
+// must be one of the table's and its data valid; the message (Italian, UTF-8) names the AI and
+// what is wrong with it.
+Error ParseElementString(std::string_view text, ElementString* out);
+
+// The element string as it is encoded after the leading FNC1: AIs and data in the typed order,
+// each element whose AI has no length predefined by GS1 followed by kGroupSeparator unless it
+// is the last.
+std::string FNC1Data(const ElementString& elements);
+
+// The human-readable line: every AI in round brackets before its data.
+std::string HumanReadable(const ElementString& elements);
+
+// The characters a linear symbol counts against GS1's limit of 48: AIs, data and separators.
+std::size_t DataCharacters(const ElementString& elements);
+
+// The default resolver of GS1 Digital Link addresses.
+inline constexpr std::string_view kDefaultResolver = "https://id.gs1.org";
+
+// The GS1 Digital Link address: the resolver (http:// or https:// and a host, any path; a final
+// "/" dropped), the primary key (01) GTIN or (00) SSCC, the GTIN's qualifiers (10) and (21) in
+// the path, every other AI a query parameter, reserved characters percent-encoded. Refused
+// without a (01) or (00), or with an unusable resolver.
+Error DigitalLinkAddress(const ElementString& elements, std::string_view resolver,
+                         std::string* out);
+
+// The GS1 check digit of the digits before it (weights 3 and 1 from the right).
+int Mod10CheckDigit(std::string_view digits);
+
+}  // namespace codicebarre::gs1

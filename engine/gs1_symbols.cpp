@@ -1,0 +1,295 @@
+#include "engine/gs1_symbols.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/code128.h"
+#include "engine/module_matrix.h"
+#include "engine/picture_size.h"
+#include "util/decimal.h"
+#include "util/saturate.h"
+
+namespace codicebarre {
+namespace {
+
+// Interleaved 2 of 5 (ISO/IEC 16390): the five elements of each digit, 1 for a wide one.
+constexpr std::array<std::string_view, 10> kItfDigits{"00110", "10001", "01001", "11000", "00101",
+                                                      "10100", "01100", "00011", "10010", "01010"};
+
+// ITF-14 bearer bars: at least 2X thick; 5X comes near the 4.8 mm GS1 asks of printing plates.
+constexpr double kItfBearerModules = 5;
+// The human-readable line: OCR-B digits 6X high (3 mm at GS1-128's least X), 1X below the bars.
+constexpr double kTextHeight = 6;
+constexpr double kTextGap = 1;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string FirstNonDigit(std::string_view s) {
+  const auto it = std::find_if(s.begin(), s.end(), [](char c) { return !IsDigit(c); });
+  std::size_t n = 1;
+  const std::size_t i = static_cast<std::size_t>(it - s.begin());
+  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return std::string(s.substr(i, n));
+}
+
+Error ReadItf14(std::string_view typed, Gs1Content* out) {
+  std::string digits(typed);
+  if (!typed.empty() && (typed[0] == '(' || typed[0] == '[')) {
+    gs1::ElementString s;
+    if (Error error = gs1::ParseElementString(typed, &s)) return error;
+    if (s.Elements.size() != 1 || s.Elements[0].Ai != "01")
+      return Error("ITF-14: porta solo il GTIN (01), senza altri AI");
+    digits = s.Elements[0].Data;
+  }
+  if (!std::all_of(digits.begin(), digits.end(), IsDigit))
+    return Error("ITF-14: sono ammesse solo cifre, contiene «" + FirstNonDigit(digits) + "»");
+  if (digits.size() == 13) {
+    digits += static_cast<char>('0' + gs1::Mod10CheckDigit(digits));
+  } else if (digits.size() == 14) {
+    const int expected = gs1::Mod10CheckDigit(std::string_view(digits).substr(0, 13));
+    if (digits[13] - '0' != expected)
+      return Error("ITF-14: cifra di controllo errata: l'ultima cifra dovrebbe essere " +
+                   std::to_string(expected) + ", non " + std::string(1, digits[13]));
+  } else {
+    return Error("ITF-14: servono 13 o 14 cifre, ce ne sono " + std::to_string(digits.size()));
+  }
+  out->Encoded = digits;
+  out->HumanReadable = digits;
+  out->ElementString = "(01)" + digits;
+  return {};
+}
+
+// What every drawing of these symbols shares: units of one module, whole dots per module.
+struct Frame {
+  double dots = 0;      // per module, in a raster
+  double moduleMm = 0;  // the module's size
+  bool exact = false;   // no dots: millimetres as given
+};
+
+Error FrameOf(const SymbolSettings& s, bool exact, Frame* f) {
+  f->exact = exact && s.ModuleMm.has_value();
+  f->dots = std::floor(s.ModuleWidth);
+  if (!(s.Dpi > 0)) return Error("risoluzione non valida");
+  if (!f->exact && !(f->dots >= 1)) return Error("il modulo è più stretto di un punto");
+  f->moduleMm = f->exact ? *s.ModuleMm : f->dots * 25.4 / s.Dpi;
+  if (!(f->moduleMm > 0)) return Error("il modulo è più stretto di un punto");
+  return {};
+}
+
+Drawing Start(const SymbolSettings& s, const Frame& f, double width, double height) {
+  const double dots = std::max(f.dots, 1.0);
+  CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
+                 std::nearbyintl(static_cast<long double>(height) * dots));
+  Drawing d;
+  d.Unit = DrawingUnit::Module;
+  d.Width = width;
+  d.Height = height;
+  d.Dpi = s.Dpi;
+  d.DotsPerUnit = ClampToInt32(static_cast<long long>(dots));
+  d.ModuleMm = f.moduleMm;
+  d.BarReduction = s.ReductionMm / f.moduleMm;
+  return d;
+}
+
+double BarHeightOf(const SymbolSettings& s, const Frame& f, bool exact) {
+  if (exact && s.HeightMm) return *s.HeightMm / f.moduleMm;
+  if (s.BarHeight && f.dots >= 1) return *s.BarHeight / f.dots;
+  return kCartonBarHeightMm / f.moduleMm;
+}
+
+// Bars and spaces alternating from a bar, each width in modules, from x between top and bottom.
+void AddBars(Drawing& d, const std::vector<double>& widths, double x, double top, double bottom) {
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    if (i % 2 == 0) d.Rects.push_back({Box{x, top, x + widths[i], bottom}, true});
+    x += widths[i];
+  }
+}
+
+// The OCR-B line centred on [left, right), its digits kTextHeight high below top; narrowed to
+// fit when long. Returns the bottom of the text.
+double AddText(Drawing& d, const std::string& text, double left, double right, double top) {
+  const gfx::GlyphOutline eight = gfx::OutlineOf(gfx::Typeface::OcrB, U'8');
+  double inkTop = 0, inkBottom = 0;
+  for (const gfx::PathStep& step : eight.Path)
+    for (double y : step.y) {
+      inkTop = std::min(inkTop, y);
+      inkBottom = std::max(inkBottom, y);
+    }
+  double em = kTextHeight / (inkBottom - inkTop);
+  double advance = 0;
+  std::u16string line;
+  for (char c : text) {
+    line += static_cast<char16_t>(static_cast<unsigned char>(c));
+    advance += gfx::OutlineOf(gfx::Typeface::OcrB, static_cast<unsigned char>(c)).Advance;
+  }
+  if (advance > 0) em = std::min(em, (right - left) / advance);
+  GlyphRun run;
+  run.Face = gfx::Typeface::OcrB;
+  run.Size = em;
+  run.X = (left + right) / 2 - advance * em / 2;
+  run.Baseline = top - inkTop * em;
+  run.Text = std::move(line);
+  d.Glyphs.push_back(std::move(run));
+  return top + (inkBottom - inkTop) * em;
+}
+
+Error DrawItf14(const SymbolSettings& s, const Gs1Options& o, const Gs1Content& c, bool exact,
+                Drawing* out) {
+  if (!(o.WideRatio >= kItfMinRatio && o.WideRatio <= kItfMaxRatio))
+    return Error("ITF-14: il rapporto fra elementi larghi e stretti va da 2,25 a 3, non " +
+                 ShortDecimal(o.WideRatio, 3));
+  Frame f;
+  if (Error error = FrameOf(s, exact, &f)) return error;
+  // A raster draws wide elements in whole dots: the ratio nearest the asked one within GS1's.
+  double wide = o.WideRatio;
+  if (!f.exact) {
+    const double lo = std::ceil(kItfMinRatio * f.dots - 1e-9);
+    const double hi = std::floor(kItfMaxRatio * f.dots + 1e-9);
+    wide = std::clamp(std::nearbyint(o.WideRatio * f.dots), lo, hi) / f.dots;
+  }
+  std::vector<double> widths{1, 1, 1, 1};  // start: narrow bar, space, bar, space
+  for (std::size_t i = 0; i < c.Encoded.size(); i += 2) {
+    const std::string_view bars = kItfDigits[static_cast<std::size_t>(c.Encoded[i] - '0')];
+    const std::string_view spaces = kItfDigits[static_cast<std::size_t>(c.Encoded[i + 1] - '0')];
+    for (std::size_t k = 0; k < 5; ++k) {
+      widths.push_back(bars[k] == '1' ? wide : 1);
+      widths.push_back(spaces[k] == '1' ? wide : 1);
+    }
+  }
+  for (double w : {wide, 1.0, 1.0}) widths.push_back(w);  // stop: wide bar, space, narrow bar
+  double symbol = 0;
+  for (double w : widths) symbol += w;
+
+  const double bearer = o.Bearer == ItfBearer::None ? 0 : kItfBearerModules;
+  const double side = o.Bearer == ItfBearer::Frame ? bearer : 0;
+  const double barHeight = BarHeightOf(s, f, exact);
+  if (!(barHeight > 0)) return Error("altezza delle barre non valida");
+  const double width = 2 * side + 2 * kLinearQuietZone + symbol;
+  const double textTop = 2 * bearer + barHeight + kTextGap;
+  Drawing d = Start(s, f, width, textTop + kTextHeight + kTextGap);
+  if (bearer > 0) {
+    const double barsBottom = bearer + barHeight;
+    const double left = o.Bearer == ItfBearer::Frame ? 0 : kLinearQuietZone;
+    const double right = o.Bearer == ItfBearer::Frame ? width : width - kLinearQuietZone;
+    d.Rects.push_back({Box{left, 0, right, bearer}, false});
+    d.Rects.push_back({Box{left, barsBottom, right, barsBottom + bearer}, false});
+    if (o.Bearer == ItfBearer::Frame) {
+      d.Rects.push_back({Box{0, bearer, side, barsBottom}, false});
+      d.Rects.push_back({Box{width - side, bearer, width, barsBottom}, false});
+    }
+  }
+  AddBars(d, widths, side + kLinearQuietZone, bearer, bearer + barHeight);
+  d.Height = std::max(d.Height, AddText(d, c.HumanReadable, 0, width, textTop) + kTextGap);
+  *out = std::move(d);
+  return {};
+}
+
+Error DrawGs1_128(const SymbolSettings& s, const Gs1Content& c, bool exact, Drawing* out) {
+  if (c.Encoded.size() > kGs1_128MaxDataCharacters)
+    return Error("GS1-128: al più 48 caratteri di dati, ce ne sono " +
+                 std::to_string(c.Encoded.size()));
+  Frame f;
+  if (Error error = FrameOf(s, exact, &f)) return error;
+  std::vector<int> input{code128::kFnc1};
+  for (char ch : c.Encoded)
+    input.push_back(ch == gs1::kGroupSeparator ? code128::kFnc1 : static_cast<unsigned char>(ch));
+  const std::vector<int> codewords = code128::Codewords(input);
+  std::vector<double> widths;
+  for (int w : code128::Widths(codewords)) widths.push_back(w);
+  const double symbol = code128::SymbolModules(codewords);
+  const double width = symbol + 2 * kLinearQuietZone;
+  const double lengthMm = width * f.moduleMm;
+  if (lengthMm > kGs1_128MaxLengthMm + 1e-9)
+    return Error("GS1-128: il simbolo sarebbe lungo " + DecimalComma(lengthMm, 1) +
+                 " mm con i margini, oltre i 165 mm ammessi: meno dati o un modulo più stretto");
+  const double barHeight = BarHeightOf(s, f, exact);
+  if (!(barHeight > 0)) return Error("altezza delle barre non valida");
+  const double textTop = barHeight + kTextGap;
+  Drawing d = Start(s, f, width, textTop + kTextHeight + kTextGap);
+  AddBars(d, widths, kLinearQuietZone, 0, barHeight);
+  d.Height = std::max(d.Height, AddText(d, c.HumanReadable, 0, width, textTop) + kTextGap);
+  *out = std::move(d);
+  return {};
+}
+
+Error DrawMatrix(const SymbolSettings& s, const ModuleMatrix& m, double quiet, bool exact,
+                 Drawing* out) {
+  Frame f;
+  if (Error error = FrameOf(s, exact, &f)) return error;
+  Drawing d = Start(s, f, m.Width + 2 * quiet, m.Height + 2 * quiet);
+  d.BarReduction = 0;  // a module is a square: ink spread is no matter of its bars
+  // One exact square per dark module.
+  for (int y = 0; y < m.Height; ++y)
+    for (int x = 0; x < m.Width; ++x)
+      if (m.At(x, y)) d.Rects.push_back({Box{quiet + x, quiet + y, quiet + x + 1, quiet + y + 1}});
+  *out = std::move(d);
+  return {};
+}
+
+}  // namespace
+
+const char* Gs1KindName(Gs1Kind kind) {
+  switch (kind) {
+    case Gs1Kind::Itf14:
+      return "ITF-14";
+    case Gs1Kind::Gs1_128:
+      return "GS1-128";
+    case Gs1Kind::Gs1Qr:
+      return "GS1 QR Code";
+    case Gs1Kind::Gs1DataMatrix:
+      break;
+  }
+  return "GS1 DataMatrix";
+}
+
+Error ReadGs1Content(Gs1Kind kind, std::string_view typed, const Gs1Options& options,
+                     Gs1Content* out) {
+  Gs1Content content;
+  if (kind == Gs1Kind::Itf14) {
+    if (Error error = ReadItf14(typed, &content)) return error;
+    *out = std::move(content);
+    return {};
+  }
+  gs1::ElementString s;
+  if (Error error = gs1::ParseElementString(typed, &s)) return error;
+  content.ElementString = gs1::HumanReadable(s);
+  content.HumanReadable = content.ElementString;
+  if (kind == Gs1Kind::Gs1Qr) {
+    if (Error error = gs1::DigitalLinkAddress(s, options.Resolver, &content.Encoded)) return error;
+  } else {
+    content.Encoded = gs1::FNC1Data(s);
+  }
+  if (kind == Gs1Kind::Gs1_128 && content.Encoded.size() > kGs1_128MaxDataCharacters)
+    return Error("GS1-128: al più 48 caratteri di dati, separatori compresi, ce ne sono " +
+                 std::to_string(content.Encoded.size()));
+  *out = std::move(content);
+  return {};
+}
+
+Error DrawGs1Symbol(Gs1Kind kind, const SymbolSettings& settings, const Gs1Options& options,
+                    std::string_view typed, bool exact, Drawing* out) {
+  Gs1Content content;
+  if (Error error = ReadGs1Content(kind, typed, options, &content)) return error;
+  switch (kind) {
+    case Gs1Kind::Itf14:
+      return DrawItf14(settings, options, content, exact, out);
+    case Gs1Kind::Gs1_128:
+      return DrawGs1_128(settings, content, exact, out);
+    case Gs1Kind::Gs1Qr: {
+      ModuleMatrix m;
+      if (Error error = EncodeQrCode(content.Encoded, &m)) return error;
+      return DrawMatrix(settings, m, kQrQuietZone, exact, out);
+    }
+    case Gs1Kind::Gs1DataMatrix:
+      break;
+  }
+  ModuleMatrix m;
+  if (Error error = EncodeGs1DataMatrix(content.Encoded, &m)) return error;
+  return DrawMatrix(settings, m, kDataMatrixQuietZone, exact, out);
+}
+
+}  // namespace codicebarre

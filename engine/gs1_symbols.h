@@ -1,0 +1,71 @@
+#pragma once
+// The GS1 symbols of cartons and of 2D-reading tills: ITF-14, GS1-128, the GS1 Digital Link QR
+// Code and GS1 DataMatrix, each checked from its typed data and drawn in the GS1 geometry: quiet
+// zones, bar heights and human-readable line as the GS1 General Specifications give them.
+#include <string>
+#include <string_view>
+
+#include "engine/drawing.h"
+#include "engine/gs1_ai.h"
+#include "engine/settings.h"
+#include "util/error.h"
+
+namespace codicebarre {
+
+enum class Gs1Kind { Itf14, Gs1_128, Gs1Qr, Gs1DataMatrix };
+
+// "ITF-14", "GS1-128", "GS1 QR Code", "GS1 DataMatrix"
+const char* Gs1KindName(Gs1Kind kind);
+
+// ITF-14's bearer bars: a frame around the symbol and its quiet zones (GS1's choice for
+// printing plates), bars above and below only, or none.
+enum class ItfBearer { Frame, TopBottom, None };
+
+struct Gs1Options {
+  ItfBearer Bearer = ItfBearer::Frame;
+  double WideRatio = 2.5;  // ITF-14: wide elements to narrow, 2.25 to 3
+  std::string Resolver = std::string(gs1::kDefaultResolver);  // the QR's Digital Link address
+};
+
+// GS1's figures for the symbols, in millimetres and modules.
+inline constexpr double kItf14MinModuleMm = 0.495;  // the ITF-14 X range
+inline constexpr double kItf14MaxModuleMm = 1.016;
+inline constexpr double kItf14NominalModuleMm = 1.016;
+inline constexpr double kGs1_128MinModuleMm = 0.495;  // logistic units
+inline constexpr double kGs1_128MaxModuleMm = 1.016;
+inline constexpr double kGs1_128NominalModuleMm = 0.495;
+inline constexpr double kCartonBarHeightMm = 31.75;  // ITF-14 and GS1-128 on cartons
+inline constexpr double kGs1_128MaxLengthMm = 165;   // quiet zones included
+inline constexpr std::size_t kGs1_128MaxDataCharacters = 48;
+inline constexpr double kMatrixMinModuleMm = 0.396;  // 2D symbols read at the till
+inline constexpr double kMatrixMaxModuleMm = 0.990;
+inline constexpr double kMatrixNominalModuleMm = 0.495;
+inline constexpr double kLinearQuietZone = 10;  // modules, each side
+inline constexpr double kQrQuietZone = 4;
+inline constexpr double kDataMatrixQuietZone = 1;
+inline constexpr double kItfMinRatio = 2.25;
+inline constexpr double kItfMaxRatio = 3.0;
+
+// What a typed code is, read for one of the kinds.
+struct Gs1Content {
+  std::string Encoded;        // what the symbol carries: digits, FNC1 data, the address
+  std::string HumanReadable;  // the line under a linear symbol
+  std::string ElementString;  // "(01)…(10)…", for lists and reports
+};
+
+// The typed code checked for the kind: ITF-14 takes 13 digits (its check digit is added) or 14
+// (verified), or "(01)" and 14 digits; the others an element string (engine/gs1_ai.h). The
+// message is Italian (UTF-8) and names what is wrong.
+Error ReadGs1Content(Gs1Kind kind, std::string_view typed, const Gs1Options& options,
+                     Gs1Content* out);
+
+// The drawing of the code as the kind, in modules. The module is settings.ModuleWidth whole dots
+// at settings.Dpi, or with exact settings.ModuleMm millimetres (a vector file); the bars
+// (linear kinds) are settings.BarHeight dots or settings.HeightMm high, 31.75 mm when neither is
+// given. Refused with the reason: the code (ReadGs1Content), a module below one dot, a GS1-128
+// longer than 165 mm, a wide-to-narrow ratio outside 2.25-3. Throws ImageSizeError for a picture
+// larger than the program draws.
+Error DrawGs1Symbol(Gs1Kind kind, const SymbolSettings& settings, const Gs1Options& options,
+                    std::string_view typed, bool exact, Drawing* out);
+
+}  // namespace codicebarre
