@@ -64,6 +64,17 @@ BENCHMARK(BM_StressPassesWhenIdle)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// What --scan adds to every file of a batch: the read and the three stress passes over one band.
+void BM_CheckWithStressPerFile(benchmark::State& state) {
+  const Shown shown = DefaultPreview(240);
+  for (auto _ : state) {
+    const codicebarre::readback::Readiness r = codicebarre::readback::CheckPictureWithStress(
+        shown.drawing, shown.picture, "4006381333931", 24);
+    benchmark::DoNotOptimize(r.Stress.Half);
+  }
+}
+BENCHMARK(BM_CheckWithStressPerFile)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

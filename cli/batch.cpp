@@ -47,12 +47,10 @@ std::string CaptionOf(std::int32_t width, std::int32_t height) {
   return ToUtf8(SizeCaption({width, height}));
 }
 
-// The picture read back, with the stress passes.
+// The picture read back as a file of that depth holds it, with the stress passes.
 readback::Readiness ReadBack(const Drawing& drawing, const gfx::Bitmap& picture,
-                             const std::u16string& code) {
-  readback::Readiness readiness = readback::CheckPicture(drawing, picture, ToUtf8(code));
-  readback::RunStressPasses(readiness, picture);
-  return readiness;
+                             const std::u16string& code, int depth) {
+  return readback::CheckPictureWithStress(drawing, picture, ToUtf8(code), depth);
 }
 
 // A vector file straight from the drawing list of the picture RenderPicture would give.
@@ -68,7 +66,8 @@ FileResult RenderVector(const std::u16string& code, const BatchSettings& options
     // A vector file has no dots of its own: it is read as the printer will draw it.
     const Drawing printed = readback::AtPrinterResolution(drawing, options.readBackDpi);
     const gfx::Bitmap picture = RasterizeDrawing(printed);
-    result.readiness = ReadBack(printed, picture, code);
+    // The printer's own dots, not a file's: grey levels.
+    result.readiness = ReadBack(printed, picture, code, 0);
     if ((result.error = ScanRefusal(result.readiness, options))) return result;
   }
   result.error = Encode(drawing, FileFormatOf(format, options), &result.bytes);
@@ -94,7 +93,7 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
   result.picture = RasterizeDrawing(drawn.drawing);
   result.caption = CaptionOf(result.picture.Width(), result.picture.Height());
   if (options.readBack) {
-    result.readiness = ReadBack(drawn.drawing, result.picture, code);
+    result.readiness = ReadBack(drawn.drawing, result.picture, code, options.depth);
     result.error = ScanRefusal(result.readiness, options);
   }
   return result;

@@ -6,7 +6,7 @@ bool ReaderAvailable() {
   return false;
 }
 
-std::optional<SymbolRead> ReadEanUpc(const GreyView&) {
+std::optional<SymbolRead> ReadEanUpc(const GreyView&, Symbology) {
   return std::nullopt;
 }
 

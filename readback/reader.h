@@ -9,15 +9,14 @@
 
 namespace codicebarre::readback {
 
-// A grey picture somewhere in memory: one byte per dot (0 black, 255 white), DotStride bytes
-// from one dot to the next and RowStride from one row to the next, so that a view can pick one
-// channel of an RGB picture or every other dot and row without copying.
+// A grey picture somewhere in memory: one byte per dot (0 black, 255 white), the dots of a row
+// side by side (zxing-cpp would copy a view with gaps between them whole first), RowStride bytes
+// from one row to the next.
 struct GreyView {
   const std::uint8_t* Data = nullptr;
   int Width = 0;
   int Height = 0;
   int RowStride = 0;
-  int DotStride = 1;
 };
 
 struct SymbolRead {
@@ -29,9 +28,11 @@ struct SymbolRead {
 // Whether this build has a reader at all.
 bool ReaderAvailable();
 
-// Looks for one EAN-13, UPC-A or EAN-8 symbol along the rows of the picture, as it stands (no
-// rotation, no scaling down): what a hand scanner across the bars does. Nothing when no symbol
-// reads, or without a reader. Safe to call from several threads at once.
-std::optional<SymbolRead> ReadEanUpc(const GreyView& picture);
+// Looks for one symbol of the expected family (EAN-13 and UPC-A, or EAN-8) along the rows of the
+// picture, as it stands (no rotation, no scaling down): what a hand scanner across the bars does.
+// Two rows must agree. The picture is meant to be a band of rows across the bars, so only rows
+// near its middle are tried. Nothing when no symbol reads, or without a reader. Safe to call from
+// several threads at once.
+std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected);
 
 }  // namespace codicebarre::readback

@@ -19,9 +19,10 @@ namespace {
 // GS1 General Specifications, EAN/UPC symbol dimensions at the nominal X of 0.330 mm.
 constexpr double kNominalXMm = kNominalModuleMm;
 
-// Rows of the picture each stress pass keeps around the row that read: enough for the reader to
-// find the symbol on two rows that agree, few enough to cost next to nothing in a batch.
-constexpr int kStressBand = 16;
+// Rows of the picture the reader is given, across the middle of the bars: enough for it to find
+// the symbol on two rows that agree with rows to spare, few enough to cost next to nothing in a
+// batch. The bars are the same all the way down, so more rows would only repeat these.
+constexpr int kBandRows = 16;
 
 // The ink of one character, in ems from the pen on the baseline.
 struct Ink {
@@ -128,15 +129,29 @@ Measures Measure(const Drawing& d, Symbology kind) {
   for (const GlyphRun& run : d.Glyphs)
     if (const std::optional<Box> ink = InkBox(run)) digits.push_back(*ink);
   double shortest = 1e300;
+  // The rows all bars share before the first digit across any of them; the digits' anti-aliased
+  // ink begins on the dot row its outline enters, the bars' edges round to the nearest dot.
+  double clearTop = 0, barsBottom = d.Height, inkTop = 1e300;
   for (const FilledRect& r : d.Rects) {
     if (!r.Bar) continue;
     const double top = std::max(r.Area.Top, 0.0);
     double bottom = std::min(r.Area.Bottom, d.Height);
+    clearTop = std::max(clearTop, top);
+    barsBottom = std::min(barsBottom, bottom);
     for (const Box& ink : digits)
-      if (ink.Left < r.Area.Right && ink.Right > r.Area.Left && ink.Bottom > top)
+      if (ink.Left < r.Area.Right && ink.Right > r.Area.Left && ink.Bottom > top) {
         bottom = std::min(bottom, ink.Top);
+        inkTop = std::min(inkTop, ink.Top);
+      }
     shortest = std::min(shortest, std::max(0.0, bottom - top));
   }
+  const double dpu = d.DotsPerUnit;
+  m.ClearTop = RoundToInt32(static_cast<long double>(clearTop) * dpu);
+  m.ClearBottom = RoundToInt32(static_cast<long double>(barsBottom) * dpu);
+  if (inkTop < 1e300)
+    m.ClearBottom =
+        std::min(m.ClearBottom, RoundToInt32(std::floor(static_cast<long double>(inkTop) * dpu)));
+  m.ClearBottom = std::max(m.ClearBottom, m.ClearTop);
   m.BarHeightMm = shortest * mmPerUnit;
   m.NominalHeightMm = g.Gs1BarHeightMm * m.XMm / kNominalXMm;
   m.CutPercent =
@@ -186,10 +201,127 @@ const char* PassWord(PassState s) {
   return s == PassState::Read ? "letto" : s == PassState::NotRead ? "non letto" : "non provato";
 }
 
-// The symbol read in a stressed copy of the rows around the row that read, in the band.
-bool ReadsInBand(const std::vector<std::uint8_t>& band, int width, int rows) {
-  const GreyView view{band.data(), width, rows, width, 1};
-  return ReadEanUpc(view).has_value();
+// Rows of the picture as the file holds them, one grey byte a dot.
+struct Band {
+  std::vector<std::uint8_t> grey;
+  int width = 0;
+  int rows = 0;
+  int top = 0;  // in the picture
+  GreyView View() const { return {grey.data(), width, rows, width}; }
+};
+
+Band TakeBand(const gfx::Bitmap& picture, int top, int rows, int depth) {
+  Band band;
+  band.width = picture.Width();
+  band.rows = rows;
+  band.top = top;
+  const std::size_t width = static_cast<std::size_t>(band.width);
+  band.grey.resize(width * static_cast<std::size_t>(rows));
+  const std::uint8_t* previous = nullptr;
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* in = picture.Row(top + y);
+    std::uint8_t* out = band.grey.data() + static_cast<std::size_t>(y) * width;
+    // Rows across the bars repeat one another.
+    if (previous && std::equal(in, in + 3 * width, previous)) {
+      std::copy_n(out - width, width, out);
+    } else if (depth == 1) {
+      // As the 1-bit writers threshold it.
+      for (std::size_t x = 0; x < width; ++x)
+        out[x] = gfx::IsInk(in[3 * x], in[3 * x + 1], in[3 * x + 2]) ? 0 : 255;
+    } else {
+      for (std::size_t x = 0; x < width; ++x)
+        out[x] = gfx::Luma(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+    }
+    previous = in;
+  }
+  return band;
+}
+
+// The band across the middle of the clear rows, inside the picture.
+void PlaceBand(Readiness& r, const gfx::Bitmap& picture) {
+  const int top = std::clamp(r.Geometry.ClearTop, 0, picture.Height());
+  const int bottom = std::clamp(r.Geometry.ClearBottom, top, picture.Height());
+  r.BandRows = std::min(kBandRows, bottom - top);
+  r.BandTop = top + (bottom - top - r.BandRows) / 2;
+}
+
+// Fewer rows than two cannot agree; the reader would take one row as a read.
+std::optional<SymbolRead> ReadBand(const GreyView& view, Symbology expected) {
+  if (view.Height < 2) return std::nullopt;
+  return ReadEanUpc(view, expected);
+}
+
+// Everything but the read: the check digit, the measures and where the band goes.
+Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
+                  int depth) {
+  Readiness r;
+  r.Code = std::string(code);
+  const std::u16string text = FromUtf8(code);
+  r.Check = CheckCode(text);
+  // The kind the text is drawn as.
+  const Symbology drawn = SymbologyOf(text);
+  r.Kind = r.Check.status != CheckDigitVerdict::Status::NotEan ? r.Check.kind
+           : drawn == Symbology::Ean8                          ? Symbology::Ean8
+                                                               : Symbology::Ean13;
+  r.Geometry = Measure(drawing, drawn);
+  r.ReaderAvailable = ReaderAvailable();
+  r.Depth = depth;
+  PlaceBand(r, picture);
+  if (!r.ReaderAvailable) r.Reason = Why(r);
+  return r;
+}
+
+void Read(Readiness& r, const Band& band) {
+  r.Read = ReadBand(band.View(), r.Kind);
+  if (r.Read) r.Read->Row += band.top;
+  r.Readable = r.Read && r.Check.status != CheckDigitVerdict::Status::NotEan &&
+               SameSymbol(*r.Read, r.Code, r.Kind);
+  if (!r.Readable) r.Reason = Why(r);
+}
+
+void Stress(Readiness& r, const Band& band) {
+  if (!r.Readable || band.rows == 0) return;
+  const int width = band.width;
+  const std::size_t size = band.grey.size();
+  std::vector<std::uint8_t> wider(size), narrower(size);
+  for (int y = 0; y < band.rows; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * width;
+    const std::uint8_t* in = band.grey.data() + at;
+    std::uint8_t* w = wider.data() + at;
+    std::uint8_t* n = narrower.data() + at;
+    if (y > 0 && std::equal(in, in + width, in - width)) {
+      std::copy_n(w - width, width, w);
+      std::copy_n(n - width, width, n);
+      continue;
+    }
+    // Ink spreads one dot to the right of every dark run, or loses its leftmost dot.
+    // Left of the picture is white.
+    if (width > 0) {
+      w[0] = in[0];
+      n[0] = 255;
+    }
+    for (int x = 1; x < width; ++x) {
+      w[x] = std::min(in[x], in[x - 1]);
+      n[x] = std::max(in[x], in[x - 1]);
+    }
+  }
+  // Every other dot and row of the picture (the even ones), as a printer at half the resolution.
+  const int first = band.top % 2;
+  const int halfWidth = width / 2;
+  const int halfRows = (band.rows - first + 1) / 2;
+  std::vector<std::uint8_t> half(static_cast<std::size_t>(halfWidth) * std::max(0, halfRows));
+  for (int y = 0; y < halfRows; ++y) {
+    const std::uint8_t* in = band.grey.data() + static_cast<std::size_t>(first + 2 * y) * width;
+    std::uint8_t* out = half.data() + static_cast<std::size_t>(y) * halfWidth;
+    for (int x = 0; x < halfWidth; ++x) out[x] = in[2 * x];
+  }
+  const auto reads = [&r](const std::vector<std::uint8_t>& grey, int w, int rows) {
+    const std::optional<SymbolRead> read = ReadBand({grey.data(), w, rows, w}, r.Kind);
+    return read && SameSymbol(*read, r.Code, r.Kind) ? PassState::Read : PassState::NotRead;
+  };
+  r.Stress.Wider = reads(wider, width, band.rows);
+  r.Stress.Narrower = reads(narrower, width, band.rows);
+  r.Stress.Half = reads(half, halfWidth, halfRows);
 }
 
 }  // namespace
@@ -222,61 +354,26 @@ Drawing AtPrinterResolution(const Drawing& d, double dpi) {
   return out;
 }
 
-GreyView GreyOf(const gfx::Bitmap& picture) {
-  if (picture.Empty()) return {};
-  return {picture.Row(0) + 1, picture.Width(), picture.Height(), picture.Width() * 3, 3};
-}
-
-Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code) {
-  Readiness r;
-  r.Code = std::string(code);
-  const std::u16string text = FromUtf8(code);
-  r.Check = CheckCode(text);
-  // The kind the text is drawn as.
-  const Symbology drawn = SymbologyOf(text);
-  r.Kind = r.Check.status != CheckDigitVerdict::Status::NotEan ? r.Check.kind
-           : drawn == Symbology::Ean8                          ? Symbology::Ean8
-                                                               : Symbology::Ean13;
-  r.Geometry = Measure(drawing, drawn);
-  r.ReaderAvailable = ReaderAvailable();
-  if (r.ReaderAvailable) r.Read = ReadEanUpc(GreyOf(picture));
-  r.Readable = r.Read && r.Check.status != CheckDigitVerdict::Status::NotEan &&
-               SameSymbol(*r.Read, r.Code, r.Kind);
-  if (!r.Readable) r.Reason = Why(r);
+Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
+                       int depth) {
+  Readiness r = Prepare(drawing, picture, code, depth);
+  if (r.ReaderAvailable) Read(r, TakeBand(picture, r.BandTop, r.BandRows, depth));
   return r;
 }
 
 void RunStressPasses(Readiness& r, const gfx::Bitmap& picture) {
-  if (!r.Readable || !r.Read || picture.Empty()) return;
-  const int width = picture.Width();
-  const int top =
-      std::clamp(r.Read->Row - kStressBand / 2, 0, std::max(0, picture.Height() - kStressBand));
-  const int rows = std::min(kStressBand, picture.Height() - top);
-  std::vector<std::uint8_t> wider(static_cast<std::size_t>(width) * rows);
-  std::vector<std::uint8_t> narrower(wider.size());
-  for (int y = 0; y < rows; ++y) {
-    const std::uint8_t* in = picture.Row(top + y) + 1;  // green
-    std::uint8_t* w = wider.data() + static_cast<std::size_t>(y) * width;
-    std::uint8_t* n = narrower.data() + static_cast<std::size_t>(y) * width;
-    // Ink spreads one dot to the right of every dark run, or loses its leftmost dot.
-    std::uint8_t before = 255;
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t here = in[3 * x];
-      w[x] = std::min(here, before);
-      n[x] = std::max(here, before);
-      before = here;
-    }
-  }
-  const auto state = [](bool read) { return read ? PassState::Read : PassState::NotRead; };
-  r.Stress.Wider = state(ReadsInBand(wider, width, rows));
-  r.Stress.Narrower = state(ReadsInBand(narrower, width, rows));
-  GreyView half = GreyOf(picture);
-  half.Width /= 2;
-  half.Height /= 2;
-  half.DotStride *= 2;
-  half.RowStride *= 2;
-  const std::optional<SymbolRead> read = ReadEanUpc(half);
-  r.Stress.Half = state(read && SameSymbol(*read, r.Code, r.Kind));
+  if (!r.Readable || r.BandTop < 0 || r.BandTop + r.BandRows > picture.Height()) return;
+  Stress(r, TakeBand(picture, r.BandTop, r.BandRows, r.Depth));
+}
+
+Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
+                                 std::string_view code, int depth) {
+  Readiness r = Prepare(drawing, picture, code, depth);
+  if (!r.ReaderAvailable) return r;
+  const Band band = TakeBand(picture, r.BandTop, r.BandRows, depth);
+  Read(r, band);
+  Stress(r, band);
+  return r;
 }
 
 std::string StatusLine(const Readiness& r) {

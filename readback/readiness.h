@@ -44,6 +44,9 @@ struct Measures {
   double CutPercent = 0;       // how much of the nominal height is missing (0 when not cut)
   int ReductionDots = 0;       // every bar this much narrower, as rasterised
   double ReductionMm = 0;
+  // The rows of the raster where every bar is drawn and no digit is, [ClearTop, ClearBottom).
+  int ClearTop = 0;
+  int ClearBottom = 0;
 };
 
 enum class PassState { NotRun, Read, NotRead };
@@ -68,22 +71,32 @@ struct Readiness {
   bool Readable = false;  // read as the number intended, with its symbology
   std::string Reason;     // why not (Italian), when not Readable
   StressPasses Stress;
+  // What the reader was given: the picture as the file holds it (Depth 1: every dot black or
+  // white; otherwise its grey levels) in a band of BandRows rows from BandTop, across the middle
+  // of the clear rows. Too few clear rows for two to agree read as nothing.
+  int Depth = 0;
+  int BandTop = 0;
+  int BandRows = 0;
 };
 
 // The drawing rescaled to whole dots of a printer at dpi (a vector file's picture there): every
 // position in dots, one dot per unit, so that rasterising it rounds each edge to a dot.
 Drawing AtPrinterResolution(const Drawing& drawing, double dpi);
 
-// The picture as the reader sees it: its green channel (our pictures are black ink on white).
-GreyView GreyOf(const gfx::Bitmap& picture);
-
 // Reads the picture once and measures the drawing it was rasterised from (the stress passes are
-// left for RunStressPasses). code: the text drawn, UTF-8.
-Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code);
+// left for RunStressPasses). code: the text drawn, UTF-8; depth: the bits per dot of the file the
+// picture goes into (1, 8 or 24; 0 counts as grey levels).
+Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
+                       int depth = 0);
 
-// The three stress passes over the same picture; only when the picture read (a symbol that does
-// not read as it is will not read worse).
+// The three stress passes over the same picture and band; only when the picture read (a symbol
+// that does not read as it is will not read worse).
 void RunStressPasses(Readiness& readiness, const gfx::Bitmap& picture);
+
+// CheckPicture and RunStressPasses in one, the band taken from the picture once: what a batch
+// does for every file.
+Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
+                                 std::string_view code, int depth = 0);
 
 // One line for a status bar: "Leggibile: 5901234123457 · X 0,339 mm (103 %)" or
 // "Non leggibile: barre troppo basse".

@@ -9,23 +9,30 @@ bool ReaderAvailable() {
   return true;
 }
 
-std::optional<SymbolRead> ReadEanUpc(const GreyView& picture) {
+std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected) {
   if (!picture.Data || picture.Width <= 0 || picture.Height <= 0) return std::nullopt;
   const ZXing::ImageView view(picture.Data, picture.Width, picture.Height, ZXing::ImageFormat::Lum,
-                              picture.RowStride, picture.DotStride);
+                              picture.RowStride, 1);
   ZXing::DecodeHints hints;
-  hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
-                   ZXing::BarcodeFormat::UPCA);
-  // Every row is tried (the bars may be short, above a band of digits); turned and scaled-down
-  // copies are not: they cost milliseconds and our bars are always upright at full size.
-  hints.setTryHarder(true);
+  hints.setFormats(expected == Symbology::Ean8
+                       ? ZXing::BarcodeFormats(ZXing::BarcodeFormat::EAN8)
+                       : ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::UPCA);
+  // The caller hands over rows across the bars, so the middle rows are enough (not trying harder
+  // looks at 15 of them); turned and scaled-down copies cost milliseconds, and our bars are always
+  // upright at full size. Not "pure": that would take a single row as a read.
+  hints.setTryHarder(false);
   hints.setTryRotate(false);
   hints.setTryDownscale(false);
+  hints.setIsPure(false);
+  hints.setMinLineCount(2);
   hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
   if (!result.isValid()) return std::nullopt;
   SymbolRead read;
-  read.Number = result.text();
+  // The raw bytes: EAN/UPC holds digits only, and text() would first guess a character set, a
+  // sixth of the time of a read.
+  const ZXing::ByteArray& bytes = result.bytes();
+  read.Number.assign(bytes.begin(), bytes.end());
   switch (result.format()) {
     case ZXing::BarcodeFormat::EAN8:
       read.Kind = Symbology::Ean8;

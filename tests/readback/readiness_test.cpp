@@ -29,6 +29,7 @@ struct Case {
   const char* code;
   bool readable;
   const char* reason;  // part of the reason when not readable
+  int depth = 24;      // of the file written and read
 };
 
 // Settings that read and settings that do not. The heights keep away from 56 to 59 pixels, where
@@ -55,6 +56,12 @@ const Case kCases[] = {
      "cifra di controllo errata (dovrebbe essere 7)"},
     {"EAN-8 cifra errata", SymbolLayout::Gs1, 300, 4, std::nullopt, 0, "96385075", false,
      "cifra di controllo errata"},
+    {"1 bit gs1 203 dpi 80 %", SymbolLayout::Gs1, 203, 2, std::nullopt, 0, "5901234123457", true,
+     "", 1},
+    {"1 bit altezza 55", SymbolLayout::Screen, 96, 6, 55, 0, "5901234123457", false,
+     "barre troppo basse", 1},
+    {"1 bit riduzione di 2 punti su 5", SymbolLayout::Gs1, 300, 5, std::nullopt, 0.2,
+     "5901234123457", true, "", 1},
 };
 
 struct Drawn {
@@ -87,9 +94,9 @@ TEST(Readiness, VerdictAgreesWithZbarAndZxingReaderOnTheSameFile) {
     const Drawn drawn = Draw(c);
     ASSERT_FALSE(drawn.picture.Empty());
     const auto file = dir / (std::string(c.code) + "-" + std::to_string(&c - kCases) + ".bmp");
-    ASSERT_FALSE(Save(drawn.picture, {FileKind::Bmp}, file));
-    Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code);
-    readback::RunStressPasses(r, drawn.picture);
+    ASSERT_FALSE(Save(drawn.picture, {FileKind::Bmp, c.depth}, file));
+    const Readiness r =
+        readback::CheckPictureWithStress(drawn.drawing, drawn.picture, c.code, c.depth);
     const auto zbar = testing::DecodeWithZbar(file);
     const auto zxing = testing::DecodeWithZxingReader(file);
     const bool zbarReads = zbar && testing::SameNumber(*zbar, c.code);
@@ -109,6 +116,29 @@ TEST(Readiness, VerdictAgreesWithZbarAndZxingReaderOnTheSameFile) {
     }
   }
   EXPECT_EQ(disagreements, 0);
+}
+
+TEST(Readiness, ReadsThePictureAsItsFileHoldsIt) {
+  if (!readback::ReaderAvailable() || !testing::kHaveZbar)
+    GTEST_SKIP() << "needs the reader and zbarimg";
+  // Pale bars: a grey file keeps them; a 1-bit file thresholds them away to white.
+  const Case c{"pale", SymbolLayout::Screen, 96, 3, 120, 0, "5901234123457", true, ""};
+  Drawn drawn = Draw(c);
+  for (int y = 0; y < drawn.picture.Height(); ++y)
+    for (int x = 0; x < drawn.picture.Width(); ++x)
+      if (drawn.picture.Pixel(x, y) == gfx::kBlack) drawn.picture.SetPixel(x, y, {140, 140, 140});
+  const auto dir = testing::FreshTestFolder("readiness-depth");
+  for (const int depth : {8, 1}) {
+    SCOPED_TRACE(depth);
+    const auto file = dir / ("pale-" + std::to_string(depth) + ".bmp");
+    ASSERT_FALSE(Save(drawn.picture, {FileKind::Bmp, depth}, file));
+    const Readiness r =
+        readback::CheckPictureWithStress(drawn.drawing, drawn.picture, c.code, depth);
+    const auto zbar = testing::DecodeWithZbar(file);
+    EXPECT_EQ(r.Readable, depth == 8) << r.Reason;
+    EXPECT_EQ(zbar && testing::SameNumber(*zbar, c.code), depth == 8);
+    EXPECT_EQ(r.Depth, depth);
+  }
 }
 
 TEST(Readiness, NominalGs1SymbolMeasuresAsGs1SaysAndSurvivesTheStressPasses) {
@@ -135,6 +165,12 @@ TEST(Readiness, NominalGs1SymbolMeasuresAsGs1SaysAndSurvivesTheStressPasses) {
   EXPECT_EQ(r.Stress.Wider, PassState::Read);
   EXPECT_EQ(r.Stress.Narrower, PassState::Read);
   EXPECT_EQ(r.Stress.Half, PassState::Read);
+  // The band lies across the middle of the bars, above the digits.
+  EXPECT_EQ(r.BandRows, 16);
+  EXPECT_EQ(m.ClearTop, 0);
+  EXPECT_GT(m.ClearBottom, 200);
+  EXPECT_LE(m.ClearBottom, drawn.picture.Height());
+  EXPECT_NEAR(r.BandTop + r.BandRows / 2, m.ClearBottom / 2, 1);
   EXPECT_EQ(readback::StatusLine(r), "Leggibile: 5901234123457 · X 0,339 mm (103 %)");
   const std::string report = readback::ReportText(r);
   EXPECT_NE(report.find("Non è un grado di qualità di stampa ISO/IEC 15416"), std::string::npos);
@@ -174,8 +210,7 @@ TEST(Readiness, VectorDrawingIsReadAtThePrinterResolution) {
   s.Layout = SymbolLayout::Gs1;
   s.ModuleMm = 0.330;
   s.ModuleWidth = 1;
-  const std::optional<Drawing> exact =
-      DrawSymbol(s, u"5901234123457", DrawingTarget::Vector);
+  const std::optional<Drawing> exact = DrawSymbol(s, u"5901234123457", DrawingTarget::Vector);
   ASSERT_TRUE(exact);
   const Drawing atPrinter = readback::AtPrinterResolution(*exact, readback::kDefaultPrinterDpi);
   const gfx::Bitmap picture = RasterizeDrawing(atPrinter);
