@@ -84,7 +84,7 @@ std::optional<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& co
   const double height = std::max(baseline + eight.bottom * em + kGs1DigitGap,
                                  barHeight + kGs1DigitBand - kGs1DigitGap + gap);
   CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
-                 std::nearbyintl(static_cast<long double>(height) * dots));
+                 std::nearbyintl(static_cast<long double>(height) * dots), s.Dpi);
 
   Drawing d;
   d.Unit = DrawingUnit::Module;

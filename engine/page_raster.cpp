@@ -44,7 +44,7 @@ std::int32_t PageDotsHigh(const Drawing& page, double dpi) {
 gfx::Bitmap RasterizePage(const Drawing& d, double dpi) {
   const ImageSize size = CheckImageSize(
       std::nearbyintl(static_cast<long double>(d.Width) * MmPerUnit(d) * dpi / 25.4),
-      std::nearbyintl(static_cast<long double>(d.Height) * MmPerUnit(d) * dpi / 25.4));
+      std::nearbyintl(static_cast<long double>(d.Height) * MmPerUnit(d) * dpi / 25.4), dpi);
   gfx::Bitmap bitmap(size.Width, size.Height);
   const DotMap dots{MmPerUnit(d) * dpi / 25.4};
   const long long reduction = std::max(0LL, dots(d.BarReduction));

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "util/decimal.h"
+
 namespace codicebarre {
 namespace {
 
@@ -18,13 +20,22 @@ std::string WholeNumber(long double v) {
 
 }  // namespace
 
-ImageSize CheckImageSize(long double w, long double h) {
+ImageSize CheckImageSize(long double w, long double h, double dpi) {
   if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
   // Worded only for a refusal: every picture of a batch passes through here.
-  const auto dims = [&] { return WholeNumber(w) + " x " + WholeNumber(h) + " pixel"; };
+  const bool physical = dpi > 0 && std::isfinite(dpi);
+  const auto mm = [&](long double dots) {
+    return DecimalComma(static_cast<double>(dots * 25.4L / dpi), 2);
+  };
+  const auto dims = [&] {
+    std::string text = WholeNumber(w) + " x " + WholeNumber(h) + " pixel";
+    if (physical) text += ", " + mm(w) + " x " + mm(h) + " mm a " + ShortDecimal(dpi, 2) + " dpi";
+    return text;
+  };
   if (w > kMaxImageSide || h > kMaxImageSide)
     throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
-                         std::to_string(kMaxImageSide) + " per lato)");
+                         std::to_string(kMaxImageSide) + " pixel per lato" +
+                         (physical ? ", " + mm(kMaxImageSide) + " mm" : "") + ")");
   if (w * h > static_cast<long double>(kMaxImagePixels))
     throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
                          std::to_string(kMaxImagePixels) + " pixel in tutto)");

@@ -21,8 +21,10 @@ struct ImageSize {
   friend bool operator==(const ImageSize&, const ImageSize&) = default;
 };
 
-// The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise.
-ImageSize CheckImageSize(long double width, long double height);
+// The size in whole pixels when the program draws pictures of it; throws ImageSizeError otherwise,
+// naming the size and the limit in pixels and in millimetres at dpi, as a vector file's refusal
+// names them in points and millimetres.
+ImageSize CheckImageSize(long double width, long double height, double dpi);
 // "Dimensioni: 434x252"
 std::u16string SizeCaption(ImageSize size);
 

@@ -18,14 +18,14 @@ TRenderContext ScreenContext(const SymbolSettings& s) {
   return c;
 }
 
-ImageSize SizeOf(const TRenderContext& c) {
+ImageSize SizeOf(const TRenderContext& c, double dpi) {
   // Extended precision and no integer arithmetic that could overflow for any setting.
   const long double modules = GeometryOf(c.Kind).ScreenModules;
   const long double margins = 2.0L * static_cast<long double>(c.QuietMargin);
   const long double w =
       std::nearbyintl((modules * static_cast<long double>(c.ModuleWidth) + margins) * c.ScaleX);
   const long double h = std::nearbyintl(static_cast<long double>(c.BarHeight) * c.ScaleY + 12.0L);
-  return CheckImageSize(w, h);
+  return CheckImageSize(w, h, dpi);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ bool ScreenDrawable(const SymbolSettings& s) {
 }
 
 ImageSize ScreenImageSize(const SymbolSettings& settings) {
-  return SizeOf(ScreenContext(settings));
+  return SizeOf(ScreenContext(settings), settings.Dpi);
 }
 
 std::optional<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code) {

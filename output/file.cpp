@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/raster.h"
 #include "engine/picture_size.h"
+#include "engine/raster.h"
 #include "output/bmp.h"
 #include "output/png.h"
 #include "output/vector.h"
@@ -24,6 +24,10 @@ std::string SizeCaption(const Drawing& drawing, FileKind kind) {
     return "Dimensioni: " + PageSizeText(drawing.Width * mm, drawing.Height * mm);
   }
   return ToUtf8(SizeCaption({RasterWidth(drawing), RasterHeight(drawing)}));
+}
+
+Error SizeRefusal(const Drawing& drawing, FileKind kind) {
+  return IsVector(kind) ? VectorPageRefusal(drawing, kind) : Error();
 }
 
 Error Encode(const gfx::Bitmap& picture, const FileFormat& format,

@@ -19,6 +19,10 @@ namespace codicebarre {
 // page in millimetres for the vector kinds ("Dimensioni: 37,29 x 25,93 mm").
 std::string SizeCaption(const Drawing& drawing, FileKind kind);
 
+// Why a file of this kind cannot hold the drawing, or success: a vector page beyond what its
+// readers open (a raster picture's limits are the drawing's own, checked when it is drawn).
+Error SizeRefusal(const Drawing& drawing, FileKind kind);
+
 // The file's bytes for a drawing. BMP and PNG hold its picture: picture when the caller already
 // has it (it must be the drawing's), otherwise drawn here. On failure *bytes is left empty and
 // the error says why (Italian).

@@ -513,20 +513,33 @@ double MillimetresPerUnit(const Drawing& d) {
                                          : 1.0;
 }
 
-Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::uint8_t>* file) {
-  file->clear();
+Error VectorPageRefusal(const Drawing& d, FileKind kind) {
   const double mmPerUnit = MillimetresPerUnit(d);
   const double widthMm = d.Width * mmPerUnit;
   const double heightMm = d.Height * mmPerUnit;
   if (!(mmPerUnit > 0) || !(widthMm > 0) || !(heightMm > 0) || !std::isfinite(widthMm) ||
       !std::isfinite(heightMm))
     return Error("dimensioni della pagina non ammesse per il file vettoriale");
-  // Pages are in points; a side beyond what PDF readers open is refused before anything is made.
+  // Pages are in points; a side beyond what PDF readers open is refused before anything is made,
+  // worded as a picture's refusal is: the size and the limit in the file's unit and in mm.
   const double widthPt = widthMm * kPointsPerMm;
   const double heightPt = heightMm * kPointsPerMm;
-  if (format.Kind != FileKind::Svg && (widthPt > kMaxPagePt || heightPt > kMaxPagePt))
-    return Error("Pagina troppo grande: " + PageSizeText(widthMm, heightMm) + " (massimo " +
-                 MillimetresText(kMaxPagePt / kPointsPerMm, 0) + " mm per lato)");
+  if (kind != FileKind::Svg && (widthPt > kMaxPagePt || heightPt > kMaxPagePt))
+    return Error("Pagina troppo grande: " + DecimalComma(widthPt, 2) + " x " +
+                 DecimalComma(heightPt, 2) + " pt, " + PageSizeText(widthMm, heightMm) +
+                 " (massimo " + ShortDecimal(kMaxPagePt, 2) + " pt per lato, " +
+                 MillimetresText(kMaxPagePt / kPointsPerMm, 2) + " mm)");
+  return {};
+}
+
+Error EncodeVector(const Drawing& d, const FileFormat& format, std::vector<std::uint8_t>* file) {
+  file->clear();
+  if (Error e = VectorPageRefusal(d, format.Kind)) return e;
+  const double mmPerUnit = MillimetresPerUnit(d);
+  const double widthMm = d.Width * mmPerUnit;
+  const double heightMm = d.Height * mmPerUnit;
+  const double widthPt = widthMm * kPointsPerMm;
+  const double heightPt = heightMm * kPointsPerMm;
 
   try {
     std::string text;

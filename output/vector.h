@@ -17,6 +17,10 @@ namespace codicebarre {
 // ModuleMm for module drawings.
 double MillimetresPerUnit(const Drawing& drawing);
 
+// Why a vector file of this kind cannot hold the drawing's page, or success: a PDF or EPS side
+// beyond 14400 points, which readers do not open; SVG has no such bound.
+Error VectorPageRefusal(const Drawing& drawing, FileKind kind);
+
 // The whole file in memory (format.Kind SVG, PDF or EPS). On failure *file is left empty and the
 // error says why (Italian).
 Error EncodeVector(const Drawing& drawing, const FileFormat& format,

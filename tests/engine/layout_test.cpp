@@ -70,13 +70,18 @@ TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocating) {
     double module;
     const char* message;
   } cases[] = {
-      {240, 1000, "Immagine troppo grande: 67032 x 252 pixel (massimo 32767 per lato)"},
-      {40000, 6, "Immagine troppo grande: 434 x 40012 pixel (massimo 32767 per lato)"},
+      {240, 1000,
+       "Immagine troppo grande: 67032 x 252 pixel, 17735,55 x 66,67 mm a 96 dpi (massimo 32767 "
+       "pixel per lato, 8669,60 mm)"},
+      {40000, 6,
+       "Immagine troppo grande: 434 x 40012 pixel, 114,83 x 10586,51 mm a 96 dpi (massimo 32767 "
+       "pixel per lato, 8669,60 mm)"},
       {std::numeric_limits<std::int32_t>::max(), 6, nullptr},
       {240, 1e300, nullptr},
       {240, std::numeric_limits<double>::infinity(), nullptr},
       {30000, 300,
-       "Immagine troppo grande: 20132 x 30012 pixel (massimo 100000000 pixel in tutto)"},
+       "Immagine troppo grande: 20132 x 30012 pixel, 5326,59 x 7940,68 mm a 96 dpi (massimo "
+       "100000000 pixel in tutto)"},
   };
   for (const auto& c : cases) {
     try {

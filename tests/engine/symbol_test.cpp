@@ -153,7 +153,15 @@ TEST(DrawSymbol, NothingBelowOneDotAndRefusedSizesThrow) {
   SymbolSettings low = Gs1(u"96385074", 2);
   low.BarHeight = 0;
   EXPECT_FALSE(DrawSymbol(low, u"96385074"));
-  EXPECT_THROW((void)DrawSymbol(Gs1(u"4006381333931", 1000), u"4006381333931"), ImageSizeError);
+  // The refusal names the size and the limit in pixels and in millimetres at the file's dpi.
+  try {
+    (void)DrawSymbol(Gs1(u"4006381333931", 1000), u"4006381333931");
+    ADD_FAILURE() << "accepted";
+  } catch (const ImageSizeError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Immagine troppo grande: 113000 x 78576 pixel, 9567,33 x 6652,77 mm a 300 dpi "
+                 "(massimo 32767 pixel per lato, 2774,27 mm)");
+  }
 }
 
 }  // namespace

@@ -185,7 +185,9 @@ TEST_F(VectorFiles, APageBeyondWhatReadersOpenIsRefused) {
     const fs::path file = dir_ / ("largo" + ExtensionOf(kind));
     const Error e = codicebarre::Save(wide, {kind}, file);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e.message(), "Pagina troppo grande: 5085,00 x 2700,00 mm (massimo 5080 mm per lato)");
+    EXPECT_EQ(e.message(),
+              "Pagina troppo grande: 14414,17 x 7653,54 pt, 5085,00 x 2700,00 mm (massimo 14400 pt "
+              "per lato, 5080,00 mm)");
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(codicebarre::Save(fits, {kind}, file));
   }
