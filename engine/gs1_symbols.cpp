@@ -83,7 +83,7 @@ Error FrameOf(const SymbolSettings& s, bool exact, Frame* f) {
 Drawing Start(const SymbolSettings& s, const Frame& f, double width, double height) {
   const double dots = std::max(f.dots, 1.0);
   CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
-                 std::nearbyintl(static_cast<long double>(height) * dots));
+                 std::nearbyintl(static_cast<long double>(height) * dots), s.Dpi);
   Drawing d;
   d.Unit = DrawingUnit::Module;
   d.Width = width;
