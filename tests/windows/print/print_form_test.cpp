@@ -1,0 +1,234 @@
+// The print window through its real widgets: the figures it shows beside the command line's, the
+// first free label clicked on the page, the offset kept per printer, the settings kept between
+// runs, the price the Italian way in the exported PDF, and what it refuses.
+#include "windows/print/print_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "engine/page.h"
+#include "tests/support/command.h"
+#include "tests/support/labels.h"
+#include "tests/support/scratch.h"
+
+namespace codicebarre {
+namespace {
+
+using testing::FreshTestFolder;
+
+// Every test's settings in a folder of its own, never the user's.
+class PrintForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = FreshTestFolder("printform");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(settings_.string()));
+  }
+  std::filesystem::path settings_;
+};
+
+// On its indicator: a radio button takes clicks on its circle and caption only.
+void ClickRadio(QRadioButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+int SheetIndex(const TPrintForm& form, const char* name) {
+  return form.SheetCombo->findData(QString::fromLatin1(name));
+}
+
+// The X line the command line writes for the same sheet, resolution and size.
+std::string CliAchieved(const std::string& arguments) {
+  const auto run = testing::RunCommand(std::string(CODICEBARRE_CLI) + " --dry-run " + arguments +
+                                       " 5901234123457 2>&1");
+  if (!run) return {};
+  const std::size_t at = run->output.find("EAN-13 su");
+  return at == std::string::npos ? std::string()
+                                 : run->output.substr(at, run->output.find('\n', at) - at);
+}
+
+TEST_F(PrintForm, ShowsTheAchievedXAsTheCommandLineSaysIt) {
+  TPrintForm form;
+  form.show();
+  form.SetCode(u" 5901234123457 ");
+  EXPECT_EQ(form.CodeLabel->text(), "5901234123457");
+  form.SheetCombo->setCurrentIndex(SheetIndex(form, "3x8-70x37"));
+  struct Case {
+    QRadioButton* sizing;
+    const char* cli;
+  } cases[] = {
+      {form.SizingMagnification, "--magnification 100"},
+      {form.SizingModule, "--x 0.5"},
+      {form.SizingFit, ""},
+  };
+  form.MagnificationEdit->setValue(100);
+  form.ModuleEdit->setValue(0.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cli);
+    ClickRadio(c.sizing);
+    form.Update();
+    const std::string cli = CliAchieved(std::string("--sheet 3x8-70x37 --dpi ") +
+                                        std::to_string(static_cast<int>(form.Dpi())) + " " + c.cli);
+    ASSERT_FALSE(cli.empty());
+    EXPECT_EQ(form.AchievedLabel->text().toStdString(), cli);
+  }
+  // The readiness of the symbol as drawn, with its stress passes.
+  EXPECT_TRUE(form.ReadinessLabel->text().startsWith("Leggibile: 5901234123457 · X "))
+      << form.ReadinessLabel->text().toStdString();
+  EXPECT_TRUE(form.PrintButton->isEnabled());
+}
+
+TEST_F(PrintForm, TheFirstFreeLabelIsTheOneClickedOnThePage) {
+  TPrintForm form;
+  form.resize(900, 700);
+  form.show();
+  form.SetCode(u"5901234123457");
+  form.SheetCombo->setCurrentIndex(SheetIndex(form, "3x8-70x37"));
+  form.Update();
+  EXPECT_EQ(form.StartEdit->maximum(), 24);
+  for (int cell : {4, 0, 23}) {
+    const QRectF r = form.Preview->CellRect(cell);
+    ASSERT_FALSE(r.isEmpty());
+    QTest::mouseClick(form.Preview, Qt::LeftButton, {}, r.center().toPoint());
+    EXPECT_EQ(form.StartEdit->value(), cell + 1);
+  }
+  // A roll label has no other label on its page.
+  form.SheetCombo->setCurrentIndex(form.RollIndex());
+  form.Update();
+  EXPECT_EQ(form.SheetDetails->currentIndex(), 2);
+  EXPECT_EQ(form.StartEdit->value(), 1);
+  EXPECT_FALSE(form.StartEdit->isEnabled());
+}
+
+TEST_F(PrintForm, OffsetIsKeptForEachPrinterAndChoicesBetweenRuns) {
+  {
+    TPrintForm form;
+    form.show();
+    form.SetPrinter("Banco");
+    form.OffsetXEdit->setValue(1.5);
+    form.OffsetYEdit->setValue(-2);
+    form.SetPrinter("Magazzino");
+    EXPECT_EQ(form.OffsetXEdit->value(), 0);
+    form.OffsetYEdit->setValue(0.7);
+    form.SetPrinter("Banco");
+    EXPECT_EQ(form.OffsetXEdit->value(), 1.5);
+    EXPECT_EQ(form.OffsetYEdit->value(), -2);
+    form.SheetCombo->setCurrentIndex(form.CustomIndex());
+    form.ColumnsEdit->setValue(2);
+    form.LabelWidthEdit->setValue(99.1);
+    ClickRadio(form.SizingMagnification);
+    form.MagnificationEdit->setValue(120);
+    form.CopiesEdit->setValue(5);
+  }
+  TPrintForm again;
+  EXPECT_EQ(again.PrinterName(), "Banco");
+  EXPECT_EQ(again.OffsetXEdit->value(), 1.5);
+  EXPECT_EQ(again.OffsetYEdit->value(), -2);
+  EXPECT_EQ(again.SheetCombo->currentIndex(), again.CustomIndex());
+  EXPECT_EQ(again.ColumnsEdit->value(), 2);
+  EXPECT_DOUBLE_EQ(again.LabelWidthEdit->value(), 99.1);
+  EXPECT_TRUE(again.SizingMagnification->isChecked());
+  EXPECT_EQ(again.MagnificationEdit->value(), 120);
+  EXPECT_EQ(again.CopiesEdit->value(), 5);
+  again.SetPrinter("Magazzino");
+  EXPECT_EQ(again.OffsetYEdit->value(), 0.7);
+  // Nowhere but in the folder the test gave.
+  EXPECT_TRUE(std::filesystem::exists(settings_ / "codicebarre" / "stampa.ini"));
+}
+
+TEST_F(PrintForm, ExportedPdfHoldsTheNameAndThePriceTheItalianWay) {
+  const auto dir = FreshTestFolder("printpdf");
+  TPrintForm form;
+  form.SetCode(u"5901234123457");
+  form.SheetCombo->setCurrentIndex(SheetIndex(form, "3x8-70x37"));
+  form.NameEdit->setText(QString::fromUtf8("Caffè macinato"));
+  QTest::keyClicks(form.PriceEdit, "1.99");
+  form.CopiesEdit->setValue(26);  // two pages
+  form.StartEdit->setValue(3);
+  const auto pdf = dir / "etichette";  // the extension is added
+  form.ChoosePdfName = [&pdf](QWidget*) { return QString::fromStdString(pdf.string()); };
+  QTest::mouseClick(form.PdfButton, Qt::LeftButton);
+  const auto written = dir / "etichette.pdf";
+  ASSERT_TRUE(std::filesystem::exists(written));
+  EXPECT_EQ(testing::PdfPageCount(written), 2);
+  const std::string text = testing::PdfText(written);
+  std::size_t names = 0, prices = 0;
+  for (std::size_t at = text.find("Caffè macinato"); at != std::string::npos;
+       at = text.find("Caffè macinato", at + 1))
+    ++names;
+  for (std::size_t at = text.find("€ 1,99"); at != std::string::npos;
+       at = text.find("€ 1,99", at + 1))
+    ++prices;
+  EXPECT_EQ(names, 26u) << text;
+  EXPECT_EQ(prices, 26u) << text;
+  // The first page's third label is the first printed, and reads.
+  const std::optional<gfx::Bitmap> page = testing::RenderPdfPage(written, 1, 300);
+  ASSERT_TRUE(page);
+  const testing::Readings read =
+      testing::ReadBoth(testing::CropMm(*page, FindSheet("3x8-70x37")->Cell(2), 300), dir);
+  EXPECT_EQ(read.zxing.value_or(""), "5901234123457");
+  EXPECT_EQ(read.zbar.value_or(""), "5901234123457");
+  const testing::Readings empty =
+      testing::ReadBoth(testing::CropMm(*page, FindSheet("3x8-70x37")->Cell(1), 300), dir);
+  EXPECT_FALSE(empty.zxing || empty.zbar);
+}
+
+TEST_F(PrintForm, RefusesWhatCannotBePrintedAndSaysWhy) {
+  TPrintForm form;
+  struct Case {
+    const char16_t* code;
+    const char* price;
+    double labelWidth;
+    const char* says;
+  } cases[] = {
+      {u"12345", "", 70, "EAN"},
+      {u"5901234123457", "uno e novanta", 70, "prezzo \"uno e novanta\" non valido"},
+      {u"5901234123457", "1,999", 70, "non valido"},
+      {u"5901234123457", "", 20, "troppo piccola"},
+  };
+  form.SheetCombo->setCurrentIndex(form.CustomIndex());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    form.SetCode(c.code);
+    form.PriceEdit->setText(c.price);
+    form.LabelWidthEdit->setValue(c.labelWidth);
+    form.Update();
+    EXPECT_TRUE(form.ProblemLabel->text().contains(c.says))
+        << form.ProblemLabel->text().toStdString();
+    EXPECT_FALSE(form.PrintButton->isEnabled());
+    EXPECT_FALSE(form.PdfButton->isEnabled());
+  }
+  form.SetCode(u"5901234123457");
+  form.PriceEdit->setText(QString::fromUtf8("€ 2,5"));
+  form.LabelWidthEdit->setValue(70);
+  form.Update();
+  EXPECT_TRUE(form.ProblemLabel->text().isEmpty()) << form.ProblemLabel->text().toStdString();
+  EXPECT_TRUE(form.PrintButton->isEnabled());
+}
+
+TEST(PriceLine, WritesPricesTheItalianWay) {
+  const struct {
+    const char16_t* typed;
+    const char16_t* line;
+  } cases[] = {{u"1,99", u"\u20ac 1,99"},
+               {u"1.99", u"\u20ac 1,99"},
+               {u"\u20ac1,9", u"\u20ac 1,90"},
+               {u"12 \u20ac", u"\u20ac 12,00"},
+               {u"", u""},
+               {u"  ", u""}};
+  for (const auto& c : cases) EXPECT_EQ(PriceLine(c.typed), std::u16string(c.line));
+  for (const char16_t* bad : {u"1,2,3", u",5", u"1,", u"-1", u"abc", u"1,999", u"1e3"})
+    EXPECT_FALSE(PriceLine(bad)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad));
+}
+
+}  // namespace
+}  // namespace codicebarre

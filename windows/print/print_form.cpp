@@ -1,0 +1,641 @@
+#include "windows/print/print_form.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/check_digit.h"
+#include "windows/controls/look.h"
+#include "windows/print/drawing_painter.h"
+
+namespace codicebarre {
+namespace {
+
+// The window's own settings file, apart from everything else of the program.
+QSettings Settings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("codicebarre"),
+                   QStringLiteral("stampa"));
+}
+
+QDoubleSpinBox* MmEdit(const char* name, double least, double most, double value) {
+  auto* edit = new QDoubleSpinBox;
+  edit->setObjectName(name);
+  edit->setRange(least, most);
+  edit->setDecimals(2);
+  edit->setSingleStep(0.5);
+  edit->setSuffix(QStringLiteral(" mm"));
+  edit->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+  edit->setValue(value);
+  edit->setKeyboardTracking(false);
+  return edit;
+}
+
+QSpinBox* CountEdit(const char* name, int least, int most, int value) {
+  auto* edit = new QSpinBox;
+  edit->setObjectName(name);
+  edit->setRange(least, most);
+  edit->setValue(value);
+  edit->setKeyboardTracking(false);
+  return edit;
+}
+
+QLabel* Wrapped(const char* name) {
+  auto* label = new QLabel;
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+// The resolution the printer prints at, or the default for none.
+double ResolutionOf(const QString& printer) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+  if (info.isNull()) return kDefaultPrintDpi;
+  QPrinter probe(info, QPrinter::HighResolution);
+  return probe.resolution() > 0 ? probe.resolution() : kDefaultPrintDpi;
+}
+
+}  // namespace
+
+PagePreview::PagePreview(QWidget* parent) : QWidget(parent) {
+  setObjectName("Preview");
+  setMinimumSize(220, 300);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(QStringLiteral("Clic su un'etichetta: la prima libera del foglio"));
+}
+
+QSize PagePreview::sizeHint() const {
+  return {400, 560};
+}
+
+void PagePreview::SetPage(const SheetTemplate& sheet, std::optional<Drawing> page, int start) {
+  sheet_ = sheet;
+  page_ = std::move(page);
+  start_ = start;
+  Render();
+  update();
+}
+
+QRectF PagePreview::PageRect() const {
+  if (!(sheet_.PageWidthMm > 0) || !(sheet_.PageHeightMm > 0)) return {};
+  const double room = 8;
+  const double scale = std::min((width() - 2 * room) / sheet_.PageWidthMm,
+                                (height() - 2 * room) / sheet_.PageHeightMm);
+  if (!(scale > 0)) return {};
+  const double w = sheet_.PageWidthMm * scale, h = sheet_.PageHeightMm * scale;
+  return {(width() - w) / 2, (height() - h) / 2, w, h};
+}
+
+QRectF PagePreview::CellRect(int index) const {
+  const QRectF page = PageRect();
+  if (page.isEmpty()) return {};
+  const double scale = page.width() / sheet_.PageWidthMm;
+  const Box cell = sheet_.Cell(index);
+  return {page.left() + cell.Left * scale, page.top() + cell.Top * scale,
+          (cell.Right - cell.Left) * scale, (cell.Bottom - cell.Top) * scale};
+}
+
+void PagePreview::Render() {
+  const QRectF page = PageRect();
+  picture_ = QImage();
+  if (page.isEmpty() || !page_) return;
+  // Three dots for each pixel shown, smoothed down: thin bars stay visible as grey.
+  const qreal ratio = devicePixelRatioF();
+  const double dpi = page.width() * ratio * 3 / sheet_.PageWidthMm * 25.4;
+  QImage big(static_cast<int>(std::ceil(page.width() * ratio * 3)),
+             static_cast<int>(std::ceil(page.height() * ratio * 3)), QImage::Format_RGB32);
+  if (big.isNull()) return;
+  big.fill(Qt::white);
+  {
+    QPainter painter(&big);
+    PaintDrawing(painter, *page_, dpi);
+  }
+  picture_ = big.scaled(static_cast<int>(std::lround(page.width() * ratio)),
+                        static_cast<int>(std::lround(page.height() * ratio)), Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+  picture_.setDevicePixelRatio(ratio);
+}
+
+void PagePreview::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Render();
+}
+
+void PagePreview::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Mid));
+  const QRectF page = PageRect();
+  if (page.isEmpty()) return;
+  painter.fillRect(page.translated(2, 2), QColor(0, 0, 0, 60));
+  painter.fillRect(page, Qt::white);
+  if (!picture_.isNull()) painter.drawImage(page.topLeft(), picture_);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (int i = 0; i < sheet_.LabelsPerPage(); ++i) {
+    const QRectF cell = CellRect(i);
+    // Labels already used on a part-used sheet.
+    if (i < start_) painter.fillRect(cell, QColor(160, 160, 160, 140));
+    painter.setPen(QPen(i == start_ ? QColor(0, 90, 200) : QColor(170, 170, 170),
+                        i == start_ ? 2.0 : 1.0, i == start_ ? Qt::SolidLine : Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(cell, 1.5, 1.5);
+  }
+}
+
+void PagePreview::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  for (int i = 0; i < sheet_.LabelsPerPage(); ++i)
+    if (CellRect(i).contains(event->position())) {
+      if (CellClicked) CellClicked(i);
+      return;
+    }
+}
+
+TPrintForm::TPrintForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
+  setObjectName("PrintForm");
+  setWindowTitle(QStringLiteral("Stampa etichette"));
+  setFont(SansSerifFont(12));
+  idle_ = new QTimer(this);
+  idle_->setSingleShot(true);
+  idle_->setInterval(0);
+  connect(idle_, &QTimer::timeout, this, &TPrintForm::Update);
+
+  // What.
+  auto* what = new QGroupBox(QStringLiteral("Cosa"));
+  what->setObjectName("WhatGroup");
+  CodeLabel = new QLabel;
+  CodeLabel->setObjectName("CodeLabel");
+  CodeLabel->setFont(SansSerifFont(13, true));
+  SizingFit = new QRadioButton(QStringLiteral("Adatta all'etichetta"));
+  SizingFit->setObjectName("SizingFit");
+  SizingMagnification = new QRadioButton(QStringLiteral("Ingrandimento"));
+  SizingMagnification->setObjectName("SizingMagnification");
+  SizingModule = new QRadioButton(QStringLiteral("Modulo X"));
+  SizingModule->setObjectName("SizingModule");
+  MagnificationEdit = CountEdit("MagnificationEdit", 80, 200, 100);
+  MagnificationEdit->setSuffix(QStringLiteral(" %"));
+  MagnificationEdit->setToolTip(
+      QStringLiteral("Del modulo nominale GS1 di 0,330 mm: da 80 a 200 %"));
+  ModuleEdit = MmEdit("ModuleEdit", 0.264, 0.660, 0.330);
+  ModuleEdit->setDecimals(3);
+  ModuleEdit->setSingleStep(0.01);
+  ModuleEdit->setToolTip(QStringLiteral("Da 0,264 a 0,660 mm (80-200 %)"));
+  NameEdit = new QLineEdit;
+  NameEdit->setObjectName("NameEdit");
+  NameEdit->setPlaceholderText(QStringLiteral("Nome dell'articolo (facoltativo)"));
+  PriceEdit = new QLineEdit;
+  PriceEdit->setObjectName("PriceEdit");
+  PriceEdit->setPlaceholderText(QStringLiteral("1,99 (facoltativo)"));
+  auto* whatLayout = new QGridLayout(what);
+  whatLayout->addWidget(new QLabel(QStringLiteral("Codice:")), 0, 0);
+  whatLayout->addWidget(CodeLabel, 0, 1, 1, 2);
+  whatLayout->addWidget(SizingFit, 1, 0, 1, 3);
+  whatLayout->addWidget(SizingMagnification, 2, 0);
+  whatLayout->addWidget(MagnificationEdit, 2, 1);
+  whatLayout->addWidget(SizingModule, 3, 0);
+  whatLayout->addWidget(ModuleEdit, 3, 1);
+  whatLayout->addWidget(new QLabel(QStringLiteral("Nome:")), 4, 0);
+  whatLayout->addWidget(NameEdit, 4, 1, 1, 2);
+  whatLayout->addWidget(new QLabel(QStringLiteral("Prezzo:")), 5, 0);
+  whatLayout->addWidget(PriceEdit, 5, 1, 1, 2);
+  whatLayout->setColumnStretch(2, 1);
+
+  // Where.
+  auto* where = new QGroupBox(QStringLiteral("Dove"));
+  where->setObjectName("WhereGroup");
+  SheetCombo = new QComboBox;
+  SheetCombo->setObjectName("SheetCombo");
+  for (const SheetTemplate& t : SheetTemplates())
+    SheetCombo->addItem(
+        QStringLiteral("A4 %1 (%2)")
+            .arg(QString::fromStdString(SheetTitle(t)), QString::fromStdString(t.Name)),
+        QString::fromStdString(t.Name));
+  SheetCombo->addItem(QStringLiteral("Foglio personalizzato"), QStringLiteral("custom"));
+  SheetCombo->addItem(QStringLiteral("Rotolo: un'etichetta per pagina"), QStringLiteral("rotolo"));
+  SheetDetails = new QStackedWidget;
+  SheetDetails->setObjectName("SheetDetails");
+  SheetDetails->addWidget(new QWidget);  // a template: nothing to set
+  auto* custom = new QWidget;
+  PageWidthEdit = MmEdit("PageWidthEdit", 10, 1000, 210);
+  PageHeightEdit = MmEdit("PageHeightEdit", 10, 1000, 297);
+  ColumnsEdit = CountEdit("ColumnsEdit", 1, 100, 3);
+  RowsEdit = CountEdit("RowsEdit", 1, 100, 8);
+  LabelWidthEdit = MmEdit("LabelWidthEdit", 5, 1000, 70);
+  LabelHeightEdit = MmEdit("LabelHeightEdit", 5, 1000, 37);
+  LeftEdit = MmEdit("LeftEdit", 0, 500, 0);
+  TopEdit = MmEdit("TopEdit", 0, 500, 0.5);
+  GapXEdit = MmEdit("GapXEdit", 0, 500, 0);
+  GapYEdit = MmEdit("GapYEdit", 0, 500, 0);
+  auto* customLayout = new QGridLayout(custom);
+  customLayout->setContentsMargins(0, 0, 0, 0);
+  auto pair = [customLayout](int row, const QString& caption, QWidget* a, QWidget* b) {
+    customLayout->addWidget(new QLabel(caption), row, 0);
+    customLayout->addWidget(a, row, 1);
+    customLayout->addWidget(new QLabel(QStringLiteral("×")), row, 2);
+    customLayout->addWidget(b, row, 3);
+  };
+  pair(0, QStringLiteral("Pagina:"), PageWidthEdit, PageHeightEdit);
+  pair(1, QStringLiteral("Colonne e righe:"), ColumnsEdit, RowsEdit);
+  pair(2, QStringLiteral("Etichetta:"), LabelWidthEdit, LabelHeightEdit);
+  pair(3, QStringLiteral("Margini (sx, su):"), LeftEdit, TopEdit);
+  pair(4, QStringLiteral("Spazio tra etichette:"), GapXEdit, GapYEdit);
+  SheetDetails->addWidget(custom);
+  auto* roll = new QWidget;
+  RollWidthEdit = MmEdit("RollWidthEdit", 5, 1000, 50);
+  RollHeightEdit = MmEdit("RollHeightEdit", 5, 1000, 30);
+  auto* rollLayout = new QGridLayout(roll);
+  rollLayout->setContentsMargins(0, 0, 0, 0);
+  rollLayout->addWidget(new QLabel(QStringLiteral("Etichetta:")), 0, 0);
+  rollLayout->addWidget(RollWidthEdit, 0, 1);
+  rollLayout->addWidget(new QLabel(QStringLiteral("×")), 0, 2);
+  rollLayout->addWidget(RollHeightEdit, 0, 3);
+  rollLayout->setRowStretch(1, 1);
+  SheetDetails->addWidget(roll);
+  auto* whereLayout = new QVBoxLayout(where);
+  whereLayout->addWidget(SheetCombo);
+  whereLayout->addWidget(SheetDetails);
+
+  // How many, from where.
+  auto* many = new QGroupBox(QStringLiteral("Quante"));
+  many->setObjectName("ManyGroup");
+  CopiesEdit = CountEdit("CopiesEdit", 1, 10000, 1);
+  StartEdit = CountEdit("StartEdit", 1, 1, 1);
+  StartEdit->setToolTip(
+      QStringLiteral("Su un foglio già usato: la prima etichetta ancora libera "
+                     "(o un clic su di essa nell'anteprima)"));
+  auto* manyLayout = new QFormLayout(many);
+  manyLayout->addRow(QStringLiteral("Copie:"), CopiesEdit);
+  manyLayout->addRow(QStringLiteral("Prima etichetta libera:"), StartEdit);
+
+  // The printer.
+  auto* printer = new QGroupBox(QStringLiteral("Stampante"));
+  printer->setObjectName("PrinterGroup");
+  PrinterLabel = Wrapped("PrinterLabel");
+  OffsetXEdit = MmEdit("OffsetXEdit", -20, 20, 0);
+  OffsetYEdit = MmEdit("OffsetYEdit", -20, 20, 0);
+  OffsetXEdit->setSingleStep(0.1);
+  OffsetYEdit->setSingleStep(0.1);
+  OffsetXEdit->setToolTip(QStringLiteral("Verso destra; ricordato per ogni stampante"));
+  OffsetYEdit->setToolTip(QStringLiteral("Verso il basso; ricordato per ogni stampante"));
+  auto* offsets = new QHBoxLayout;
+  offsets->addWidget(new QLabel(QStringLiteral("x")));
+  offsets->addWidget(OffsetXEdit);
+  offsets->addWidget(new QLabel(QStringLiteral("y")));
+  offsets->addWidget(OffsetYEdit);
+  offsets->addStretch(1);
+  auto* printerLayout = new QFormLayout(printer);
+  printerLayout->addRow(PrinterLabel);
+  printerLayout->addRow(QStringLiteral("Scostamento:"), offsets);
+
+  AchievedLabel = Wrapped("AchievedLabel");
+  ReadinessLabel = Wrapped("ReadinessLabel");
+  ProblemLabel = Wrapped("ProblemLabel");
+  SetTextColour(ProblemLabel, QColor(170, 0, 0));
+
+  PrintButton = new QPushButton(QStringLiteral("Stampa…"));
+  PrintButton->setObjectName("PrintButton");
+  PdfButton = new QPushButton(QStringLiteral("Esporta PDF"));
+  PdfButton->setObjectName("PdfButton");
+  CloseButton = new QPushButton(QStringLiteral("Chiudi"));
+  CloseButton->setObjectName("CloseButton");
+  for (QPushButton* b : {PrintButton, PdfButton, CloseButton}) b->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(PrintButton);
+  buttons->addWidget(PdfButton);
+  buttons->addStretch(1);
+  buttons->addWidget(CloseButton);
+
+  Preview = new PagePreview;
+  auto* previewBox = new QVBoxLayout;
+  auto* previewCaption =
+      new QLabel(QStringLiteral("Anteprima della pagina (clic: prima etichetta libera)"));
+  previewCaption->setObjectName("PreviewCaption");
+  previewBox->addWidget(previewCaption);
+  previewBox->addWidget(Preview, 1);
+
+  auto* leftColumn = new QWidget;
+  leftColumn->setObjectName("Settings");
+  leftColumn->setFixedWidth(400);
+  auto* left = new QVBoxLayout(leftColumn);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->addWidget(what);
+  left->addWidget(where);
+  left->addWidget(many);
+  left->addWidget(printer);
+  left->addWidget(AchievedLabel);
+  left->addWidget(ReadinessLabel);
+  left->addWidget(ProblemLabel);
+  left->addStretch(1);
+  left->addLayout(buttons);
+  auto* columns = new QHBoxLayout(this);
+  columns->addWidget(leftColumn, 0);
+  columns->addLayout(previewBox, 1);
+
+  for (QRadioButton* r : {SizingFit, SizingMagnification, SizingModule})
+    connect(r, &QRadioButton::toggled, this, &TPrintForm::Changed);
+  for (QSpinBox* s : {MagnificationEdit, ColumnsEdit, RowsEdit, CopiesEdit, StartEdit})
+    connect(s, &QSpinBox::valueChanged, this, &TPrintForm::Changed);
+  for (QDoubleSpinBox* s :
+       {ModuleEdit, PageWidthEdit, PageHeightEdit, LabelWidthEdit, LabelHeightEdit, LeftEdit,
+        TopEdit, GapXEdit, GapYEdit, RollWidthEdit, RollHeightEdit, OffsetXEdit, OffsetYEdit})
+    connect(s, &QDoubleSpinBox::valueChanged, this, &TPrintForm::Changed);
+  for (QLineEdit* e : {NameEdit, PriceEdit})
+    connect(e, &QLineEdit::textChanged, this, &TPrintForm::Changed);
+  connect(SheetCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::SheetChanged);
+  connect(PrintButton, &QPushButton::clicked, this, &TPrintForm::PrintClick);
+  connect(PdfButton, &QPushButton::clicked, this, &TPrintForm::ExportClick);
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+  Preview->CellClicked = [this](int cell) { StartEdit->setValue(cell + 1); };
+
+  ChoosePrinter = [this](QPrinter& chosen) {
+    QPrintDialog dialog(&chosen, this);
+    dialog.setWindowTitle(QStringLiteral("Stampa etichette"));
+    // The labels and their copies are this window's: the dialog chooses the printer.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    return dialog.exec() == QDialog::Accepted;
+  };
+  ChoosePdfName = [](QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta PDF"),
+                                        QStringLiteral("etichette.pdf"),
+                                        QStringLiteral("Documento PDF (*.pdf)"));
+  };
+
+  LoadSettings();
+  SheetChanged();
+  Update();
+}
+
+TPrintForm::~TPrintForm() = default;
+
+int TPrintForm::CustomIndex() const {
+  return static_cast<int>(SheetTemplates().size());
+}
+
+int TPrintForm::RollIndex() const {
+  return CustomIndex() + 1;
+}
+
+void TPrintForm::LoadSettings() {
+  loading_ = true;
+  QSettings s = Settings();
+  const QString sizing = s.value("misura", "adatta").toString();
+  (sizing == "ingrandimento" ? SizingMagnification
+   : sizing == "modulo"      ? SizingModule
+                             : SizingFit)
+      ->setChecked(true);
+  MagnificationEdit->setValue(s.value("ingrandimento", 100).toInt());
+  ModuleEdit->setValue(s.value("modulo", 0.330).toDouble());
+  const int sheet = SheetCombo->findData(s.value("foglio", SheetCombo->itemData(0)).toString());
+  SheetCombo->setCurrentIndex(sheet < 0 ? 0 : sheet);
+  auto number = [&s](QDoubleSpinBox* edit, const char* key) {
+    edit->setValue(s.value(key, edit->value()).toDouble());
+  };
+  number(PageWidthEdit, "personalizzato/pagina_larghezza");
+  number(PageHeightEdit, "personalizzato/pagina_altezza");
+  ColumnsEdit->setValue(s.value("personalizzato/colonne", ColumnsEdit->value()).toInt());
+  RowsEdit->setValue(s.value("personalizzato/righe", RowsEdit->value()).toInt());
+  number(LabelWidthEdit, "personalizzato/etichetta_larghezza");
+  number(LabelHeightEdit, "personalizzato/etichetta_altezza");
+  number(LeftEdit, "personalizzato/margine_sinistro");
+  number(TopEdit, "personalizzato/margine_superiore");
+  number(GapXEdit, "personalizzato/spazio_orizzontale");
+  number(GapYEdit, "personalizzato/spazio_verticale");
+  number(RollWidthEdit, "rotolo/larghezza");
+  number(RollHeightEdit, "rotolo/altezza");
+  CopiesEdit->setValue(s.value("copie", 1).toInt());
+  loading_ = false;
+  SetPrinter(s.value("stampante", QPrinterInfo::defaultPrinterName()).toString());
+}
+
+QString TPrintForm::OffsetKey() const {
+  // A name as a key of its own: QSettings would read "/" as a group.
+  QString name = printer_.isEmpty() ? QStringLiteral("-") : printer_;
+  name.replace('/', '_').replace('\\', '_');
+  return QStringLiteral("scostamento/") + name;
+}
+
+void TPrintForm::SaveSettings() const {
+  if (loading_) return;
+  QSettings s = Settings();
+  s.setValue("misura", SizingMagnification->isChecked() ? "ingrandimento"
+                       : SizingModule->isChecked()      ? "modulo"
+                                                        : "adatta");
+  s.setValue("ingrandimento", MagnificationEdit->value());
+  s.setValue("modulo", ModuleEdit->value());
+  s.setValue("foglio", SheetCombo->currentData().toString());
+  s.setValue("personalizzato/pagina_larghezza", PageWidthEdit->value());
+  s.setValue("personalizzato/pagina_altezza", PageHeightEdit->value());
+  s.setValue("personalizzato/colonne", ColumnsEdit->value());
+  s.setValue("personalizzato/righe", RowsEdit->value());
+  s.setValue("personalizzato/etichetta_larghezza", LabelWidthEdit->value());
+  s.setValue("personalizzato/etichetta_altezza", LabelHeightEdit->value());
+  s.setValue("personalizzato/margine_sinistro", LeftEdit->value());
+  s.setValue("personalizzato/margine_superiore", TopEdit->value());
+  s.setValue("personalizzato/spazio_orizzontale", GapXEdit->value());
+  s.setValue("personalizzato/spazio_verticale", GapYEdit->value());
+  s.setValue("rotolo/larghezza", RollWidthEdit->value());
+  s.setValue("rotolo/altezza", RollHeightEdit->value());
+  s.setValue("copie", CopiesEdit->value());
+  s.setValue("stampante", printer_);
+  s.setValue(OffsetKey() + "/x", OffsetXEdit->value());
+  s.setValue(OffsetKey() + "/y", OffsetYEdit->value());
+}
+
+void TPrintForm::SetPrinter(const QString& name) {
+  printer_ = name;
+  dpi_ = ResolutionOf(name);
+  loading_ = true;
+  QSettings s = Settings();
+  OffsetXEdit->setValue(s.value(OffsetKey() + "/x", 0.0).toDouble());
+  OffsetYEdit->setValue(s.value(OffsetKey() + "/y", 0.0).toDouble());
+  loading_ = false;
+  const QString dots = QString::fromStdString(std::to_string(std::lround(dpi_)));
+  PrinterLabel->setText(
+      QPrinterInfo::printerInfo(name).isNull()
+          ? QStringLiteral("Nessuna stampante scelta: le pagine sono disegnate a %1 dpi").arg(dots)
+          : QStringLiteral("%1, %2 dpi").arg(name, dots));
+  SaveSettings();
+  Changed();
+}
+
+void TPrintForm::SheetChanged() {
+  const int index = SheetCombo->currentIndex();
+  SheetDetails->setCurrentIndex(index == CustomIndex() ? 1 : index == RollIndex() ? 2 : 0);
+  // Only the page shown takes room: a template has nothing to set.
+  for (int page = 0; page < SheetDetails->count(); ++page)
+    SheetDetails->widget(page)->setSizePolicy(
+        page == SheetDetails->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+        page == SheetDetails->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  SheetDetails->adjustSize();
+  Changed();
+}
+
+void TPrintForm::Changed() {
+  if (loading_) return;
+  MagnificationEdit->setEnabled(SizingMagnification->isChecked());
+  ModuleEdit->setEnabled(SizingModule->isChecked());
+  SaveSettings();
+  idle_->start();
+}
+
+void TPrintForm::SetCode(const std::u16string& code) {
+  const CodeReading reading = ReadCode(code);
+  CodeLabel->setText(QString::fromStdU16String(reading.Code));
+  CodeLabel->setProperty("code", QString::fromStdU16String(reading.Code));
+  Changed();
+  Update();
+}
+
+PrintRequest TPrintForm::Request() const {
+  PrintRequest r;
+  r.Code = CodeLabel->property("code").toString().toStdU16String();
+  r.Sizing = SizingMagnification->isChecked() ? LabelSizing::Magnification
+             : SizingModule->isChecked()      ? LabelSizing::ModuleMm
+                                              : LabelSizing::Fit;
+  r.Magnification = MagnificationEdit->value();
+  r.ModuleMm = ModuleEdit->value();
+  r.Name = NameEdit->text().toStdU16String();
+  r.Price = PriceEdit->text().toStdU16String();
+  const int index = SheetCombo->currentIndex();
+  if (index == RollIndex()) {
+    r.Sheet = RollTemplate(RollWidthEdit->value(), RollHeightEdit->value());
+  } else if (index == CustomIndex()) {
+    SheetTemplate t;
+    t.PageWidthMm = PageWidthEdit->value();
+    t.PageHeightMm = PageHeightEdit->value();
+    t.Columns = ColumnsEdit->value();
+    t.Rows = RowsEdit->value();
+    t.LabelWidthMm = LabelWidthEdit->value();
+    t.LabelHeightMm = LabelHeightEdit->value();
+    t.LeftMm = LeftEdit->value();
+    t.TopMm = TopEdit->value();
+    t.PitchXMm = t.LabelWidthMm + GapXEdit->value();
+    t.PitchYMm = t.LabelHeightMm + GapYEdit->value();
+    r.Sheet = t;
+  } else if (index >= 0 && index < CustomIndex()) {
+    r.Sheet = SheetTemplates()[static_cast<std::size_t>(index)];
+  }
+  r.Copies = CopiesEdit->value();
+  r.Start = StartEdit->value() - 1;
+  r.OffsetXMm = OffsetXEdit->value();
+  r.OffsetYMm = OffsetYEdit->value();
+  return r;
+}
+
+void TPrintForm::Update() {
+  idle_->stop();
+  PrintRequest r = Request();
+  // The first free label counts on this sheet; a roll has one label a page.
+  const int cells = std::max(1, r.Sheet.LabelsPerPage());
+  if (StartEdit->maximum() != cells) {
+    const QSignalBlocker quiet(StartEdit);
+    StartEdit->setMaximum(cells);
+    r.Start = StartEdit->value() - 1;
+  }
+  StartEdit->setEnabled(cells > 1);
+  LabelPlan plan;
+  Error problem = PlanRequest(r, dpi_, &plan);
+  std::vector<Drawing> pages;
+  if (!problem) problem = ComposePages(r, dpi_, &pages);
+  if (problem) {
+    ProblemLabel->setText(QString::fromStdString(problem.message()));
+    ProblemLabel->show();
+    AchievedLabel->clear();
+    ReadinessLabel->clear();
+    Preview->SetPage(r.Sheet, std::nullopt, r.Start);
+  } else {
+    ProblemLabel->clear();
+    ProblemLabel->hide();
+    std::string achieved = AchievedLine(r, plan);
+    if (pages.size() > 1) achieved += "; " + std::to_string(pages.size()) + " pagine, qui la prima";
+    AchievedLabel->setText(QString::fromStdString(achieved));
+    const std::string readiness = ReadinessLine(r, plan);
+    ReadinessLabel->setText(QString::fromStdString(readiness));
+    SetTextColour(ReadinessLabel,
+                  readiness.rfind("Leggibile", 0) == 0 ? QColor(0, 110, 0) : QColor(170, 0, 0));
+    Preview->SetPage(r.Sheet, pages.front(), r.Start);
+  }
+  PrintButton->setEnabled(!problem);
+  PdfButton->setEnabled(!problem);
+}
+
+void TPrintForm::PrintClick() {
+  Update();
+  if (!PrintButton->isEnabled()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!QPrinterInfo::printerInfo(printer_).isNull()) printer.setPrinterName(printer_);
+  printer.setDocName(QStringLiteral("Etichette ") + CodeLabel->text());
+  if (!ChoosePrinter || !ChoosePrinter(printer)) return;
+  // A printer chosen in the dialog brings its own offset and resolution.
+  if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() != printer_)
+    SetPrinter(printer.printerName());
+  const Error e = PrintPages(printer, Request());
+  if (e)
+    ShowMessage(kErrorBox, true,
+                QStringLiteral("Stampa non riuscita: ") + QString::fromStdString(e.message()));
+}
+
+void TPrintForm::ExportClick() {
+  Update();
+  if (!PdfButton->isEnabled()) return;
+  QString name = ChoosePdfName ? ChoosePdfName(this) : QString();
+  if (name.isEmpty()) return;
+  if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
+  const Error e = ExportPdf(Request(), dpi_, std::filesystem::path(name.toStdU16String()));
+  if (e)
+    ShowMessage(kErrorBox, true,
+                QStringLiteral("Impossibile scrivere il file\n%1\n\n%2")
+                    .arg(name, QString::fromStdString(e.message())));
+}
+
+void TPrintForm::ShowMessage(const char* name, bool error, const QString& text) {
+  auto* box = findChild<QMessageBox*>(name, Qt::FindDirectChildrenOnly);
+  if (!box) {
+    box = new QMessageBox(this);
+    box->setObjectName(name);
+    box->setWindowTitle(QStringLiteral("Stampa etichette"));
+    box->setStandardButtons(QMessageBox::Ok);
+  }
+  box->setIcon(error ? QMessageBox::Critical : QMessageBox::Information);
+  box->setText(text);
+  if (!box->isVisible()) box->open();
+}
+
+void TPrintForm::ShowCode(const std::u16string& code) {
+  SetCode(code);
+  setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  exec();
+}
+
+void ShowPrintWindow(QWidget* parent, const std::u16string& code) {
+  TPrintForm form(parent);
+  form.ShowCode(code);
+}
+
+}  // namespace codicebarre

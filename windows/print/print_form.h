@@ -1,0 +1,145 @@
+#pragma once
+// The print window: the current code on labels, as it will print. What (the symbol's size, a name
+// and a price line), where (an A4 template, a custom sheet, a roll label), how many and from which
+// free label (picked on the page), the printer and its offset; "Stampa…" through Qt's print
+// dialog, "Esporta PDF" the same pages to a file. Its choices are kept between runs; the offset
+// is kept for each printer.
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/drawing.h"
+#include "engine/page.h"
+#include "windows/print/print_job.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+
+namespace codicebarre {
+
+// The page as it will print, the cells outlined, the labels before the first free one greyed; a
+// click on a cell makes it the first free label.
+class PagePreview : public QWidget {
+ public:
+  explicit PagePreview(QWidget* parent = nullptr);
+  // The page (nothing: the empty sheet), its sheet and the first free label.
+  void SetPage(const SheetTemplate& sheet, std::optional<Drawing> page, int start);
+  // Where a cell is drawn, in the widget.
+  QRectF CellRect(int index) const;
+  std::function<void(int cell)> CellClicked;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRectF PageRect() const;
+  void Render();
+  SheetTemplate sheet_;
+  std::optional<Drawing> page_;
+  int start_ = 0;
+  QImage picture_;  // the page at the widget's scale
+};
+
+class TPrintForm : public QDialog {
+ public:
+  explicit TPrintForm(QWidget* parent = nullptr);
+  ~TPrintForm() override;
+
+  // Prints code (as the preview draws it); returns when the window closes.
+  void ShowCode(const std::u16string& code);
+  void SetCode(const std::u16string& code);
+
+  // The request the widgets make, and the pages it gives at the current printer's resolution.
+  PrintRequest Request() const;
+  double Dpi() const { return dpi_; }
+  // Redraws the page and the figures now (the widgets ask for it when the window is idle).
+  void Update();
+
+  // "Stampa…": chooses the printer (Qt's print dialog), then prints. Replaceable, so that a test
+  // picks the printer without a dialog: true to print.
+  std::function<bool(QPrinter& printer)> ChoosePrinter;
+  void PrintClick();
+  // "Esporta PDF": the file's name (empty: cancelled). Replaceable likewise.
+  std::function<QString(QWidget* parent)> ChoosePdfName;
+  void ExportClick();
+  // The printer the next print goes to (its offset shown), by name; empty for the system's
+  // default.
+  void SetPrinter(const QString& name);
+  QString PrinterName() const { return printer_; }
+
+  // Controls.
+  QLabel* CodeLabel;
+  QRadioButton* SizingFit;
+  QRadioButton* SizingMagnification;
+  QRadioButton* SizingModule;
+  QSpinBox* MagnificationEdit;
+  QDoubleSpinBox* ModuleEdit;
+  QLineEdit* NameEdit;
+  QLineEdit* PriceEdit;
+  QComboBox* SheetCombo;  // the templates, then "Foglio personalizzato", then "Rotolo"
+  QStackedWidget* SheetDetails;
+  QDoubleSpinBox* PageWidthEdit;
+  QDoubleSpinBox* PageHeightEdit;
+  QSpinBox* ColumnsEdit;
+  QSpinBox* RowsEdit;
+  QDoubleSpinBox* LabelWidthEdit;
+  QDoubleSpinBox* LabelHeightEdit;
+  QDoubleSpinBox* LeftEdit;
+  QDoubleSpinBox* TopEdit;
+  QDoubleSpinBox* GapXEdit;
+  QDoubleSpinBox* GapYEdit;
+  QDoubleSpinBox* RollWidthEdit;
+  QDoubleSpinBox* RollHeightEdit;
+  QSpinBox* CopiesEdit;
+  QSpinBox* StartEdit;  // from 1, as the labels are counted on the page
+  QLabel* PrinterLabel;
+  QDoubleSpinBox* OffsetXEdit;
+  QDoubleSpinBox* OffsetYEdit;
+  QLabel* AchievedLabel;
+  QLabel* ReadinessLabel;
+  QLabel* ProblemLabel;
+  PagePreview* Preview;
+  QPushButton* PrintButton;
+  QPushButton* PdfButton;
+  QPushButton* CloseButton;
+
+  int CustomIndex() const;  // SheetCombo's "Foglio personalizzato"
+  int RollIndex() const;    // SheetCombo's "Rotolo"
+
+  static constexpr const char* kErrorBox = "PrintFormError";
+  static constexpr const char* kDoneBox = "PrintFormDone";
+
+ private:
+  void Changed();  // a widget changed: save, and redraw once idle
+  void SheetChanged();
+  void LoadSettings();
+  void SaveSettings() const;
+  void ShowMessage(const char* name, bool error, const QString& text);
+  QString OffsetKey() const;
+
+  QTimer* idle_;
+  QString printer_;
+  double dpi_ = kDefaultPrintDpi;
+  bool loading_ = false;
+};
+
+// The print window for the code, modal towards parent; returns when it closes.
+void ShowPrintWindow(QWidget* parent, const std::u16string& code);
+
+}  // namespace codicebarre

@@ -1,0 +1,179 @@
+#include "windows/print/print_job.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/check_digit.h"
+#include "engine/raster.h"
+#include "engine/settings.h"
+#include "engine/symbol.h"
+#include "output/pdf.h"
+#include "platform/atomic_file.h"
+#include "readback/readiness.h"
+#include "util/decimal.h"
+#include "util/unicode.h"
+#include "windows/print/drawing_painter.h"
+
+namespace codicebarre {
+namespace {
+
+std::string Mm(double v) {
+  return ShortDecimal(v, 2);
+}
+
+}  // namespace
+
+std::optional<std::u16string> PriceLine(const std::u16string& typed) {
+  std::string s;
+  for (char16_t c : typed) {
+    if (c == u'\u20ac' || c == u' ' || c == u'\u00a0') continue;
+    if (c > 0x7f) return std::nullopt;
+    s += static_cast<char>(c == u',' ? '.' : c);
+  }
+  if (s.empty()) return std::u16string();
+  // Digits with at most one decimal separator and two decimals: a price, not a sum to work out.
+  const std::size_t dot = s.find('.');
+  if (s.find_first_not_of("0123456789.") != std::string::npos ||
+      (dot != std::string::npos && (s.find('.', dot + 1) != std::string::npos ||
+                                    s.size() - dot - 1 > 2 || s.size() - dot - 1 == 0)) ||
+      dot == 0 || s.size() > 12)
+    return std::nullopt;
+  return FromUtf8("\u20ac " + DecimalComma(std::stod(s), 2));
+}
+
+LabelSettings SettingsFor(const PrintRequest& r, double dpi) {
+  LabelSettings s;
+  if (r.Sizing == LabelSizing::Magnification) s.ModuleMm = kNominalModuleMm * r.Magnification / 100;
+  if (r.Sizing == LabelSizing::ModuleMm) s.ModuleMm = r.ModuleMm;
+  s.Dpi = dpi;
+  const LabelContent content = ContentOf(r);
+  s.TextLines = content.Lines[1].empty() ? (content.Lines[0].empty() ? 0 : 1) : 2;
+  return s;
+}
+
+LabelContent ContentOf(const PrintRequest& r) {
+  LabelContent c;
+  c.Code = r.Code;
+  // The lines typed, in order, an empty one taking no room.
+  int line = 0;
+  const std::u16string price = PriceLine(r.Price).value_or(std::u16string());
+  for (const std::u16string* text : {&r.Name, &price}) {
+    std::u16string trimmed = *text;
+    while (!trimmed.empty() && trimmed.back() == u' ') trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.front() == u' ') trimmed.erase(trimmed.begin());
+    if (!trimmed.empty()) c.Lines[line++] = trimmed;
+  }
+  return c;
+}
+
+Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
+  if (CheckCode(r.Code).status == CheckDigitVerdict::Status::NotEan)
+    return VerifyCheckDigit(r.Code);
+  if (!PriceLine(r.Price))
+    return Error("prezzo \"" + ToUtf8(r.Price) + "\" non valido: scrivere per esempio 1,99");
+  if (Error e = CheckSheet(r.Sheet)) return e;
+  if (r.Start < 0 || r.Start >= r.Sheet.LabelsPerPage())
+    return Error("prima etichetta " + std::to_string(r.Start + 1) + ": il foglio ne ha " +
+                 std::to_string(r.Sheet.LabelsPerPage()));
+  return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi), r.Code, plan);
+}
+
+Error ComposePages(const PrintRequest& r, double dpi, std::vector<Drawing>* pages) {
+  LabelPlan plan;
+  if (Error e = PlanRequest(r, dpi, &plan)) return e;
+  pages->clear();
+  PageComposer composer(r.Sheet, SettingsFor(r, dpi), r.Start, [pages](const Drawing& page) {
+    pages->push_back(page);
+    return Error();
+  });
+  if (Error e = composer.Add(ContentOf(r), std::max(1, r.Copies))) return e;
+  return composer.Finish();
+}
+
+std::string AchievedLine(const PrintRequest& r, const LabelPlan& plan) {
+  std::string line =
+      std::string(SymbologyOf(r.Code) == Symbology::Ean8 ? "EAN-8" : "EAN-13") +
+      " su etichette di " + Mm(plan.LabelWidthMm) + " × " + Mm(plan.LabelHeightMm) +
+      " mm: X = " + DecimalComma(plan.ModuleMm, 3) + " mm (" +
+      std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) + " %)";
+  if (plan.Dpi)
+    line += " a " + Mm(*plan.Dpi) + " dpi, " + std::to_string(plan.ModuleDots) +
+            (plan.ModuleDots == 1 ? " punto" : " punti");
+  if (plan.BarHeightMm) line += ", barre accorciate a " + Mm(*plan.BarHeightMm) + " mm";
+  return line;
+}
+
+std::string ReadinessLine(const PrintRequest& r, const LabelPlan& plan) {
+  if (!plan.Dpi) return {};
+  // The label's symbol as the page plan draws it: whole dots of the resolution, its bars cut to
+  // the label when the plan cut them.
+  SymbolSettings s;
+  s.Kind = SymbologyOf(r.Code);
+  s.Layout = SymbolLayout::Gs1;
+  s.Dpi = *plan.Dpi;
+  s.ModuleWidth = plan.ModuleDots;
+  if (plan.BarHeightMm)
+    s.BarHeight =
+        static_cast<std::int32_t>(std::floor(*plan.BarHeightMm * *plan.Dpi / 25.4 + 1e-6));
+  s.ReductionMm = plan.ReductionMm;
+  const std::optional<Drawing> symbol = DrawSymbol(s, r.Code);
+  if (!symbol) return {};
+  const gfx::Bitmap picture = RasterizeDrawing(*symbol);
+  readback::Readiness readiness = readback::CheckPicture(*symbol, picture, ToUtf8(r.Code));
+  readback::RunStressPasses(readiness, picture);
+  std::string line = readback::StatusLine(readiness);
+  if (readiness.Stress.Run()) line += " · " + readback::StressSummary(readiness.Stress);
+  return line;
+}
+
+Error PrintPages(QPrinter& printer, const PrintRequest& r) {
+  const double dpi = printer.resolution() > 0 ? printer.resolution() : kDefaultPrintDpi;
+  std::vector<Drawing> pages;
+  if (Error e = ComposePages(r, dpi, &pages)) return e;
+  printer.setFullPage(true);
+  const QPageSize size(QSizeF(r.Sheet.PageWidthMm, r.Sheet.PageHeightMm), QPageSize::Millimeter, {},
+                       QPageSize::FuzzyMatch);
+  const bool portrait = r.Sheet.PageWidthMm <= r.Sheet.PageHeightMm;
+  printer.setPageLayout(QPageLayout(size, portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                                    QMarginsF(), QPageLayout::Millimeter));
+  QPainter painter;
+  if (!painter.begin(&printer))
+    return Error("la stampante \"" + printer.printerName().toStdString() +
+                 "\" non accetta la stampa");
+  // The offset in whole dots: the symbols stay on the printer's dots.
+  const QPointF origin(std::round(r.OffsetXMm * dpi / 25.4), std::round(r.OffsetYMm * dpi / 25.4));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0 && !printer.newPage()) {
+      painter.end();
+      return Error("la stampante non ha preso la pagina " + std::to_string(i + 1));
+    }
+    PaintDrawing(painter, pages[i], dpi, origin);
+  }
+  if (!painter.end()) return Error("stampa non riuscita");
+  return {};
+}
+
+Error ExportPdf(const PrintRequest& r, double dpi, const std::filesystem::path& file) {
+  std::vector<Drawing> pages;
+  if (Error e = ComposePages(r, dpi, &pages)) return e;
+  Error composed;
+  const Error saved = platform::WriteFileAtomically(file, [&](std::FILE* f) {
+    PdfDocument pdf([f](std::string_view bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    });
+    for (const Drawing& page : pages)
+      if ((composed = pdf.AddPage(page))) break;
+    if (!composed) composed = pdf.Finish();
+    if (composed) errno = 0;
+    return !composed;
+  });
+  return composed ? composed : saved;
+}
+
+}  // namespace codicebarre

@@ -1,0 +1,72 @@
+#pragma once
+// What the print window prints, apart from its widgets: the label's content and size, the sheet,
+// the copies from the first free label, and the pages drawn for a resolution. The printer and a
+// PDF export take the same pages: one composition, two destinations.
+#include <QString>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/drawing.h"
+#include "engine/page.h"
+#include "util/error.h"
+
+class QPrinter;
+
+namespace codicebarre {
+
+// How the symbol is sized on the label.
+enum class LabelSizing {
+  Fit,            // "adatta all'etichetta": the largest module inside 80-200 % that fits
+  Magnification,  // percent of 0.330 mm
+  ModuleMm,       // X in millimetres
+};
+
+// The resolution pages are drawn for when no printer gives one (a PDF export with no printer).
+inline constexpr double kDefaultPrintDpi = 600;
+
+struct PrintRequest {
+  std::u16string Code;
+  LabelSizing Sizing = LabelSizing::Fit;
+  double Magnification = 100;  // %
+  double ModuleMm = 0.330;
+  std::u16string Name;
+  std::u16string Price;  // as typed; written by PriceLine
+  SheetTemplate Sheet;
+  int Copies = 1;
+  int Start = 0;         // the first free label of the first sheet, from 0
+  double OffsetXMm = 0;  // the printer's feed: added to every position on its pages only
+  double OffsetYMm = 0;
+};
+
+// "€ 1,99" for "1,99", "1.99", "€1,99" or "1,99 €"; empty for an empty price; nothing for a price
+// that is no amount of money (the window says so).
+std::optional<std::u16string> PriceLine(const std::u16string& typed);
+
+// The label settings at dpi (the module becomes whole dots of it) and the content of one label.
+LabelSettings SettingsFor(const PrintRequest& request, double dpi);
+LabelContent ContentOf(const PrintRequest& request);
+
+// The plan of the request's label at dpi, or why it cannot be drawn (Italian): no EAN number, a
+// price that is no amount, a sheet that does not hold, a label too small.
+Error PlanRequest(const PrintRequest& request, double dpi, LabelPlan* plan);
+
+// The pages: Copies labels from Start on, at dpi.
+Error ComposePages(const PrintRequest& request, double dpi, std::vector<Drawing>* pages);
+
+// "EAN-13 su etichette di 70 × 37 mm: X = 0,339 mm (103 %) a 600 dpi, 8 punti", as the command
+// line says it of a sheet.
+std::string AchievedLine(const PrintRequest& request, const LabelPlan& plan);
+// "Leggibile: … · X …" for the symbol as it is drawn on the label, read back with its stress
+// passes, as the command line reports a code.
+std::string ReadinessLine(const PrintRequest& request, const LabelPlan& plan);
+
+// The pages sent to the printer at its resolution, moved by the offset (whole dots), the paper
+// size the sheet's. The printer is set up here (page size, margins, full page), not chosen.
+Error PrintPages(QPrinter& printer, const PrintRequest& request);
+
+// The same pages, without the printer's offset, as a PDF file written whole or not at all.
+Error ExportPdf(const PrintRequest& request, double dpi, const std::filesystem::path& file);
+
+}  // namespace codicebarre
