@@ -526,6 +526,38 @@ int RunMany(const Options& o, const BatchSettings& render) {
   return status;
 }
 
+// A vector file's page depends on the options and the kind of symbol alone, so a run in which
+// every code would be refused for its size is refused whole, before anything is drawn. A list may
+// hold codes of any kind; codes on the command line are of the kinds they are.
+codicebarre::Error RunSizeRefusal(const Options& o, const BatchSettings& render) {
+  const std::optional<FileKind> format = o.OutputFormat();
+  if (!format || !IsVector(*format)) return {};
+  std::vector<Symbology> kinds;
+  if (o.batch) {
+    kinds = {Symbology::Ean13, Symbology::UpcA, Symbology::Ean8};
+  } else {
+    for (const std::string& code : o.codes)
+      if (const CheckedCode checked = Checked(code, o.check); !checked.error) {
+        const Symbology kind = SymbologyOf(FromUtf8(checked.code));
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+      }
+  }
+  // The smallest symbol first: its refusal is the one reported.
+  std::stable_partition(kinds.begin(), kinds.end(),
+                        [](Symbology kind) { return kind == Symbology::Ean8; });
+  codicebarre::Error first;
+  for (const Symbology kind : kinds) {
+    codicebarre::Error why = KindSizeRefusal(kind, render, *format);
+    if (!why) return {};
+    if (!first) first = std::move(why);
+  }
+  if (!first) return {};
+  const std::string kind = SymbologyName(kinds.front());
+  return codicebarre::Error(
+      (kinds.size() == 1 ? kind : "nessun codice ci sta, nemmeno un " + kind) + ": " +
+      first.message() + ": nessun file scritto");
+}
+
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
@@ -571,6 +603,11 @@ int Main(int argc, const char* const* argv) {
     if (!sizes.warning.empty()) Error(sizes.warning);
     if (!sizes.reductionWarning.empty()) Error(sizes.reductionWarning);
   }
+  if (!o.pattern)
+    if (const codicebarre::Error why = RunSizeRefusal(o, sizes.render)) {
+      Error(why.message());
+      return 2;
+    }
   if (o.report) g_report.emplace();
   int status = o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
   if (g_report) {

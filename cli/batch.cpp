@@ -99,6 +99,19 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
   return result;
 }
 
+Error KindSizeRefusal(Symbology kind, const BatchSettings& options, FileKind format) {
+  SymbolSettings settings = options.symbol;
+  settings.Kind = kind;
+  try {
+    // The list of an empty code: the encoder pads it, the page is the kind's.
+    const std::optional<Drawing> drawing =
+        DrawSymbol(settings, u"", IsVector(format) ? DrawingTarget::Vector : DrawingTarget::Raster);
+    return drawing ? SizeRefusal(*drawing, format) : Error();
+  } catch (const ImageSizeError& e) {
+    return Error(e.what());
+  }
+}
+
 FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format) {
   if (IsVector(format)) return RenderVector(code, options, format);
   PictureResult picture = RenderPicture(code, options);

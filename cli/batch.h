@@ -86,6 +86,10 @@ Error ScanRefusal(const std::optional<readback::Readiness>& readiness,
                   const BatchSettings& options);
 FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format);
 
+// Why no code of this kind fits a file of this format at these settings (its page or picture too
+// large), or success. Such a size depends on the settings and the kind alone, not on the digits.
+Error KindSizeRefusal(Symbology kind, const BatchSettings& options, FileKind format);
+
 // The output folder of a batch. Names in it are the tool's own: no link is followed, and an
 // existing file is kept (and the item fails) unless replace is set (--overwrite).
 struct Destination {

@@ -581,6 +581,79 @@ TEST_F(Cli, RefusedSizesFailOnlyTheirLines) {
   EXPECT_EQ(FilesIn(dir_ / "out"), (std::set<std::string>{"96385074.bmp", "21000249.bmp"}));
 }
 
+// A PDF or EPS page depends on the options and the kind of symbol alone: a run in which every
+// code's page is beyond 14400 points is refused whole (exit 2) before anything is drawn, one in
+// which some kind fits fails only the lines of the kinds that do not.
+TEST_F(Cli, AVectorPageTooLargeForEveryCodeRefusesTheRunBeforeDrawing) {
+  const std::string ean13 =
+      "Pagina troppo grande: 15324,00 x 189,00 pt, 5405,97 x 66,67 mm (massimo 14400 pt per lato, "
+      "5080,00 mm)";
+  const std::string ean8 =
+      "Pagina troppo grande: 15099,00 x 189,00 pt, 5326,59 x 66,67 mm (massimo 14400 pt per lato, "
+      "5080,00 mm)";
+  const std::string gs1Ean8 =
+      "Pagina troppo grande: 14465,20 x 1680,94 pt, 5103,00 x 593,00 mm (massimo 14400 pt per "
+      "lato, 5080,00 mm)";
+  const std::string mixed = "96385074\n4006381333931\n21000249\n";
+  const struct Case {
+    const char* what;
+    std::string list;  // empty: the codes on the command line
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> err;
+    std::set<std::string> files;
+  } cases[] = {
+      // Module 200: an EAN-13 page is 5406 mm wide, an EAN-8 one 3554 mm.
+      {"some kinds fit",
+       mixed,
+       {"--format", "pdf", "--module", "200"},
+       1,
+       {"codicebarre-cli: riga 2 (\"4006381333931\"): " + ean13, "2 file scritti, 1 non riuscito"},
+       {"96385074.pdf", "21000249.pdf"}},
+      {"no kind fits",
+       mixed,
+       {"--format", "pdf", "--module", "300"},
+       2,
+       {"codicebarre-cli: nessun codice ci sta, nemmeno un EAN-8: " + ean8 +
+        ": nessun file scritto"},
+       {}},
+      {"gs1, no kind fits",
+       mixed,
+       {"--format", "eps", "--layout", "gs1", "--x", "63", "--height-mm", "5"},
+       2,
+       {"codicebarre-cli: attenzione: X = 63,000 mm (19091 %), esatto nel file vettoriale è fuori "
+        "dall'intervallo GS1 (dall'80 al 200 %, X da 0,264 a 0,660 mm)",
+        "codicebarre-cli: nessun codice ci sta, nemmeno un EAN-8: " + gs1Ean8 +
+            ": nessun file scritto"},
+       {}},
+      // On the command line the codes are the kinds they are.
+      {"two EAN-13 codes",
+       "",
+       {"--format", "eps", "--module", "200", "5901234123457", "4006381333931"},
+       2,
+       {"codicebarre-cli: EAN-13: " + ean13 + ": nessun file scritto"},
+       {}},
+      {"an EAN-8 code",
+       "",
+       {"--format", "pdf", "--module", "200", "96385074"},
+       0,
+       {},
+       {"96385074.pdf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    std::vector<std::string> args = {"--out-dir", (dir_ / "out").string(), "--quiet"};
+    if (!c.list.empty()) args.insert(args.end(), {"--batch", WriteList(c.list).string()});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(Lines(r.err), c.err);
+    EXPECT_EQ(FilesIn(dir_ / "out"), c.files);
+  }
+}
+
 TEST_F(Cli, CheckVerifyRefusesWrongNumbersAndWritesNothingForThem) {
   const fs::path list = WriteList("4006381333931\n4006381333932\n96385079\n123\n036000291452\n");
   auto r = RunCli(
