@@ -101,6 +101,17 @@ void ReadBackDone(const Options& o, const std::string& where, const std::string&
     Error("attenzione: " + where + ": non leggibile: " + readiness->Reason + " (scritto comunque)");
 }
 
+// Writes --report's rows when the run ends; the run's status, or 1 when they cannot be written.
+int SaveReport(const Options& o, int status) {
+  if (!g_report) return status;
+  if (const codicebarre::Error why = g_report->Save(PathFromUtf8(*o.report))) {
+    Error("impossibile scrivere il resoconto " + Escaped(*o.report) + ": " + why.message());
+    return 1;
+  }
+  if (!o.quiet) Report("resoconto della lettura in " + Escaped(*o.report));
+  return status;
+}
+
 // "1 file scritto", "2 file scritti": the number with the noun that agrees with it.
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -582,7 +593,8 @@ int Main(int argc, const char* const* argv) {
           "mandarle a un file o a un programma (| lp)");
       return 2;
     }
-    const int status = RunLabels(o);
+    if (o.report) g_report.emplace();
+    const int status = SaveReport(o, RunLabels(o, g_report ? &*g_report : nullptr));
     return CloseStdout() ? status : 1;
   }
   if (o.ToStdout()) {
@@ -609,15 +621,8 @@ int Main(int argc, const char* const* argv) {
       return 2;
     }
   if (o.report) g_report.emplace();
-  int status = o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render);
-  if (g_report) {
-    if (const codicebarre::Error why = g_report->Save(PathFromUtf8(*o.report))) {
-      Error("impossibile scrivere il resoconto " + Escaped(*o.report) + ": " + why.message());
-      status = 1;
-    } else if (!o.quiet) {
-      Report("resoconto della lettura in " + Escaped(*o.report));
-    }
-  }
+  const int status = SaveReport(
+      o, o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render));
   return CloseStdout() ? status : 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include "cli/list.h"
 #include "cli/options.h"
+#include "cli/scan_report.h"
 #include "cli/text.h"
 #include "engine/check_digit.h"
 #include "engine/page_raster.h"
@@ -19,6 +20,7 @@
 #include "output/zpl.h"
 #include "platform/atomic_file.h"
 #include "platform/terminal.h"
+#include "readback/readiness.h"
 #include "util/decimal.h"
 #include "util/system_reason.h"
 #include "util/unicode.h"
@@ -134,7 +136,7 @@ class RasterSink : public PageSink {
     format.Depth = depth_;
     format.Dpi = dpi_;
     if (Error e = Encode(picture, format, &bytes)) return e;
-    const std::string name = stem_ + "-" + std::to_string(staged_.size() + 1) + extension_;
+    const std::string name = PageName(stem_, static_cast<int>(staged_.size()) + 1, extension_);
     names_.push_back(name);
     if (!folder_) return {};
     platform::StagedFile staged;
@@ -152,6 +154,10 @@ class RasterSink : public PageSink {
     return {};
   }
   const std::vector<std::string>& Names() const { return names_; }
+  // "etichette-2.png": page 2 (from 1).
+  static std::string PageName(const std::string& stem, int page, const std::string& extension) {
+    return stem + "-" + std::to_string(page) + extension;
+  }
 
  private:
   platform::OutputFolder* folder_;
@@ -187,11 +193,23 @@ LabelCode CheckLabelCode(std::string code, CheckMode mode) {
   return {code, {}, {}};
 }
 
+// How the labels are read back (--scan, --report): as the device draws them.
+struct LabelReadBack {
+  bool on = false;
+  double dpi = readback::kDefaultPrinterDpi;
+  int depth = 0;
+  ReadinessReport* report = nullptr;
+  // Where a label's symbol goes, for the report: the file of the page it lands on.
+  std::function<std::string(int page)> file;
+};
+
 // Reads the codes (list or command line) and composes the pages into the sink. Rows that cannot
-// be drawn are reported and leave their cells empty (*rowsRefused counts them); a label too small
-// for a row's symbol stops the run with that error.
+// be drawn are reported and leave their cells empty (*rowsRefused counts them), as do, under
+// --scan, labels whose symbol does not read back as its number; a label too small for a row's
+// symbol stops the run with that error.
 Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings& settings,
-              PageSink& sink, int* rowsRefused, int* labels, int* pages) {
+              const LabelReadBack& readBack, PageSink& sink, int* rowsRefused, int* labels,
+              int* pages) {
   std::ifstream file;
   std::optional<ListReader> reader;
   if (o.batch) {
@@ -235,6 +253,24 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
     } else {
       checked = CheckLabelCode(line.code, o.check);
     }
+    const std::string file = readBack.file(composer.PagesDone() + 1);
+    std::optional<readback::Readiness> readiness;
+    LabelContent content;
+    if (!checked.refused) {
+      content.Code = FromUtf8(checked.code);
+      for (std::size_t i = 0; i < line.texts.size() && i < 2; ++i)
+        content.Lines[i] = FromUtf8(line.texts[i]);
+      if (readBack.on) {
+        const LabelPlan* plan = nullptr;
+        if (Error e = composer.Plan(content.Code, &plan)) return Error(where + ": " + e.message());
+        readiness = readback::CheckLabel(*plan, content, readBack.dpi, readBack.depth);
+        if (o.scan == ScanMode::Refuse && !readiness->Readable)
+          checked.refused = Error("non leggibile: " + readiness->Reason);
+      }
+    }
+    if (readBack.report)
+      readBack.report->Add(line.code, file, readiness,
+                           checked.refused ? checked.refused.message() : std::string());
     if (checked.refused) {
       ++*rowsRefused;
       const std::string said =
@@ -252,10 +288,9 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
     }
     if (!checked.warning.empty())
       Say(where + " (\"" + Escaped(line.code) + "\"): " + checked.warning);
-    LabelContent content;
-    content.Code = FromUtf8(checked.code);
-    for (std::size_t i = 0; i < line.texts.size() && i < 2; ++i)
-      content.Lines[i] = FromUtf8(line.texts[i]);
+    if (o.scan == ScanMode::Warn && readiness && !readiness->Readable)
+      Say("attenzione: " + where + " (\"" + Escaped(line.code) +
+          "\"): non leggibile: " + readiness->Reason + " (stampata comunque)");
     if (Error e = composer.Add(content, o.copies)) return Error(where + ": " + e.message());
   }
   if (reader && reader->ReadError())
@@ -363,7 +398,7 @@ std::string SheetList() {
   return out;
 }
 
-int RunLabels(const Options& o) {
+int RunLabels(const Options& o, ReadinessReport* report) {
   SheetTemplate sheet;
   if (Error e = SheetFromOptions(o, &sheet)) {
     Say(e.message() + ": nessun file scritto");
@@ -447,24 +482,36 @@ int RunLabels(const Options& o) {
       o.output ? PathFromUtf8(*o.output)
                : PathFromUtf8(o.outDir.value_or(".")) / (std::string("etichette") + extension);
 
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::filesystem::path stem = target.filename();
+  stem.replace_extension();
+  LabelReadBack readBack;
+  readBack.on = o.scan != ScanMode::Off || o.report;
+  readBack.dpi = settings.Dpi.value_or(readback::kDefaultPrinterDpi);
+  // Raster pages and label printers have black and white dots; a PDF is read as a vector file.
+  readBack.depth = raster ? (o.depth ? o.depth : 1) : kind == Kind::Zpl ? 1 : 0;
+  readBack.report = report;
+  readBack.file = [&](int page) {
+    if (o.ToStdout()) return std::string("-");
+    if (!raster) return PathToUtf8(target);
+    return PathToUtf8(dir / PathFromUtf8(RasterSink::PageName(PathToUtf8(stem), page, extension)));
+  };
+
   int refused = 0, labels = 0, pages = 0;
   Error error;
   std::vector<std::string> written;
   if (raster) {
     std::unique_ptr<platform::OutputFolder> folder;
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
     if (!o.dryRun)
       if (Error e = platform::OutputFolder::Open(dir, &folder)) {
         Say("cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
             ": nessun file scritto");
         return 1;
       }
-    std::filesystem::path stem = target.filename();
-    stem.replace_extension();
     RasterSink sink(folder.get(), PathToUtf8(stem), extension, o.depth ? o.depth : 1, *settings.Dpi,
                     o.output.has_value() || o.overwrite);
-    error = Compose(o, sheet, settings, sink, &refused, &labels, &pages);
+    error = Compose(o, sheet, settings, readBack, sink, &refused, &labels, &pages);
     if (!error)
       for (const std::string& n : sink.Names())
         written.push_back(PathToUtf8(dir / PathFromUtf8(n)));
@@ -480,7 +527,7 @@ int RunLabels(const Options& o) {
         if (o.dryRun) return true;
         return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
       });
-      error = Compose(o, sheet, settings, *sink, &refused, &labels, &pages);
+      error = Compose(o, sheet, settings, readBack, *sink, &refused, &labels, &pages);
       if (!o.dryRun && std::fflush(stdout) != 0 && !error)
         error = Error("impossibile scrivere sullo standard output: " +
                       SystemReasonFromErrno(errno ? errno : EIO));
@@ -491,7 +538,7 @@ int RunLabels(const Options& o) {
         std::unique_ptr<PageSink> sink = makeSink([f](std::string_view bytes) {
           return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         });
-        composed = Compose(o, sheet, settings, *sink, &refused, &labels, &pages);
+        composed = Compose(o, sheet, settings, readBack, *sink, &refused, &labels, &pages);
         if (composed) errno = 0;
         return !composed;
       });

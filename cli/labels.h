@@ -11,6 +11,7 @@
 namespace codicebarre::cli {
 
 struct Options;
+class ReadinessReport;
 
 // "--label 50x30": two positive millimetre figures, "x" (or "×", "X") between them.
 Error ParseMmPair(std::string_view option, std::string_view text, char separator,
@@ -28,7 +29,8 @@ Error SheetFromOptions(const Options& o, SheetTemplate* sheet);
 std::string SheetList();
 
 // Runs labels mode and gives the exit status: 0, 1 (codes not drawn or nothing written), 2 (the
-// sheet or the format cannot be used).
-int RunLabels(const Options& o);
+// sheet or the format cannot be used). With --scan or --report every label's symbol is read back
+// as the device will draw it; report, when given, gets a row per code.
+int RunLabels(const Options& o, ReadinessReport* report);
 
 }  // namespace codicebarre::cli

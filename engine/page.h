@@ -140,9 +140,12 @@ class PageComposer {
   int PagesDone() const { return pages_; }
   int LabelsDrawn() const { return labels_; }
 
+  // The plan Add draws code's symbol with (one per kind of symbol, made at its first code), or
+  // the error Add would give. The pointer holds until the next plan is made.
+  Error Plan(const std::u16string& code, const LabelPlan** plan);
+
  private:
   Error Advance();  // moves to the next cell, handing on a full page
-  Error Plan(const std::u16string& code, const LabelPlan** plan);
 
   SheetTemplate sheet_;
   LabelSettings settings_;

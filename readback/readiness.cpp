@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/page_raster.h"
 #include "engine/settings.h"
 #include "engine/symbology.h"
 #include "graphics/font.h"
@@ -94,7 +95,15 @@ std::optional<Box> InkBox(const GlyphRun& run) {
 }
 
 double MillimetresPerUnit(const Drawing& d) {
-  return d.Unit == DrawingUnit::Module ? d.ModuleMm : 25.4 / d.Dpi;
+  switch (d.Unit) {
+    case DrawingUnit::Module:
+      return d.ModuleMm;
+    case DrawingUnit::Millimetre:
+      return 1;
+    case DrawingUnit::Pixel:
+      break;
+  }
+  return 25.4 / d.Dpi;
 }
 
 Measures Measure(const Drawing& d, Symbology kind) {
@@ -118,6 +127,9 @@ Measures Measure(const Drawing& d, Symbology kind) {
   m.XInRange = m.XPercent >= kMinXPercent - 1e-9 && m.XPercent <= kMaxXPercent + 1e-9;
   m.Dpi = d.Dpi;
   m.DotsPerModule = module * d.DotsPerUnit;
+  // A drawing scaled to a printer's dots gives whole modules with a rounding error.
+  if (std::abs(m.DotsPerModule - std::round(m.DotsPerModule)) < 1e-6)
+    m.DotsPerModule = std::round(m.DotsPerModule);
   m.LeftMarginX = left / module;
   m.RightMarginX = (d.Width - right) / module;
   m.MarginsOk =
@@ -374,6 +386,24 @@ Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& pict
   Read(r, band);
   Stress(r, band);
   return r;
+}
+
+Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi, int depth) {
+  const Drawing label = DrawLabel(plan, content);
+  Drawing placed = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
+  placed.BarReduction = label.BarReduction;
+  placed.Dpi = dpi;
+  double left = 0, top = 0;
+  if (plan.Dpi) {
+    // As PageComposer places it: the symbol's box on whole dots.
+    const double dot = 25.4 / *plan.Dpi;
+    left = std::round(plan.SymbolLeftMm / dot) * dot - plan.SymbolLeftMm;
+    top = std::round(plan.SymbolTopMm / dot) * dot - plan.SymbolTopMm;
+  }
+  PlaceDrawing(placed, label, left, top);
+  const gfx::Bitmap picture = RasterizePage(placed, dpi);
+  return CheckPictureWithStress(AtPrinterResolution(placed, dpi), picture, ToUtf8(content.Code),
+                                depth);
 }
 
 std::string StatusLine(const Readiness& r) {

@@ -14,6 +14,7 @@
 
 #include "engine/check_digit.h"
 #include "engine/drawing.h"
+#include "engine/page.h"
 #include "graphics/bitmap.h"
 #include "readback/reader.h"
 
@@ -97,6 +98,11 @@ void RunStressPasses(Readiness& readiness, const gfx::Bitmap& picture);
 // does for every file.
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
                                  std::string_view code, int depth = 0);
+
+// One label's symbol as a device at dpi draws it (a raster page, a label printer, or a printer
+// given a PDF), its file's depth as for CheckPicture: the label alone, placed as on its sheet so
+// that the symbol lies on the same dots; read, measured and stressed. code: content.Code.
+Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi, int depth);
 
 // One line for a status bar: "Leggibile: 5901234123457 · X 0,339 mm (103 %)" or
 // "Non leggibile: barre troppo basse".

@@ -155,5 +155,52 @@ TEST_F(Scan, VectorFileIsReadAtThePrintersResolution) {
   EXPECT_FALSE(fs::exists(dir_ / "b.svg"));
 }
 
+TEST_F(Scan, EveryLabelIsReadBackAsItsPageIsWritten) {
+  if (!testing::kHaveZbar) GTEST_SKIP() << "needs zbarimg";
+  const fs::path list = WriteList("codice\n5901234123457\n5901234123458\n96385074\n");
+  // One roll label a page: each verdict against zbarimg on the page written. A reduction of
+  // 0.2 mm takes 2 of the 3 dots of every bar at 203 dpi.
+  for (const char* reduction : {"0", "0.2"}) {
+    SCOPED_TRACE(reduction);
+    const auto r = RunCli({"--quiet", "--label", "50x30", "--dpi", "203", "--reduction", reduction,
+                           "--report", (dir_ / "report.csv").string(), "--batch", list.string(),
+                           "-f", "png", "--out-dir", (dir_ / "out").string(), "--overwrite"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto verdicts = ReportColumn("esito");
+    const auto files = ReportColumn("file");
+    ASSERT_EQ(verdicts.size(), 3u);
+    int readable = 0;
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+      SCOPED_TRACE(verdicts[i].first);
+      EXPECT_EQ(files[i].second,
+                (dir_ / "out" / ("etichette-" + std::to_string(i + 1) + ".png")).string());
+      const auto zbar = testing::DecodeWithZbar(files[i].second);
+      const bool ours = verdicts[i].second == "leggibile";
+      EXPECT_EQ(ours, zbar && testing::SameNumber(*zbar, verdicts[i].first))
+          << verdicts[i].second << " / zbarimg: " << zbar.value_or("(niente)");
+      readable += ours;
+    }
+    EXPECT_EQ(readable, std::string(reduction) == "0" ? 2 : 0);
+    EXPECT_EQ(ReportColumn("punti per modulo")[0].second, "3");
+  }
+
+  // --scan leaves the cell of a label that does not read empty, as a row that cannot be drawn.
+  auto r = RunCli({"--quiet", "--scan", "--sheet", "3x8-70x37", "--batch", list.string(),
+                   "--output", (dir_ / "e.pdf").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(fs::exists(dir_ / "e.pdf"));
+  EXPECT_NE(r.err.find("riga 3 (\"5901234123458\"): non leggibile: cifra di controllo errata "
+                       "(dovrebbe essere 7): etichetta lasciata vuota (pagina 1, posto 2)"),
+            std::string::npos)
+      << r.err;
+  r = RunCli({"--scan=warn", "--label", "50x30", "--batch", list.string(), "--output",
+              (dir_ / "r.pdf").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("attenzione: riga 3 (\"5901234123458\"): non leggibile: cifra di "
+                       "controllo errata (dovrebbe essere 7) (stampata comunque)"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace codicebarre
