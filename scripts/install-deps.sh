@@ -26,6 +26,7 @@ group_build=(
   librsvg2-bin poppler-utils ghostscript libxml2-utils zint
   xvfb xauth imagemagick xdotool openbox x11-utils
   qt6-translations-l10n
+  cups printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev
 )
 group_package=(dpkg-dev file)

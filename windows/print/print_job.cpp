@@ -137,11 +137,11 @@ Error PrintPages(QPrinter& printer, const PrintRequest& r) {
   std::vector<Drawing> pages;
   if (Error e = ComposePages(r, dpi, &pages)) return e;
   printer.setFullPage(true);
+  // The sheet's own size, upright as given: a roll label wider than high is not turned.
   const QPageSize size(QSizeF(r.Sheet.PageWidthMm, r.Sheet.PageHeightMm), QPageSize::Millimeter, {},
                        QPageSize::FuzzyMatch);
-  const bool portrait = r.Sheet.PageWidthMm <= r.Sheet.PageHeightMm;
-  printer.setPageLayout(QPageLayout(size, portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                                    QMarginsF(), QPageLayout::Millimeter));
+  printer.setPageLayout(
+      QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
   QPainter painter;
   if (!painter.begin(&printer))
     return Error("la stampante \"" + printer.printerName().toStdString() +

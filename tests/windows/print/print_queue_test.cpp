@@ -1,0 +1,273 @@
+// A real print queue: a CUPS daemon of the test's own (its configuration, spool, socket and logs in
+// a temporary folder, in a mount namespace of its own where that folder stands for /etc/cups, the
+// one place cups-pdf reads its settings from) with a cups-pdf printer writing into the folder.
+// Sheets and a roll label go through the print window's path in a process of their own; the PDF
+// the queue writes, rendered at 600 dpi, has the page's size, every label read in its cell and
+// every symbol within 0.2 mm of where its page puts it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "engine/page.h"
+#include "tests/support/command.h"
+#include "tests/support/decode.h"
+#include "tests/support/labels.h"
+#include "tests/support/scratch.h"
+#include "windows/print/print_job.h"
+
+extern char** environ;
+
+namespace codicebarre {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ShellQuoted;
+
+constexpr const char* kQueue = "cbpdf";
+constexpr double kRenderDpi = 600;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
+// The daemon, started in the constructor and stopped (bounded) by the destructor.
+class CupsDaemon {
+ public:
+  explicit CupsDaemon(fs::path dir) : dir_(std::move(dir)) {}
+  ~CupsDaemon() { Stop(); }
+
+  // Empty when it runs and takes requests; otherwise why not.
+  std::string Start() {
+    const fs::path etc = dir_ / "etc";
+    for (const char* sub : {"etc", "etc/ppd", "spool", "spool/tmp", "cache", "state", "log", "out",
+                            "anonymous", "cups-pdf-spool"})
+      fs::create_directories(dir_ / sub);
+    fs::permissions(dir_ / "spool/tmp", fs::perms::all | fs::perms::sticky_bit);
+    const std::string d = dir_.string();
+    // Paths as the daemon and cups-pdf see them inside the namespace: /etc/cups is etc/.
+    WriteFile(etc / "cups-files.conf",
+              "ServerRoot /etc/cups\nRequestRoot " + d + "/spool\nCacheDir " + d +
+                  "/cache\nStateDir " + d + "/state\nTempDir " + d + "/spool/tmp\nErrorLog " + d +
+                  "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
+                  "/log/page_log\nFileDevice No\nSandboxing Relaxed\n");
+    WriteFile(etc / "cupsd.conf", "Listen " + Socket().string() +
+                                      "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                                      "DefaultAuthType None\n<Location />\n  Order allow,deny\n"
+                                      "  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n"
+                                      "    Order allow,deny\n    Allow all\n  </Limit>\n"
+                                      "</Policy>\n");
+    WriteFile(etc / "cups-pdf.conf", "Out " + d + "/out\nAnonDirName " + d + "/anonymous\nSpool " +
+                                         d + "/cups-pdf-spool\nLog " + d +
+                                         "/log\nUserUMask 0022\nTitlePref 0\n");
+    const std::string script = "mount --bind " + ShellQuoted(etc) +
+                               " /etc/cups && exec /usr/sbin/cupsd -f -c /etc/cups/cupsd.conf "
+                               "-s /etc/cups/cups-files.conf";
+    const std::string log = (dir_ / "log/cupsd.out").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char* argv[] = {"unshare", "--mount", "--propagation", "private",
+                          "sh",      "-c",      script.c_str(),  nullptr};
+    const int spawned =
+        posix_spawnp(&pid_, "unshare", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      pid_ = -1;
+      return "unshare non parte";
+    }
+    for (int i = 0; i < 100; ++i) {
+      if (Client("lpstat -r")) return {};
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        std::ifstream in(log);
+        return "cupsd non parte: " + std::string(std::istreambuf_iterator<char>(in), {});
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "cupsd non risponde entro 10 s";
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  fs::path Socket() const { return dir_ / "s"; }
+  fs::path Out() const { return dir_ / "out"; }
+  std::string Env() const { return "CUPS_SERVER=" + ShellQuoted(Socket()) + " "; }
+  // A client command against this daemon; whether it succeeded.
+  bool Client(const std::string& command, std::string* output = nullptr) const {
+    const auto run = testing::RunCommand(Env() + command + " 2>&1");
+    if (output) *output = run ? run->output : std::string();
+    return run && run->succeeded;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+// Waits (bounded) for the queue to write the next PDF; moves it to name and returns it.
+std::optional<fs::path> NextPdf(const CupsDaemon& cups, const fs::path& name) {
+  for (int i = 0; i < 1200; ++i) {
+    std::string jobs;
+    cups.Client("lpstat -o", &jobs);
+    for (const auto& entry : fs::directory_iterator(cups.Out()))
+      if (entry.path().extension() == ".pdf" && jobs.empty()) {
+        fs::rename(entry.path(), name);
+        return name;
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+struct Job {
+  const char* title;
+  std::string where;  // a template's name or a roll label "WxH"
+  int start;          // from 1
+  int copies;
+  double offsetX, offsetY;
+};
+
+PrintRequest RequestOf(const Job& job) {
+  PrintRequest r;
+  r.Code = u"5901234123457";
+  if (const SheetTemplate* t = FindSheet(job.where)) {
+    r.Sheet = *t;
+  } else {
+    const auto x = job.where.find('x');
+    r.Sheet = RollTemplate(std::stod(job.where.substr(0, x)), std::stod(job.where.substr(x + 1)));
+  }
+  r.Start = job.start - 1;
+  r.Copies = job.copies;
+  r.OffsetXMm = job.offsetX;
+  r.OffsetYMm = job.offsetY;
+  return r;
+}
+
+// Where a label's first bar starts on its page, as drawn: the leftmost rectangle inside the cell.
+std::optional<testing::BarOrigin> DesignedFirstBar(const Drawing& page, const Box& cell) {
+  std::optional<testing::BarOrigin> first;
+  for (const FilledRect& r : page.Rects)
+    if (r.Area.Left >= cell.Left && r.Area.Right <= cell.Right && r.Area.Top >= cell.Top &&
+        r.Area.Bottom <= cell.Bottom && (!first || r.Area.Left < first->leftMm))
+      first = testing::BarOrigin{r.Area.Left, r.Area.Top};
+  return first;
+}
+
+TEST(PrintQueue, SheetsAndARollLabelFromTheWindowComeOutOfCupsPdfInPlace) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "cups-pdf scrive soltanto con CUPS avviato da root (il suo backend è 0700 "
+                    "di root): questa prova va eseguita come root";
+  for (const char* needed :
+       {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/lib/cups/backend/cups-pdf",
+        "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
+    ASSERT_TRUE(fs::exists(needed)) << needed
+                                    << " manca: scripts/install-deps.sh installa cups e "
+                                       "printer-driver-cups-pdf";
+  if (!testing::RunCommand("unshare --mount --propagation private true 2>&1")
+           .value_or(testing::CommandRun{})
+           .succeeded)
+    GTEST_SKIP() << "nessuno spazio dei mount proprio (unshare --mount negato, un contenitore "
+                    "senza privilegi): cups-pdf legge la sua configurazione solo da /etc/cups, "
+                    "che la prova non tocca";
+  const fs::path dir = fs::path("/tmp") / ("cb-cups-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  CupsDaemon cups(dir);
+  const std::string started = cups.Start();
+  ASSERT_EQ(started, "");
+  std::string said;
+  ASSERT_TRUE(cups.Client(std::string("lpadmin -p ") + kQueue +
+                              " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
+                          &said))
+      << said;
+
+  const Job jobs[] = {
+      {"foglio intero", "3x8-70x37", 1, 24, 0, 0},
+      {"dalla quinta, scostamento", "3x8-70x37", 5, 6, 1.5, -2},
+      {"rotolo", "50x30", 1, 2, 0, 0},
+  };
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.title);
+    const std::string probe = cups.Env() + "QT_QPA_PLATFORM=offscreen " +
+                              ShellQuoted(CODICEBARRE_PRINT_PROBE) + " " + ShellQuoted(dir) + " " +
+                              kQueue + " 5901234123457 " + job.where + " " +
+                              std::to_string(job.start) + " " + std::to_string(job.copies) + " " +
+                              std::to_string(job.offsetX) + " " + std::to_string(job.offsetY);
+    const auto run = testing::RunCommand(probe + " 2>&1");
+    ASSERT_TRUE(run && run->succeeded) << (run ? run->output : "");
+    const std::size_t at = run->output.find("dpi=");
+    ASSERT_NE(at, std::string::npos) << run->output;
+    const double dpi = std::stod(run->output.substr(at + 4));
+    ASSERT_GT(dpi, 0);
+
+    const std::optional<fs::path> pdf =
+        NextPdf(cups, dir / (std::string("job-") + std::to_string(&job - jobs) + ".pdf"));
+    ASSERT_TRUE(pdf) << "la coda non ha scritto il PDF entro 120 s";
+    const PrintRequest request = RequestOf(job);
+    std::vector<Drawing> pages;
+    ASSERT_FALSE(ComposePages(request, dpi, &pages));
+    ASSERT_EQ(testing::PdfPageCount(*pdf), static_cast<int>(pages.size()));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const std::optional<gfx::Bitmap> rendered =
+          testing::RenderPdfPage(*pdf, static_cast<int>(p) + 1, static_cast<int>(kRenderDpi));
+      ASSERT_TRUE(rendered);
+      EXPECT_NEAR(rendered->Width() * 25.4 / kRenderDpi, request.Sheet.PageWidthMm, 0.5);
+      EXPECT_NEAR(rendered->Height() * 25.4 / kRenderDpi, request.Sheet.PageHeightMm, 0.5);
+      const int perPage = request.Sheet.LabelsPerPage();
+      for (int cell = 0; cell < perPage; ++cell) {
+        const int label = static_cast<int>(p) * perPage + cell - request.Start;
+        const bool printed = label >= 0 && label < request.Copies;
+        SCOPED_TRACE(::testing::Message() << "pagina " << p + 1 << ", etichetta " << cell + 1);
+        const Box box = request.Sheet.Cell(cell);
+        const Box moved{box.Left + job.offsetX, box.Top + job.offsetY, box.Right + job.offsetX,
+                        box.Bottom + job.offsetY};
+        const gfx::Bitmap crop = testing::CropMm(*rendered, moved, kRenderDpi);
+        const testing::Readings read = testing::ReadBoth(crop, dir);
+        if (!printed) {
+          EXPECT_FALSE(read.zxing || read.zbar);
+          continue;
+        }
+        EXPECT_EQ(read.zxing.value_or(""), "5901234123457");
+        EXPECT_EQ(read.zbar.value_or(""), "5901234123457");
+        const std::optional<testing::BarOrigin> designed = DesignedFirstBar(pages[p], box);
+        ASSERT_TRUE(designed);
+        const std::optional<testing::BarOrigin> found =
+            testing::FirstBar(crop, kRenderDpi, designed->topMm - moved.Top + 3);
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(moved.Left + found->leftMm, designed->leftMm + job.offsetX, 0.2);
+        EXPECT_NEAR(moved.Top + found->topMm, designed->topMm + job.offsetY, 0.2);
+      }
+    }
+  }
+  cups.Stop();
+  // Kept when something failed: the PDFs and the daemon's logs say why.
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace codicebarre
