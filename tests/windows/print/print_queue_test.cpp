@@ -113,6 +113,16 @@ class CupsDaemon {
   }
 
   fs::path Socket() const { return dir_ / "s"; }
+  // The daemon's own words, for a failure's message.
+  std::string Log() const {
+    std::string text;
+    for (const char* name : {"log/cupsd.out", "log/error_log"}) {
+      std::ifstream in(dir_ / name);
+      text += std::string("\n--- ") + name + ":\n" +
+              std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+  }
   fs::path Out() const { return dir_ / "out"; }
   std::string Env() const { return "CUPS_SERVER=" + ShellQuoted(Socket()) + " "; }
   // A client command against this daemon; whether it succeeded.
@@ -199,12 +209,17 @@ TEST(PrintQueue, SheetsAndARollLabelFromTheWindowComeOutOfCupsPdfInPlace) {
                            fs::perms::others_read | fs::perms::others_exec);
   CupsDaemon cups(dir);
   const std::string started = cups.Start();
-  ASSERT_EQ(started, "");
+  ASSERT_EQ(started, "") << cups.Log();
   std::string said;
-  ASSERT_TRUE(cups.Client(std::string("lpadmin -p ") + kQueue +
-                              " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
-                          &said))
-      << said;
+  // The scheduler may answer before it takes a new printer: a few tries, a tenth of a second apart.
+  bool added = false;
+  for (int i = 0; i < 50 && !added; ++i) {
+    added = cups.Client(std::string("lpadmin -p ") + kQueue +
+                            " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
+                        &said);
+    if (!added) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(added) << said << cups.Log();
 
   const Job jobs[] = {
       {"foglio intero", "3x8-70x37", 1, 24, 0, 0},
@@ -219,7 +234,7 @@ TEST(PrintQueue, SheetsAndARollLabelFromTheWindowComeOutOfCupsPdfInPlace) {
                               std::to_string(job.start) + " " + std::to_string(job.copies) + " " +
                               std::to_string(job.offsetX) + " " + std::to_string(job.offsetY);
     const auto run = testing::RunCommand(probe + " 2>&1");
-    ASSERT_TRUE(run && run->succeeded) << (run ? run->output : "");
+    ASSERT_TRUE(run && run->succeeded) << (run ? run->output : "") << cups.Log();
     const std::size_t at = run->output.find("dpi=");
     ASSERT_NE(at, std::string::npos) << run->output;
     const double dpi = std::stod(run->output.substr(at + 4));
@@ -227,7 +242,7 @@ TEST(PrintQueue, SheetsAndARollLabelFromTheWindowComeOutOfCupsPdfInPlace) {
 
     const std::optional<fs::path> pdf =
         NextPdf(cups, dir / (std::string("job-") + std::to_string(&job - jobs) + ".pdf"));
-    ASSERT_TRUE(pdf) << "la coda non ha scritto il PDF entro 120 s";
+    ASSERT_TRUE(pdf) << "la coda non ha scritto il PDF entro 120 s" << cups.Log();
     const PrintRequest request = RequestOf(job);
     std::vector<Drawing> pages;
     ASSERT_FALSE(ComposePages(request, dpi, &pages));

@@ -1,0 +1,54 @@
+// The print window on a real screen: shown with a sheet (a template's name or a roll label "WxH"),
+// a name and a price, then the whole screen (window manager's frame included) photographed into
+// a PNG once the window has been up for a moment; exits 0 when the window was shown whole.
+//   print_shot SETTINGS_DIR PNG SHEET
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
+#include <cstdio>
+
+#include "windows/print/print_form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QStringList a = app.arguments();
+  if (a.size() != 4) {
+    std::fprintf(stderr, "uso: print_shot SETTINGS PNG FOGLIO|LxA\n");
+    return 2;
+  }
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, a[1]);
+  codicebarre::TPrintForm form;
+  form.SetCode(u"8001234567880");
+  const int sheet = form.SheetCombo->findData(a[3]);
+  if (sheet >= 0) {
+    form.SheetCombo->setCurrentIndex(sheet);
+  } else {
+    const QStringList size = a[3].split('x');
+    form.SheetCombo->setCurrentIndex(form.RollIndex());
+    form.RollWidthEdit->setValue(size.value(0).toDouble());
+    form.RollHeightEdit->setValue(size.value(1).toDouble());
+  }
+  form.NameEdit->setText(QString::fromUtf8("Biscotti al cioccolato"));
+  form.PriceEdit->setText("2,49");
+  form.CopiesEdit->setValue(5);
+  if (sheet >= 0) form.StartEdit->setValue(3);
+  form.Update();
+  form.show();
+  int code = 1;
+  QTimer::singleShot(1500, [&] {
+    const QRect frame = form.frameGeometry();
+    const QRect screen = form.screen()->geometry();
+    code = screen.contains(frame) ? 0 : 3;
+    if (code) std::fprintf(stderr, "la finestra esce dallo schermo\n");
+    if (!form.screen()->grabWindow(0).save(a[2])) code = 4;
+    app.quit();
+  });
+  app.exec();
+  return code;
+}
