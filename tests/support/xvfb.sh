@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2034  # xvfb_pid and wm_pid are for the caller
+# shellcheck shell=bash disable=SC2034  # xvfb_pid, wm_pid and work are for the caller
 # Sourced by the tests (and scripts/windows-release.sh) that start a program on a virtual X screen.
 
 # wait_for <test> <file>: waits up to 10 s for test <test> <file> (-e: it exists, -s: it is not
@@ -31,6 +31,32 @@ start_openbox() {
   openbox --sm-disable --startup "touch $work/wm_ready" >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   wait_for -e "$work/wm_ready" || fail "openbox non parte: $(cat "$work/openbox.log")"
+}
+
+# start_window_test <output folder>: what a test of the windows on a virtual screen starts with:
+# a work folder ($work), removed at exit with the programs of app_pid, wm_pid and xvfb_pid
+# stopped; fail, which shows the end of the program's output ($work/app.log) and photographs the
+# screen into the output folder; Xvfb with openbox, and Qt on X.
+start_window_test() {
+  window_test_out=$1
+  work=$(mktemp -d)
+  xvfb_pid="" app_pid="" wm_pid=""
+  # shellcheck disable=SC2317  # called by the trap
+  window_test_cleanup() {
+    for pid in $app_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+  }
+  trap window_test_cleanup EXIT
+  # Defined here, not on sourcing: the other scripts that source this file have their own.
+  fail() {
+    echo "FALLITO: $*" >&2
+    [ -s "$work/app.log" ] && { echo "--- uscita del programma:" >&2; tail -n 60 "$work/app.log" >&2; }
+    import -silent -window root "$window_test_out/failure.png" 2>/dev/null || true
+    exit 1
+  }
+  start_xvfb "$work"
+  export QT_QPA_PLATFORM=xcb
+  start_openbox "$work"
 }
 
 # wait_window <seconds> <ids to skip...>: prints the first visible window not among them; gives

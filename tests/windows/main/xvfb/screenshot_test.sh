@@ -12,31 +12,10 @@ app=$1 decoder=$2 out=$3
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-work=$(mktemp -d)
-xvfb_pid="" app_pid=""
-wm_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FALLITO: $*" >&2
-  [ -s "$work/app.log" ] && { echo "--- uscita del programma:" >&2; tail -n 60 "$work/app.log" >&2; }
-  import -silent -window root "$out/failure.png" 2>/dev/null || true
-  exit 1
-}
-
 # shellcheck source=tests/support/xvfb.sh
 source "$(dirname "$0")/../../../support/xvfb.sh"
-start_xvfb "$work"
-export QT_QPA_PLATFORM=xcb
+start_window_test "$out"
 echo "Xvfb su $DISPLAY"
-
-start_openbox "$work"
 
 # Qt's own texts must be Italian whatever the desktop's language.
 LANG=en_US.UTF-8 LANGUAGE=en "$app" "$work/dialog.txt" >"$work/app.log" 2>&1 &

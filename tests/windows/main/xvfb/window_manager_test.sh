@@ -13,29 +13,10 @@ app=$1 out=$2
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-work=$(mktemp -d)
-mkdir "$work/layout"
-xvfb_pid="" app_pid="" wm_pid=""
-cleanup() {
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FALLITO: $*" >&2
-  [ -s "$work/app.log" ] && { echo "--- uscita del programma:" >&2; tail -n 60 "$work/app.log" >&2; }
-  import -silent -window root "$out/failure.png" 2>/dev/null || true
-  exit 1
-}
-
 # shellcheck source=tests/support/xvfb.sh
 source "$(dirname "$0")/../../../support/xvfb.sh"
-start_xvfb "$work"
-export QT_QPA_PLATFORM=xcb
-start_openbox "$work"
+start_window_test "$out"
+mkdir "$work/layout"
 
 "$app" "$work/dialog.txt" "$work/layout" >"$work/app.log" 2>&1 &
 app_pid=$!
