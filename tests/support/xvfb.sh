@@ -36,7 +36,9 @@ start_openbox() {
 # start_window_test <output folder>: what a test of the windows on a virtual screen starts with:
 # a work folder ($work), removed at exit with the programs of app_pid, wm_pid and xvfb_pid
 # stopped; fail, which shows the end of the program's output ($work/app.log) and photographs the
-# screen into the output folder; Xvfb with openbox, and Qt on X.
+# screen into the output folder; Xvfb with openbox, Qt on X, and configuration and cache folders
+# of the test's own, so Qt's file dialog keeps its history (and openbox its log) away from the
+# user's.
 start_window_test() {
   window_test_out=$1
   work=$(mktemp -d)
@@ -54,6 +56,8 @@ start_window_test() {
     import -silent -window root "$window_test_out/failure.png" 2>/dev/null || true
     exit 1
   }
+  export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
   start_xvfb "$work"
   export QT_QPA_PLATFORM=xcb
   start_openbox "$work"
