@@ -3,7 +3,7 @@
 include_guard(GLOBAL)
 add_library(cb_fuzz_entries STATIC
   ${CMAKE_CURRENT_LIST_DIR}/entries.cpp ${CMAKE_CURRENT_LIST_DIR}/entries.h
-  ${CMAKE_CURRENT_LIST_DIR}/entries_csv.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/entries_csv.cpp ${CMAKE_CURRENT_LIST_DIR}/entries_gs1.cpp)
 target_include_directories(cb_fuzz_entries PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cb_fuzz_entries PUBLIC cb_engine cb_batch cb_output cb_util cb_csv)
 # The rich-text reader and its lexer are built with the windows.

@@ -24,6 +24,12 @@ std::string FileNamesEntry(Input data);
 // as CSV and read back cell for cell.
 std::string ListCsvEntry(Input data);
 
+// The first byte picks the symbol (ITF-14, GS1-128, QR, DataMatrix) and the module; the rest is
+// the typed text: read as an element string (its line reads back alike, its FNC1 data stays in
+// set 82, its address escaped), as Code 128 input (check character, never longer than one code
+// set) and drawn (every shape inside the picture).
+std::string Gs1Entry(Input data);
+
 #ifdef CODICEBARRE_FUZZ_RICHTEXT
 // The information document: the bytes loaded as a file the window would show, then laid out.
 // Needs a QGuiApplication.

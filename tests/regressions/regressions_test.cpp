@@ -58,6 +58,10 @@ TEST(FuzzReplay, ListCsv) {
   ReplayAll("fuzz_list", ListCsvEntry);
 }
 
+TEST(FuzzReplay, Gs1) {
+  ReplayAll("fuzz_gs1", Gs1Entry);
+}
+
 #ifdef CODICEBARRE_FUZZ_RICHTEXT
 TEST(FuzzReplay, RichText) {
   ReplayAll("fuzz_richtext", RichTextEntry);
