@@ -98,11 +98,48 @@ build_prefix() {
   rm -rf "$work"
   echo "$recipe ${sources[*]}" >"$prefix/.complete"
 }
+# The 2D symbols' encoders, plain C: their files compiled into static libraries, added to a
+# finished prefix on their own marker so the libraries above are not rebuilt for them.
+matrix_sources=(qrencode libdmtx)
+matrix_recipe=1
+build_matrix_libraries() {
+  add_source_entry
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/cb-mingw-2d.XXXXXX")
+  (
+    cd "$work" || exit
+    # A mirror may lack a package's Debian part (qrencode's debian.tar.xz, seen missing): the
+    # upstream archive Debian distributes, fetched with it, is then unpacked as it is.
+    for p in "${matrix_sources[@]}"; do
+      fetch_source "$p" || {
+        compgen -G "${p}_*.orig.tar.*" >/dev/null && tar xf "${p}"_*.orig.tar.*
+      }
+    done
+    stage "libqrencode"
+    # No configure: the version its one version function reports, no threads, no PNG tool.
+    (cd qrencode-*/ &&
+      for f in bitstream mask mmask mqrspec qrencode qrinput qrspec rsecc split; do
+        $host-gcc-posix -O2 -DSTATIC_IN_RELEASE=static -DMAJOR_VERSION=4 -DMINOR_VERSION=1 \
+          -DMICRO_VERSION=1 '-DVERSION="4.1.1"' -c $f.c -o $f.o
+      done &&
+      $host-ar rcs "$prefix/lib/libqrencode.a" ./*.o && cp qrencode.h "$prefix/include/")
+    stage "libdmtx"
+    # dmtx.c includes every other file of the library.
+    (cd libdmtx-*/ &&
+      $host-gcc-posix -O2 -c dmtx.c -o dmtx.o &&
+      $host-ar rcs "$prefix/lib/libdmtx.a" dmtx.o && cp dmtx.h "$prefix/include/")
+  )
+  rm -rf "$work"
+  echo "$matrix_recipe ${matrix_sources[*]}" >"$prefix/.complete-2d"
+}
 ensure_prefix() {
   if [ "$(cat "$prefix/.complete" 2>/dev/null)" != "$recipe ${sources[*]}" ]; then
     build_prefix
   else
     stage "librerie in $prefix (già pronte)"
+  fi
+  if [ "$(cat "$prefix/.complete-2d" 2>/dev/null)" != "$matrix_recipe ${matrix_sources[*]}" ]; then
+    build_matrix_libraries
   fi
 }
 
