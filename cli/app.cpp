@@ -117,9 +117,37 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Pattern(const std::string& code) {
+// The module pattern as the symbol draws it, an add-on after its gap of light modules.
+std::string Pattern(const std::string& code, const Options& o) {
+  SymbolSettings settings;
   const std::u16string text = FromUtf8(code);
-  return std::string(EncodeCode(SymbologyOf(text), text).Pattern.View());
+  settings.Chosen = o.symbology;
+  settings.Kind = KindFor(o.symbology, text);
+  settings.Layout = o.layout;
+  const SymbolParts parts = PartsOf(settings.Kind, text, DrawsUpcA(settings, text));
+  const TRenderContext context = EncodeParts(parts);
+  std::string out(context.Pattern.View());
+  if (context.AddOnBars.Length() > 0) {
+    out.resize(static_cast<std::size_t>(GeometryOf(parts.Form).SymbolModules));
+    out.append(static_cast<std::size_t>(GeometryOf(parts.Form).AddOnGap), '0');
+    out += context.AddOnBars.View();
+  }
+  return out;
+}
+
+// A chosen kind's number completed with the check digit it lacks: the one character (a digit, or
+// the X of an ISBN-10) that makes the number read without refusal or warning. Nothing when the
+// number reads already or no character completes it.
+std::optional<std::u16string> CompletedFor(Symbology kind, const std::u16string& code) {
+  const std::size_t plus = code.find(u'+');
+  const std::u16string main = code.substr(0, plus);
+  const std::u16string addOn = plus == code.npos ? u"" : code.substr(plus);
+  for (char16_t c : std::u16string_view(u"0123456789X")) {
+    const std::u16string candidate = main + c + addOn;
+    const CodeReading r = ReadCode(candidate, kind);
+    if (!r.Refusal && r.Warning.empty()) return candidate;
+  }
+  return std::nullopt;
 }
 
 // The code to draw under the check mode, or why it is refused, with what was said about it.
@@ -130,15 +158,33 @@ struct CheckedCode {
   std::string warning;             // drawn, but not the number it should be
 };
 
-CheckedCode Checked(const std::string& code, CheckMode mode) {
+CheckedCode Checked(const std::string& code, CheckMode mode, SymbologyChoice chosen) {
   CheckedCode checked;
   checked.code = code;
   // Only --check none draws any text as the encoder encodes it.
   if (mode == CheckMode::None) return checked;
-  const CodeReading reading = ReadCode(FromUtf8(code));
+  const CodeReading reading = ReadCode(FromUtf8(code), chosen);
   if (reading.Trimmed) checked.notes.emplace_back(kBlanksRemoved);
+  if (!reading.Note.empty()) checked.notes.push_back(reading.Note);
   std::u16string text = reading.Code;
   checked.code = ToUtf8(text);
+  // "Automatico" keeps the rules the program has always had; a kind the user chose, or an
+  // add-on, is verified by the input rule and completed by the digit that satisfies it.
+  if (chosen || text.find(u'+') != text.npos) {
+    if (mode == CheckMode::Add && (reading.Refusal || !reading.Warning.empty())) {
+      if (const std::optional<std::u16string> completed = CompletedFor(reading.Kind, text)) {
+        checked.code = ToUtf8(*completed);
+        return checked;
+      }
+    }
+    if (reading.Refusal)
+      checked.error = reading.Refusal;
+    else if (!reading.Warning.empty() && mode != CheckMode::Warn)
+      checked.error = codicebarre::Error("verifica: " + reading.Warning);
+    else if (!reading.Warning.empty())
+      checked.warning = "attenzione: " + reading.Warning + ": disegnato come è scritto";
+    return checked;
+  }
   switch (mode) {
     case CheckMode::None:
     case CheckMode::Warn:
@@ -203,7 +249,7 @@ int WriteToStdout(const Options& o, const std::string& code, const BatchSettings
 // One code on the command line: into --output, or named after the code in --out-dir (the
 // current folder by default) exactly as a batch names it; --pattern only prints its pattern.
 int RunOne(const Options& o, const BatchSettings& render) {
-  const CheckedCode checked = Checked(o.codes.front(), o.check);
+  const CheckedCode checked = Checked(o.codes.front(), o.check, o.symbology);
   if (checked.error && g_report)
     g_report->Add(o.codes.front(), "", std::nullopt, checked.error.message());
   if (checked.error) {
@@ -216,7 +262,7 @@ int RunOne(const Options& o, const BatchSettings& render) {
   if (!checked.warning.empty()) Error("\"" + Escaped(checked.code) + "\": " + checked.warning);
   const std::string& code = checked.code;
   if (o.pattern) {
-    Print(Pattern(code));
+    Print(Pattern(code, o));
     return 0;
   }
   if (o.ToStdout()) return WriteToStdout(o, code, render);
@@ -390,10 +436,10 @@ int RunMany(const Options& o, const BatchSettings& render) {
         status = 1;
         continue;
       }
-      if (const CheckedCode checked = Checked(line.code, o.check); !checked.error) {
+      if (const CheckedCode checked = Checked(line.code, o.check, o.symbology); !checked.error) {
         for (const std::string& note : checked.notes) Notice(o, source.Label(line) + ": " + note);
         if (!checked.warning.empty()) Notice(o, source.Label(line) + ": " + checked.warning);
-        Print(Pattern(checked.code));
+        Print(Pattern(checked.code, o));
       } else {
         Error(source.Label(line) + " (\"" + Escaped(line.code) + "\"): " + checked.error.message());
         status = 1;
@@ -484,7 +530,7 @@ int RunMany(const Options& o, const BatchSettings& render) {
       CheckedCode checked;
       if (!line.error.empty()) {
         item.refused = codicebarre::Error(line.error);
-      } else if (checked = Checked(item.code, o.check); checked.error) {
+      } else if (checked = Checked(item.code, o.check, o.symbology); checked.error) {
         ++invalid;
         item.refused = std::move(checked.error);
       } else {
@@ -544,11 +590,13 @@ codicebarre::Error RunSizeRefusal(const Options& o, const BatchSettings& render)
   const std::optional<FileKind> format = o.OutputFormat();
   if (!format || !IsVector(*format)) return {};
   std::vector<Symbology> kinds;
-  if (o.batch) {
+  if (o.symbology) {
+    kinds = {*o.symbology};
+  } else if (o.batch) {
     kinds = {Symbology::Ean13, Symbology::UpcA, Symbology::Ean8};
   } else {
     for (const std::string& code : o.codes)
-      if (const CheckedCode checked = Checked(code, o.check); !checked.error) {
+      if (const CheckedCode checked = Checked(code, o.check, o.symbology); !checked.error) {
         const Symbology kind = SymbologyOf(FromUtf8(checked.code));
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
       }

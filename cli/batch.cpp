@@ -34,7 +34,7 @@ Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
                 DrawingTarget target = DrawingTarget::Raster) {
   try {
     SymbolSettings settings = options.symbol;
-    settings.Kind = SymbologyOf(code);
+    settings.Kind = KindFor(settings.Chosen, code);
     std::optional<Drawing> drawing = DrawSymbol(settings, code, target);
     if (!drawing) return {{}, Error(NothingToDraw())};
     return {std::move(*drawing), {}};

@@ -18,10 +18,12 @@ const char* const kUsage =
     "uso: codicebarre-cli [opzioni] [--] CODICE...\n"
     "     codicebarre-cli [opzioni] --batch ELENCO\n"
     "\n"
-    "Disegna codici EAN-13, UPC-A ed EAN-8. CODICE di 13 cifre: EAN-13; di 12 cifre:\n"
-    "un numero UPC-A con la sua cifra di controllo, disegnato come EAN-13 con uno 0\n"
-    "davanti (con --check add invece 12 cifre sono un EAN-13 senza cifra di\n"
-    "controllo); di 8 cifre: EAN-8. Gli spazi prima e dopo il codice sono tolti.\n"
+    "Disegna codici EAN-13, UPC-A, EAN-8, UPC-E, ISBN, ISSN e ISMN. Con -s auto\n"
+    "(predefinito) CODICE di 13 cifre: EAN-13; di 12 cifre: un numero UPC-A con la\n"
+    "sua cifra di controllo, disegnato come EAN-13 con uno 0 davanti (con --check\n"
+    "add invece 12 cifre sono un EAN-13 senza cifra di controllo); di 8 cifre:\n"
+    "EAN-8. Una componente aggiuntiva di 2 o 5 cifre segue \"+\" (9771234567003+05).\n"
+    "Gli spazi prima e dopo il codice sono tolti.\n"
     "Senza --output ogni codice va in CODICE.bmp nella cartella di --out-dir (se\n"
     "manca: quella corrente).\n"
     "\n"
@@ -49,6 +51,11 @@ const char* const kUsage =
     "                        manca: BMP 24, PNG 8)\n"
     "\n"
     "Disegno\n"
+    "  -s, --symbology TIPO  auto, ean-13, ean-8, upc-a, upc-e, isbn, issn o ismn\n"
+    "                        (trattini facoltativi); upc-e da 8 cifre o da un UPC-A\n"
+    "                        che si comprime; isbn da 978/979 o da un ISBN-10\n"
+    "                        (88-06-23570-5); issn come \"1234-5679 00+05\" (variante\n"
+    "                        dopo uno spazio, numero dopo \"+\"); ismn da 979-0\n"
     "  --layout screen|gs1   screen: come l'anteprima del programma (predefinito);\n"
     "                        gs1: misure GS1 (margini chiari 11X/7X, EAN-8 7X/7X,\n"
     "                        barre di 22,85 mm o 18,23 mm al 100 %, cifre OCR-B)\n"
@@ -256,6 +263,11 @@ const OptionDef kOptionTable[] = {
      [](Options& o, std::string_view v) {
        if (!readback::ReaderAvailable()) return NoReader("--report");
        return SetName(&o.report, "--report", v);
+     }},
+    {"--symbology", 's', true,
+     [](Options& o, std::string_view v) {
+       if (ParseSymbologyChoice(v, &o.symbology)) return Error();
+       return Error("--symbology vuole " + SymbologyChoices() + ", non " + Quoted(v));
      }},
     {"--layout", 0, true,
      [](Options& o, std::string_view v) {
@@ -643,6 +655,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
   SymbolSettings& ro = r.render.symbol;
   const bool gs1 = o.layout == SymbolLayout::Gs1;
   ro.Layout = o.layout;
+  ro.Chosen = o.symbology;
   if (o.dpi) ro.Dpi = *o.dpi;
   ro.ReductionMm = o.reductionMm.value_or(0);
   ro.Marks = o.marks;

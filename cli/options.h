@@ -31,7 +31,8 @@ struct Options {
   std::optional<double> dpi;            // --dpi
   std::optional<double> reductionMm;    // --reduction
   SymbolLayout layout = SymbolLayout::Screen;
-  int depth = 0;  // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
+  SymbologyChoice symbology;  // -s/--symbology; nothing: auto
+  int depth = 0;              // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   CheckMode check = CheckMode::Warn;
   ScanMode scan = ScanMode::Off;      // --scan, --scan=warn

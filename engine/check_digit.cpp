@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/book_number.h"
+#include "engine/upc_e.h"
 #include "util/unicode.h"
 
 namespace codicebarre {
@@ -124,34 +126,140 @@ std::string CharacterAt(std::u16string_view text, std::size_t i) {
 
 }  // namespace
 
-CodeReading ReadCode(std::u16string_view typed) {
+namespace {
+
+// "Non è un codice EAN: " under "Automatico", as the program has always said; the kind's name
+// when it was chosen.
+std::string RefusalPrefix(SymbologyChoice chosen, Symbology kind) {
+  if (!chosen) return "Non è un codice EAN: ";
+  return std::string("Non è un codice ") + SymbologyName(kind) + ": ";
+}
+
+std::string Digits(std::size_t n) {
+  return n == 0   ? std::string("nessuna cifra")
+         : n == 1 ? std::string("1 cifra")
+                  : std::to_string(n) + " cifre";
+}
+
+// The first character of text that is not a digit, named, or nothing.
+Error NotADigit(const std::string& prefix, std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= u'0' && c <= u'9') continue;
+    if (IsBlank(c))
+      return Error(prefix +
+                   (c < 0x20 ? "contiene un carattere di controllo" : "contiene uno spazio"));
+    return Error(prefix + "contiene «" + CharacterAt(text, i) + "»");
+  }
+  return {};
+}
+
+// The digits of the main symbol of a kind that takes digits only, or the reason they are not.
+Error CheckLength(SymbologyChoice chosen, Symbology kind, std::size_t n, const std::string& no) {
+  if (!chosen) {
+    if (n == 8 || n == 12 || n == 13) return {};
+    return Error(no + Digits(n));
+  }
+  switch (kind) {
+    case Symbology::Ean13:
+      if (n == 13) return {};
+      return Error(no + "servono 13 cifre (sono " + Digits(n) + ")");
+    case Symbology::Ean8:
+      if (n == 8) return {};
+      return Error(no + "servono 8 cifre (sono " + Digits(n) + ")");
+    case Symbology::UpcA:
+      if (n == 12) return {};
+      return Error(no + "servono 12 cifre (sono " + Digits(n) + ")");
+    default:  // UPC-E
+      if (n == 8 || n == 12) return {};
+      return Error(no + "servono 8 cifre, o le 12 di un UPC-A che si comprime (sono " + Digits(n) +
+                   ")");
+  }
+}
+
+std::string WrongCheck(Symbology kind, int expected, int typed) {
+  return std::string(SymbologyName(kind)) + " con cifra di controllo errata: dovrebbe essere " +
+         std::to_string(expected) + ", non " + std::to_string(typed);
+}
+
+}  // namespace
+
+CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen) {
   CodeReading r;
   std::size_t first = 0, end = typed.size();
   while (first < end && IsBlank(typed[first])) ++first;
   while (end > first && IsBlank(typed[end - 1])) --end;
   r.Code = std::u16string(typed.substr(first, end - first));
   r.Trimmed = r.Code.size() != typed.size();
-  r.Kind = SymbologyOf(r.Code);
-  const std::string refused = "Non è un codice EAN: ";
-  for (std::size_t i = 0; i < r.Code.size(); ++i) {
-    const char16_t c = r.Code[i];
-    if (c >= u'0' && c <= u'9') continue;
-    if (IsBlank(c)) {
-      r.Refusal = Error(refused +
-                        (c < 0x20 ? "contiene un carattere di controllo" : "contiene uno spazio"));
-    } else {
-      r.Refusal = Error(refused + "contiene «" + CharacterAt(r.Code, i) + "»");
+  const std::u16string_view code = r.Code;
+  const std::size_t plus = code.find(u'+');
+  std::u16string_view main = code.substr(0, plus);
+  r.Kind = KindFor(chosen, main);
+  const std::string no = RefusalPrefix(chosen, r.Kind);
+
+  if (plus != code.npos) {
+    const std::u16string_view addOn = code.substr(plus + 1);
+    if (r.Kind == Symbology::Ean8) {
+      r.Refusal = Error(no + "l'EAN-8 non porta componenti aggiuntive (dopo «+»)");
+      return r;
     }
+    if (Error e = NotADigit(no + "la componente aggiuntiva dopo «+» ", addOn)) {
+      r.Refusal = std::move(e);
+      return r;
+    }
+    if (addOn.size() != 2 && addOn.size() != 5) {
+      r.Refusal = Error(no + "la componente aggiuntiva dopo «+» ha 2 o 5 cifre, non " +
+                        std::to_string(addOn.size()));
+      return r;
+    }
+  }
+
+  switch (r.Kind) {
+    case Symbology::Isbn:
+    case Symbology::Issn:
+    case Symbology::Ismn: {
+      while (!main.empty() && IsBlank(main.back())) main.remove_suffix(1);
+      BookNumber book = ReadBookNumber(r.Kind, main);
+      r.Refusal = std::move(book.Refusal);
+      if (!r.Refusal) r.Warning = std::move(book.Warning);
+      return r;
+    }
+    default:
+      break;
+  }
+
+  if ((r.Refusal = NotADigit(no, main))) return r;
+  if ((r.Refusal = CheckLength(chosen, r.Kind, main.size(), no))) return r;
+  if (r.Kind == Symbology::UpcE) {
+    std::u16string upcE(main);
+    if (main.size() == 12) {
+      std::string why;
+      const std::optional<std::u16string> suppressed = SuppressUpcA(main, &why);
+      if (!suppressed) {
+        r.Refusal = Error(no + why);
+        return r;
+      }
+      upcE = *suppressed;
+    }
+    if (upcE[0] != u'0' && upcE[0] != u'1') {
+      r.Refusal = Error(no + "il sistema di numerazione è 0 (o 1), non " + CharacterAt(upcE, 0));
+      return r;
+    }
+    if (upcE[0] == u'1')
+      r.Note =
+          "UPC-E con sistema di numerazione 1: GS1 definisce solo lo 0, ma i lettori lo "
+          "leggono";
+    const int expected = CheckDigitFor(ExpandUpcE(upcE).substr(0, 11));
+    if (expected != upcE[7] - u'0') r.Warning = WrongCheck(r.Kind, expected, upcE[7] - u'0');
     return r;
   }
-  const std::size_t n = r.Code.size();
-  if (n != 8 && n != 12 && n != 13) {
-    r.Refusal = Error(refused + (n == 0   ? std::string("nessuna cifra")
-                                 : n == 1 ? std::string("1 cifra")
-                                          : std::to_string(n) + " cifre"));
-    return r;
+  if (!chosen) {
+    if (const Error wrong = VerifyCheckDigit(main)) r.Warning = wrong.message();
+  } else {
+    const int expected = CheckDigitFor(main.substr(0, main.size() - 1));
+    if (expected != main.back() - u'0')
+      r.Warning = WrongCheck(r.Kind, expected, main.back() - u'0');
   }
-  if (const Error wrong = VerifyCheckDigit(r.Code)) r.Warning = wrong.message();
   return r;
 }
 

@@ -42,17 +42,21 @@ Error VerifyCheckDigit(std::u16string_view code);
 Error CompleteCheckDigit(std::u16string* code, std::string* warning = nullptr);
 
 // The one rule for a typed code, in both programs: blanks around it are removed; anything but a
-// number of 8, 12 or 13 digits is refused (a symbol of it would scan as another number, or not at
-// all); a wrong check digit is drawn as typed, since it cannot scan as another product, with a
-// warning that names the digit expected.
+// number of the kind is refused (a symbol of it would scan as another number, or not at all); a
+// wrong check digit is drawn as typed, since it cannot scan as another product, with a warning
+// that names the digit expected. Under "Automatico" (no choice) the number is of 8, 12 or 13
+// digits and its length decides the kind (SymbologyOf). An add-on of 2 or 5 digits may follow
+// "+" on anything but EAN-8; an ISBN or ISSN may hold hyphens, an ISBN-10 end in X, an ISSN be
+// followed by its variant after a blank.
 struct CodeReading {
   std::u16string Code;  // what is drawn: the typed text without the blanks around it
   Symbology Kind = Symbology::Ean13;
   bool Trimmed = false;  // blanks were removed
   Error Refusal;         // set: nothing is drawn; "Non è un codice EAN: contiene «A»"
   std::string Warning;   // set for a wrong check digit (UTF-8)
+  std::string Note;      // drawn as asked, but worth saying: a UPC-E of number system 1
 };
-CodeReading ReadCode(std::u16string_view typed);
+CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen = std::nullopt);
 
 // The note for a code whose blanks were removed.
 inline constexpr const char* kBlanksRemoved = "spazi tolti prima e dopo il codice";

@@ -10,15 +10,21 @@
 namespace codicebarre {
 
 enum class Symbology;
+enum class SymbolForm;
 
-// Module pattern: "1" for a dark module, "0" for a light one; 95 modules for EAN-13, and for
-// EAN-8 the 67 modules of the symbol followed by thirteen light ones.
+// Module pattern: "1" for a dark module, "0" for a light one; 95 modules for EAN-13 and UPC-A,
+// 51 for UPC-E, and for EAN-8 the 67 modules of the symbol followed by thirteen light ones.
 using ModulePattern = ShortString<95>;
+// An EAN-2 (20 modules) or EAN-5 (47 modules) add-on's pattern, from its first bar.
+using AddOnPattern = ShortString<47>;
 
 struct TRenderContext {
   std::u16string Code;  // private copy of the code text; the encoder prefixes and pads it
   Symbology Kind{};
+  SymbolForm Form{};
   ModulePattern Pattern;
+  std::u16string AddOn;  // the add-on's characters, none, 2 or 5
+  AddOnPattern AddOnBars;
   // The screen layout's geometry, in pixels.
   std::int32_t BarHeight = 0;  // top of the bars to the bottom of the digit band
   double ModuleWidth = 0;      // width of the narrowest bar or space

@@ -48,9 +48,17 @@ void PaintPattern(const PaintJob& job) {
 
 void PaintDigitAt(const PaintJob& job, int index) {
   const TRenderContext& c = job.Context;
-  const SymbolGeometry& geometry = GeometryOf(c.Kind);
+  const SymbolGeometry& geometry = GeometryOf(c.Form);
   if (geometry.LeadingOutside && index == 1) {
     PaintDigit(job, 1, ClampToInt32(static_cast<long long>(c.OriginX) - 3), CharacterAt(c, 1));
+    return;
+  }
+  if (geometry.TrailingOutside && index == geometry.SymbolModules) {
+    // Three pixels clear of the end guard, in a box as wide as "8": an add-on may follow.
+    const long long left = static_cast<long long>(MapX(c, index * c.ModuleWidth)) + 3;
+    const long long eight = gfx::TextWidth(c.DigitFont, u"8");
+    PaintDigit(job, ClampToInt32(left), ClampToInt32(left + eight + 1),
+               CharacterAt(c, geometry.TrailingOutside));
     return;
   }
   for (const DigitCell& cell : geometry.Cells) {
@@ -64,7 +72,7 @@ void PaintDigitAt(const PaintJob& job, int index) {
 
 void PaintBar(const PaintJob& job, int last, double start, double width) {
   const TRenderContext& c = job.Context;
-  const long long drop = InGuard(c.Kind, last) ? c.GuardDrop : 0;
+  const long long drop = InGuard(c.Form, last) ? c.GuardDrop : 0;
   const int x0 = MapX(c, start);
   const int y0 = MapY(c, 0.0);
   const int x1 = ClampToInt32(static_cast<long long>(MapX(c, start + width)) - 1);

@@ -1,5 +1,6 @@
 #include "engine/screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/painter.h"
@@ -13,19 +14,117 @@ namespace {
 TRenderContext ScreenContext(const SymbolSettings& s) {
   TRenderContext c;
   c.Kind = s.Kind;
+  c.Form = DefaultForm(s.Kind);
   c.BarHeight = s.BarHeight.value_or(kDefaultBarHeight);
   c.ModuleWidth = s.ModuleWidth;
   return c;
 }
 
-ImageSize SizeOf(const TRenderContext& c, double dpi) {
+// The gap before an add-on: GS1's least, and 9 modules where the check digit stands in it at
+// the full size of the screen's digits (five modules at most, three pixels clear of the guard).
+int AddOnGap(const TRenderContext& c) {
+  const SymbolGeometry& g = GeometryOf(c.Form);
+  return g.TrailingOutside ? 9 : static_cast<int>(g.AddOnGap);
+}
+
+// The modules an add-on adds right of the screen picture's symbol: the gap and its bars.
+int AddOnModules(const TRenderContext& c) {
+  const int bars = static_cast<int>(c.AddOnBars.Length());
+  return bars > 0 ? AddOnGap(c) + bars : 0;
+}
+
+ImageSize SizeOf(const TRenderContext& c, std::int32_t titleBand, double dpi) {
   // Extended precision and no integer arithmetic that could overflow for any setting.
-  const long double modules = GeometryOf(c.Kind).ScreenModules;
+  const long double modules = GeometryOf(c.Form).ScreenModules + AddOnModules(c);
   const long double margins = 2.0L * static_cast<long double>(c.QuietMargin);
   const long double w =
       std::nearbyintl((modules * static_cast<long double>(c.ModuleWidth) + margins) * c.ScaleX);
-  const long double h = std::nearbyintl(static_cast<long double>(c.BarHeight) * c.ScaleY + 12.0L);
+  const long double h =
+      std::nearbyintl((static_cast<long double>(c.BarHeight) + titleBand) * c.ScaleY + 12.0L);
   return CheckImageSize(w, h, dpi);
+}
+
+// The render's record with the code encoded and the digit font fitted.
+TRenderContext Prepared(const SymbolSettings& settings, const SymbolParts& parts) {
+  TRenderContext context = EncodeParts(parts);
+  const TRenderContext geometry = ScreenContext(settings);
+  context.Kind = settings.Kind;
+  context.BarHeight = geometry.BarHeight;
+  context.ModuleWidth = geometry.ModuleWidth;
+  PrepareLayout(context);
+  return context;
+}
+
+// The height of the line above the symbol: the digit band, when there is a line.
+std::int32_t TitleBand(const TRenderContext& c, const SymbolParts& parts) {
+  return parts.Title.empty() ? 0 : c.TextBand;
+}
+
+SymbolParts ScreenParts(const SymbolSettings& settings, const std::u16string& code) {
+  return PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
+}
+
+// The add-on right of the symbol: its digits at the top of the bars' band, its bars from under
+// them to the bottom of the guard bars.
+void PaintAddOn(const TRenderContext& c, Drawing& out) {
+  const AddOnPattern& bars = c.AddOnBars;
+  const int n = static_cast<int>(bars.Length());
+  if (n == 0) return;
+  const double left = (GeometryOf(c.Form).SymbolModules + AddOnGap(c)) * c.ModuleWidth;
+  const double bottom =
+      static_cast<double>(static_cast<long long>(c.BarHeight) - c.TextBand + c.GuardDrop);
+  const double top = std::min<double>(c.TextBand, bottom / 2);
+  for (int i = 1; i <= n;) {
+    if (bars.At(i) != '1') {
+      ++i;
+      continue;
+    }
+    const int first = i;
+    while (i <= n && bars.At(i) == '1') ++i;
+    const int x0 = MapX(c, left + (first - 1) * c.ModuleWidth);
+    const int x1 = std::max(x0, MapX(c, left + (i - 1) * c.ModuleWidth) - 1);
+    out.Rects.push_back(
+        {Box{double(x0), double(MapY(c, top)), double(x1) + 1, double(MapY(c, bottom)) + 1},
+         /*Bar=*/true});
+  }
+  TRenderContext above = c;
+  above.TextTop = c.OriginY;
+  above.BarBottom = ClampToInt32(static_cast<long long>(c.OriginY) + c.TextBand);
+  const PaintJob job{above, out};
+  for (std::size_t k = 0; k < c.AddOn.size(); ++k) {
+    const double cell = left + (4 + 9.0 * static_cast<double>(k)) * c.ModuleWidth;
+    PaintDigit(job, MapX(c, cell), MapX(c, cell + 7 * c.ModuleWidth), c.AddOn[k]);
+  }
+}
+
+// Everything one band lower, and the line above in the digits' face, at their size or smaller
+// when it would not fit the picture.
+void PaintTitle(const TRenderContext& c, const std::u16string& title, std::int32_t band,
+                Drawing& out) {
+  if (title.empty()) return;
+  for (FilledRect& r : out.Rects) {
+    r.Area.Top += band;
+    r.Area.Bottom += band;
+  }
+  for (GlyphRun& g : out.Glyphs) {
+    g.Baseline += band;
+    if (g.Clip) {
+      g.Clip->Top += band;
+      g.Clip->Bottom += band;
+    }
+  }
+  gfx::Font font = c.DigitFont;
+  const std::int32_t room = ClampToInt32(static_cast<long long>(out.Width) - 4);
+  while (font.Size > 1 && gfx::TextWidth(font, title) > room) --font.Size;
+  const std::int32_t w = gfx::TextWidth(font, title);
+  GlyphRun run;
+  run.Face = font.Face;
+  run.Size = font.PixelSize();
+  run.X = std::max<double>(0, (out.Width - w) / 2);
+  run.Baseline = 1 + gfx::TextAscent(font);
+  run.Text = title;
+  run.Clip = Box{0, 0, out.Width, double(band) + 1};
+  out.Glyphs.push_back(std::move(run));
 }
 
 }  // namespace
@@ -43,13 +142,20 @@ bool ScreenDrawable(const SymbolSettings& s) {
          s.ModuleWidth > 0.0;  // false for a NaN width too
 }
 
-ImageSize ScreenImageSize(const SymbolSettings& settings) {
-  return SizeOf(ScreenContext(settings), settings.Dpi);
+ImageSize ScreenImageSize(const SymbolSettings& settings, const std::u16string& code) {
+  const SymbolParts parts = ScreenParts(settings, code);
+  if (parts.Title.empty() && parts.AddOn.empty()) {
+    TRenderContext c = ScreenContext(settings);
+    c.Form = parts.Form;
+    return SizeOf(c, 0, settings.Dpi);
+  }
+  const TRenderContext c = Prepared(settings, parts);
+  return SizeOf(c, TitleBand(c, parts), settings.Dpi);
 }
 
 std::optional<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code) {
   if (!ScreenDrawable(settings)) return std::nullopt;
-  const ImageSize size = ScreenImageSize(settings);
+  const ImageSize size = ScreenImageSize(settings, code);
   Drawing drawing = NewImage(size.Width, size.Height);
   drawing.Dpi = settings.Dpi;
   drawing.BarReduction = settings.ReductionMm * settings.Dpi / 25.4;
@@ -65,13 +171,12 @@ Drawing NewImage(std::int32_t width, std::int32_t height) {
   return drawing;
 }
 
-void RenderCode(const SymbolSettings& settings, Drawing& drawing, std::u16string code) {
-  TRenderContext context = EncodeCode(settings.Kind, std::move(code));
-  const TRenderContext geometry = ScreenContext(settings);
-  context.BarHeight = geometry.BarHeight;
-  context.ModuleWidth = geometry.ModuleWidth;
-  PrepareLayout(context);
+void RenderCode(const SymbolSettings& settings, Drawing& drawing, const std::u16string& code) {
+  const SymbolParts parts = ScreenParts(settings, code);
+  const TRenderContext context = Prepared(settings, parts);
   PaintPattern(PaintJob{context, drawing});
+  PaintAddOn(context, drawing);
+  PaintTitle(context, parts.Title, TitleBand(context, parts), drawing);
 }
 
 void PrepareLayout(TRenderContext& context) {
@@ -88,7 +193,7 @@ void PrepareLayout(TRenderContext& context) {
 
   context.TextBand = gfx::TextHeight(font) + 2;
   context.GuardDrop = context.TextBand / 2;
-  context.OriginX = GeometryOf(context.Kind).LeadingOutside
+  context.OriginX = GeometryOf(context.Form).LeadingOutside
                         ? ClampToInt32(static_cast<long long>(width8) + context.QuietMargin)
                         : context.QuietMargin;
   context.TextTop = ClampToInt32(static_cast<long long>(context.BarHeight) - context.TextBand);

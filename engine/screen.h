@@ -19,8 +19,9 @@ gfx::Font DigitBaseFont();
 // module wider than 0.
 bool ScreenDrawable(const SymbolSettings& settings);
 
-// The picture's size; throws ImageSizeError for a size the program refuses.
-ImageSize ScreenImageSize(const SymbolSettings& settings);
+// The picture's size for the code (an add-on widens it, an ISBN line above makes it taller);
+// throws ImageSizeError for a size the program refuses.
+ImageSize ScreenImageSize(const SymbolSettings& settings, const std::u16string& code = {});
 
 // The drawing list of the code in the screen layout (whole pixels), or nothing when the settings
 // draw nothing. A refused size throws ImageSizeError before anything is allocated.
@@ -30,7 +31,7 @@ std::optional<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16
 Drawing NewImage(std::int32_t width, std::int32_t height);
 
 // Encodes, lays out and paints the code into the drawing.
-void RenderCode(const SymbolSettings& settings, Drawing& drawing, std::u16string code);
+void RenderCode(const SymbolSettings& settings, Drawing& drawing, const std::u16string& code);
 
 // Fits the digit font to the context's module width and sets it with the band metrics and
 // OriginX in the context.

@@ -3,6 +3,7 @@
 // program's default sizes, declared here and nowhere else.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "engine/symbology.h"
 
@@ -24,7 +25,10 @@ inline constexpr double kScreenDpi = 96;
 inline constexpr double kNominalModuleMm = 0.330;
 
 struct SymbolSettings {
-  Symbology Kind = Symbology::Ean8;  // see SymbologyOf
+  Symbology Kind = Symbology::Ean8;  // KindFor(Chosen, code)
+  // What the user chose: a UPC-A chosen as such is drawn as UPC-A in either layout; under
+  // "Automatico" only the gs1 layout does so, for a valid UPC-A number.
+  SymbologyChoice Chosen;
   SymbolLayout Layout = SymbolLayout::Screen;
   // Dots of the device: the screen layout's module may be any positive width; the gs1 layout
   // draws whole dots and takes the whole part.
@@ -41,5 +45,9 @@ struct SymbolSettings {
   std::optional<double> ModuleMm;
   std::optional<double> HeightMm;
 };
+
+// Whether a UPC-A number is drawn in UPC-A's own layout rather than as EAN-13: when UPC-A was
+// chosen, or in the gs1 layout under "Automatico" for twelve digits that are a valid UPC-A.
+bool DrawsUpcA(const SymbolSettings& settings, std::u16string_view code);
 
 }  // namespace codicebarre

@@ -1,9 +1,10 @@
 #pragma once
-// The kind of symbol a code is drawn as, decided once from the typed text and carried as a value
-// from there on, and what each kind looks like in modules: where its guards and its
-// human-readable characters stand. A new kind is its encoder file with its geometry, one value
-// here and one entry in symbology.cpp.
+// The kind of symbol a code is drawn as, decided once from the typed text (or chosen by the user)
+// and carried as a value from there on, and what each symbol looks like in modules: where its
+// guards and its human-readable characters stand. A new kind is its encoder file with its
+// geometry, one value here, one entry in kChoosableKinds and its rule in PartsOf.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,17 +15,52 @@ namespace codicebarre {
 
 enum class Symbology {
   Ean13,
-  UpcA,  // twelve digits, drawn as the EAN-13 symbol with a leading 0
+  UpcA,  // twelve digits: under "Automatico" drawn as the EAN-13 symbol with a leading 0
   Ean8,
+  UpcE,  // eight digits, or a UPC-A number that zero-suppresses
+  Isbn,  // an EAN-13 of 978/979 (or a converted ISBN-10) with "ISBN ..." above it
+  Issn,  // an EAN-13 of 977, the ISSN, its variant; "ISSN ..." above it
+  Ismn,  // an EAN-13 of 979-0; "ISMN ..." above it
 };
 
-// "EAN-13", "UPC-A", "EAN-8"
+// What the user chose: a kind, or nothing for "Automatico" (SymbologyOf decides).
+using SymbologyChoice = std::optional<Symbology>;
+
+// "EAN-13", "UPC-A", "EAN-8", "UPC-E", "ISBN", "ISSN", "ISMN"
 const char* SymbologyName(Symbology kind);
+
+// The kinds a user may choose, in the order the window's selector and the help list them, after
+// "Automatico": the name shown and the command line's value (matched without hyphens or case).
+struct ChoosableKind {
+  Symbology Kind;
+  const char* Label;   // "EAN-13"
+  const char* Option;  // "ean-13"
+};
+extern const std::span<const ChoosableKind> kChoosableKinds;
+inline constexpr const char* kAutomaticLabel = "Automatico";
+inline constexpr const char* kAutomaticOption = "auto";
+
+// "auto" (or "automatico"), "ean-13", "EAN13", "upc-e"...: true with the choice in *choice, or
+// false for a name that is none.
+bool ParseSymbologyChoice(std::string_view name, SymbologyChoice* choice);
+// "auto|ean-13|ean-8|..." for the help and the messages.
+std::string SymbologyChoices();
 
 // The kind of symbol the typed text is drawn as, by the rule the program has always had: twelve
 // characters are a UPC-A number, more than eight an EAN-13, anything shorter an EAN-8. Characters
-// are counted in UTF-16 units, as the encoder reads them.
+// are counted in UTF-16 units, as the encoder reads them; an add-on after "+" does not count.
 Symbology SymbologyOf(std::u16string_view text);
+
+// The chosen kind, or SymbologyOf the text under "Automatico".
+Symbology KindFor(SymbologyChoice chosen, std::u16string_view text);
+
+// The symbol a kind is drawn as: its bars and where its digits stand.
+enum class SymbolForm {
+  Ean13,  // a UPC-A number under "Automatico" too, with its 0 in front
+  Ean8,
+  UpcA,  // UPC-A's own layout: 9X margins, the first and last digits outside the bars
+  UpcE,
+};
 
 // A module range of a guard, counted from 1, both ends included.
 struct GuardRange {
@@ -39,7 +75,7 @@ struct DigitCell {
   int FirstModule;
 };
 
-// The look of a kind of symbol, in modules.
+// The look of a symbol, in modules.
 struct SymbolGeometry {
   int SymbolModules;    // from the first bar of the start guard to the last of the end guard
   int ScreenModules;    // the screen layout's picture width, margins aside
@@ -50,15 +86,39 @@ struct SymbolGeometry {
   double Gs1LeftMargin;
   double Gs1RightMargin;
   double Gs1BarHeightMm;
+  // UPC-A and UPC-E: the position of the character that stands right of the symbol (the check
+  // digit), in the smaller size like the leading one; 0 for none.
+  int TrailingOutside = 0;
+  // The least gap between the symbol and an add-on (GS1: 7X, UPC-A 9X).
+  double AddOnGap = 7;
 };
 
+const SymbolGeometry& GeometryOf(SymbolForm form);
+// The form a kind takes under "Automatico" (UPC-A as EAN-13).
+SymbolForm DefaultForm(Symbology kind);
 const SymbolGeometry& GeometryOf(Symbology kind);
 
-// Whether module m (counted from 1) belongs to a guard of the kind.
+// Whether module m (counted from 1) belongs to a guard of the form.
+bool InGuard(SymbolForm form, int m);
 bool InGuard(Symbology kind, int m);
+
+// A code taken apart as its kind draws it.
+struct SymbolParts {
+  SymbolForm Form = SymbolForm::Ean13;
+  std::u16string Digits;  // the main symbol's characters (UPC-E: its eight, not the UPC-A)
+  std::u16string AddOn;   // the add-on's characters: none, 2 or 5
+  std::u16string Title;   // the line above the symbol: "ISBN 978-88-06-23570-3", or empty
+};
+
+// The parts of a code as the kind draws it, whatever the text: characters that are not digits
+// encode as 0 (the encoder's rule), so a text the input rule would refuse still draws, as
+// --check none asks. upcAsUpc: draw a UPC-A number in UPC-A's own layout, not as EAN-13.
+SymbolParts PartsOf(Symbology kind, std::u16string_view code, bool upcAsUpc = false);
 
 // The working record of a render with the code's module pattern: Code comes back as the symbol
 // shows it (a UPC-A number with its 0 in front), padded with spaces.
 TRenderContext EncodeCode(Symbology kind, std::u16string code);
+// The same for the parts: the form's pattern, and the add-on's in AddOnPattern.
+TRenderContext EncodeParts(const SymbolParts& parts);
 
 }  // namespace codicebarre

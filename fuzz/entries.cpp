@@ -115,9 +115,15 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   const long long h = RasterHeight(*drawing);
   if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels)
     return "size outside the bound accepted";
-  // The light margins and the symbol of the kind, whole modules of whole dots.
-  const SymbolGeometry& g = GeometryOf(r.Kind);
-  const long long gs1Modules = std::llround(g.Gs1LeftMargin + g.SymbolModules + g.Gs1RightMargin);
+  // The light margins and the symbol of the kind (with an add-on: its gap, its bars and its
+  // margin), whole modules of whole dots.
+  const SymbolParts parts = PartsOf(r.Kind, code, DrawsUpcA(r, code));
+  const SymbolGeometry& g = GeometryOf(parts.Form);
+  const std::size_t addOn = EncodeParts(parts).AddOnBars.Length();
+  const long long gs1Modules =
+      addOn > 0 ? std::llround(g.Gs1LeftMargin + g.SymbolModules + g.AddOnGap +
+                               static_cast<double>(addOn) + 5)
+                : std::llround(g.Gs1LeftMargin + g.SymbolModules + g.Gs1RightMargin);
   if (r.Layout == SymbolLayout::Gs1 && w != gs1Modules * static_cast<long long>(r.ModuleWidth))
     return "gs1 width is not its margins and modules";
   // The SVG writer is ours: any drawing gives a whole document or an Italian refusal. The gs1
@@ -185,7 +191,7 @@ std::string RenderEntry(Input data) {
   std::optional<ImageSize> size;
   if (drawable) {
     try {
-      size = ScreenImageSize(settings);
+      size = ScreenImageSize(settings, code);
     } catch (const ImageSizeError& e) {
       if (std::strlen(e.what()) == 0) return "size refused without a message";
     }

@@ -84,7 +84,8 @@ struct Gs1Symbol {
   int leftMargin;
   double nominalMm;
 };
-constexpr Gs1Symbol kEan13{113, 11, 22.85};  // UPC-A too
+constexpr Gs1Symbol kEan13{113, 11, 22.85};
+constexpr Gs1Symbol kUpcA{113, 9, 22.85};  // a valid UPC-A: in its own layout
 constexpr Gs1Symbol kEan8{81, 7, 18.23};
 
 TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
@@ -103,7 +104,7 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
   } cases[] = {
       {"4006381333931", kEan13, {"--magnification", "80"}, 300, 4, "a.bmp", 1, 1},     // 0.339 mm
       {"96385074", kEan8, {"--magnification", "100"}, 203, 3, "b.png", 8, 8},          // 0.375 mm
-      {"036000291452", kEan13, {"--magnification", "200"}, 600, 15, "c.png", 1, 1},    // 0.635 mm
+      {"036000291452", kUpcA, {"--magnification", "200"}, 600, 15, "c.png", 1, 1},     // 0.635 mm
       {"4006381333931", kEan13, {"--x", "0,33", "--marks"}, 300, 4, "d.bmp", 24, 24},  // comma
       {"96385074", kEan8, {"--marks"}, 96, 1, "e.bmp", 8, 8},  // nominal at 96 dpi
       {"5901234123457", kEan13, {"--x", "0.33"}, 600, 8, "f.png", 24, 24},
@@ -146,29 +147,33 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
     ASSERT_TRUE(zbar);
     EXPECT_TRUE(testing::SameNumber(*zbar, c.code)) << *zbar;
 
-    // Across the bars: light margins of at least 11X / 7X (7X / 7X), the start guard's bar and
-    // space one module each.
+    // Across the bars: light margins of at least 11X / 7X (EAN-8 7X / 7X, a valid UPC-A in its
+    // own layout 9X / 9X), the start guard's bar and space one module each.
+    const bool upcA = c.code.size() == 12;
     const std::vector<DarkRun> bars = DarkRuns(*picture, picture->Height() / 3);
     ASSERT_GE(bars.size(), 2u);
     const int left = bars.front().from;
     const int right = picture->Width() - (bars.back().from + bars.back().width);
     EXPECT_GE(left, c.symbol.leftMargin * c.dots);
-    EXPECT_GE(right, 7 * c.dots);
+    EXPECT_GE(right, (upcA ? 9 : 7) * c.dots);
     EXPECT_EQ(bars[0].width, c.dots);
     EXPECT_EQ(bars[1].from - bars[0].from - bars[0].width, c.dots);
     EXPECT_EQ(bars.back().width, c.dots);
 
     // Ordinary bars at the nominal height (22.85 mm or 18.23 mm scaled with X), the guards 5X
     // further; just under the ordinary bars, at least half a module of nothing but the six
-    // guard bars.
+    // guard bars (UPC-A: ten, with the bars of its first and last characters).
     const double nominal = c.symbol.nominalMm / 0.33 * c.dots;
-    const int ordinary = DarkFromTop(*picture, bars[2].from);  // first bar after the start guard
+    // The first ordinary bar: after the start guard (UPC-A: and its first character's two bars).
+    const int ordinary = DarkFromTop(*picture, bars[upcA ? 4 : 2].from);
     EXPECT_NEAR(ordinary, nominal, 1.0);
     EXPECT_NEAR(DarkFromTop(*picture, bars[0].from), nominal + 5 * c.dots, 1.0);
     for (int y = ordinary; y < ordinary + std::max(1, c.dots / 2); ++y) {
       const std::vector<DarkRun> guards = DarkRuns(*picture, y);
-      ASSERT_EQ(guards.size(), 6u) << "row " << y;
-      for (const DarkRun& g : guards) EXPECT_EQ(g.width, c.dots);
+      ASSERT_EQ(guards.size(), upcA ? 10u : 6u) << "row " << y;
+      if (!upcA) {
+        for (const DarkRun& g : guards) EXPECT_EQ(g.width, c.dots);
+      }
     }
   }
 }

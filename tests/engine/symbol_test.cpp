@@ -47,7 +47,7 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
     std::u16string leading;  // the digit in the left light margin; none for EAN-8
   } cases[] = {
       {u"4006381333931", 11, 7, 95, 22.85 / 0.33, 13, u"4"},
-      {u"036000291452", 11, 7, 95, 22.85 / 0.33, 13, u"0"},  // UPC-A, drawn as EAN-13 with its 0
+      {u"036000291452", 9, 9, 95, 22.85 / 0.33, 12, u"0"},  // a valid UPC-A, in its own layout
       {u"96385074", 7, 7, 67, 18.23 / 0.33, 8, u""},
   };
   for (const Case& c : cases) {

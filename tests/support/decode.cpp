@@ -54,6 +54,24 @@ std::optional<SymbolReading> ReadGs1WithZxing([[maybe_unused]] const gfx::Bitmap
 #endif
 }
 
+std::optional<FamilyRead> ReadFamilyWithZxing([[maybe_unused]] const gfx::Bitmap& picture,
+                                              [[maybe_unused]] bool addOn) {
+#if !CODICEBARRE_HAVE_ZXING
+  return std::nullopt;
+#else
+  if (picture.Empty()) return std::nullopt;
+  ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
+  ZXing::DecodeHints hints;
+  hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
+                   ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::UPCE);
+  hints.setTryHarder(true);
+  hints.setEanAddOnSymbol(addOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  if (!result.isValid()) return std::nullopt;
+  return FamilyRead{ZXing::ToString(result.format()), result.text()};
+#endif
+}
+
 namespace {
 
 // Everything the command printed on its standard output, whatever its exit status: a reader
@@ -92,6 +110,27 @@ std::optional<ZbarReading> ReadWithZbar([[maybe_unused]] const std::filesystem::
   if (colon == std::string::npos) return std::nullopt;
   return ZbarReading{out->substr(0, colon), out->substr(colon + 1)};
 #endif
+}
+
+std::vector<FamilyRead> ReadFamilyWithZbar([[maybe_unused]] const std::filesystem::path& file) {
+  std::vector<FamilyRead> reads;
+#ifndef _WIN32
+  const std::optional<std::string> out =
+      Output(std::string(CODICEBARRE_ZBARIMG) +
+             " --quiet -Sean2.enable -Sean5.enable -Supca.enable -Supce.enable -Sisbn13.enable " +
+             ShellQuoted(file) + " 2>/dev/null");
+  if (!out) return reads;
+  std::size_t at = 0;
+  while (at < out->size()) {
+    std::size_t end = out->find('\n', at);
+    if (end == std::string::npos) end = out->size();
+    const std::string line = out->substr(at, end - at);
+    if (const std::size_t colon = line.find(':'); colon != std::string::npos)
+      reads.push_back({line.substr(0, colon), line.substr(colon + 1)});
+    at = end + 1;
+  }
+#endif
+  return reads;
 }
 
 std::optional<std::string> DecodeWithZxingReader(

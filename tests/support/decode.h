@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/bitmap.h"
 
@@ -60,6 +61,20 @@ std::optional<gfx::Bitmap> ReadImageWithMagick(const std::filesystem::path& file
 // What ImageMagick's identify says of a file for a -format string ("%x", "%k"), or nothing.
 std::optional<std::string> Identify(const std::filesystem::path& file, const std::string& format,
                                     const std::string& options = "");
+
+// What a reader says of a picture of the EAN/UPC family: the symbology as it names it ("EAN-13",
+// "UPC-E", "EAN-5" for zbar's add-ons) and the text (zxing-cpp: the add-on after a blank).
+struct FamilyRead {
+  std::string format;
+  std::string text;
+};
+
+// zxing-cpp over every EAN/UPC format, add-ons required when asked; nothing without zxing-cpp.
+std::optional<FamilyRead> ReadFamilyWithZxing(const gfx::Bitmap& picture, bool addOn);
+
+// zbarimg with the family's symbologies and add-ons enabled: one reading per symbol it reports
+// ("EAN-13", "UPC-E", "EAN-5"...). Runs a command: POSIX tests only.
+std::vector<FamilyRead> ReadFamilyWithZbar(const std::filesystem::path& file);
 
 // Whether a reported number is the typed one; readers may give a UPC-A in 12 or 13 digits.
 bool SameNumber(const std::string& decoded, const std::string& typed);

@@ -1,0 +1,106 @@
+// -s/--symbology through the real tool: the values it takes, the input rule of each kind, the
+// check-digit modes, and an add-on that every layout draws.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/cli/run_process.h"
+#include "tests/support/decode.h"
+#include "tests/support/scratch.h"
+
+namespace codicebarre {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCli;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string PatternOf(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--pattern"};
+  all.insert(all.end(), args.begin(), args.end());
+  const testing::ProcessResult r = RunCli(all);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(Symbology, TheOptionTakesEachKindWithOrWithoutHyphensInAnyCase) {
+  const std::string upcE = PatternOf({"-s", "upc-e", "01234565"});
+  ASSERT_FALSE(upcE.empty());
+  EXPECT_EQ(upcE.size(), 51u + 1);  // UPC-E's 51 modules and the line's end
+  for (const char* name : {"UPCE", "Upc-E", "upce"})
+    EXPECT_EQ(PatternOf({"--symbology", name, "01234565"}), upcE) << name;
+  EXPECT_EQ(PatternOf({"--symbology=upc-e", "012000003455"}),
+            PatternOf({"-s", "upce", "01234505"}));
+  // Eight digits stay EAN-8 under auto, as always.
+  EXPECT_EQ(PatternOf({"-s", "AUTO", "96385074"}), PatternOf({"96385074"}));
+  EXPECT_EQ(PatternOf({"-s", "ean8", "96385074"}), PatternOf({"96385074"}));
+  EXPECT_EQ(PatternOf({"-s", "isbn", "978-88-06-23570-3"}), PatternOf({"9788806235703"}));
+
+  const testing::ProcessResult bad = RunCli({"-s", "code128", "123"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(Contains(bad.err, "--symbology vuole auto|ean-13|ean-8|upc-a|upc-e|isbn|issn|ismn"))
+      << bad.err;
+}
+
+TEST(Symbology, EachKindsRuleRefusesWithTheReasonAndTheCheckModesKnowIt) {
+  const fs::path dir = testing::FreshTestFolder("symbology");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* said;   // a part of standard error
+    const char* drawn;  // the pattern expected of the same number given plainly, or nullptr
+  } cases[] = {
+      {{"-s", "upc-e", "123456000001"}, 1, "non si comprime", nullptr},
+      {{"-s", "upc-e", "51234565"}, 1, "sistema di numerazione", nullptr},
+      {{"-s", "upc-e", "10001413"}, 0, "sistema di numerazione 1", nullptr},
+      {{"96385074+12"}, 1, "l'EAN-8 non porta", nullptr},
+      {{"-s", "isbn", "88-06-23570-5"}, 1, "dovrebbe essere 2, non 5", nullptr},
+      {{"-s", "isbn", "--check", "verify", "9788806235704"}, 1, "verifica: ISBN", nullptr},
+      {{"-s", "isbn", "9788806235704"}, 0, "disegnato come è scritto", nullptr},
+      {{"-s", "upc-e", "--check", "add", "0123456"}, 0, "", "01234565"},
+      {{"-s", "ean-13", "--check", "add", "400638133393+05"}, 0, "", "4006381333931+05"},
+      {{"-s", "issn", "--check", "add", "977123456700"}, 0, "", "9771234567003"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-d", dir.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const testing::ProcessResult r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+    if (c.drawn) {
+      std::vector<std::string> same(c.args.begin(), c.args.end() - 1);
+      same.push_back(c.drawn);
+      EXPECT_EQ(PatternOf(c.args), PatternOf(same));
+    }
+  }
+}
+
+// The default layout, like gs1, draws the add-on typed: both readers find it in the file.
+TEST(Symbology, AnAddOnIsDrawnInEveryLayout) {
+  if (!testing::kHaveZbar) GTEST_SKIP() << "zbarimg is a Linux command";
+  const fs::path dir = testing::FreshTestFolder("addon");
+  for (const std::vector<std::string>& layout :
+       {std::vector<std::string>{}, std::vector<std::string>{"--layout", "gs1", "--dpi", "300"}}) {
+    for (const char* code : {"9771234567003+05", "4006381333931+51299"}) {
+      SCOPED_TRACE(std::string(code) + (layout.empty() ? " screen" : " gs1"));
+      const fs::path file = dir / "a.png";
+      std::vector<std::string> args = layout;
+      args.insert(args.end(), {"--overwrite", "-o", file.string(), code});
+      const testing::ProcessResult r = RunCli(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string addOn = std::string(code).substr(14);
+      bool found = false;
+      for (const testing::FamilyRead& read : testing::ReadFamilyWithZbar(file))
+        found =
+            found || (read.format == "EAN-" + std::to_string(addOn.size()) && read.text == addOn);
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace codicebarre
