@@ -115,8 +115,6 @@ bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != "..";
 }
 
-// Removes the temporaries that processes no longer running left in the folder; never another
-
 Error Commit(const StagedFile& file) {
   const int err = RenameOver(*file.folder, file.temporary, file.name, file.replace);
   if (!err) return {};
@@ -161,6 +159,7 @@ Error WriteUserFile(const std::filesystem::path& path, const Content& content) {
     name = PathUtf8(next.filename());
   }
   if (Error e = Refusal(*folder, name, entry, true)) return e;
+  RemoveDeadTemporaries(*folder);
   std::string temporary;
   std::uint64_t id = 0;
   if (Error e = WriteTemporary(folder, entry, content, true, &temporary, &id)) return e;

@@ -20,8 +20,11 @@
 // - A replaced file keeps its permission bits, and its owner and group where the system allows.
 //
 // Temporaries are named ".codicebarre-<process id>-<n>.tmp" in the file's folder: short (any
-// legal name can be replaced), hidden, plainly ours, and tied to the process that writes them,
-// so that a later batch can remove those of a process that no longer exists.
+// legal name can be replaced), hidden and plainly ours. While a process has temporaries in a
+// folder it holds a lock on ".codicebarre-<process id>.lock" there (another name,
+// "<process id>_<k>", when that one is taken: the same number in another pid namespace or on
+// another machine). A later write into the folder, of either kind, removes the temporaries of a
+// lock nobody holds, and leaves every other one alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

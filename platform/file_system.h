@@ -115,7 +115,29 @@ constexpr bool kFlushTogether = false;
 #endif
 int FlushFileSystemOf(const Folder& folder);
 
-bool ProcessExists(long pid);
+// Lock files: one per process and folder, held while the process has temporaries there, so
+// that their owner's liveness is known wherever the folder is seen from (another pid namespace,
+// another machine on a shared folder). POSIX: a record lock (fcntl); Windows: a file open with
+// no sharing.
+constexpr std::string_view kLockSuffix = ".lock";
+struct LockHandle {
+  long long value = -1;
+};
+// Creates the lock file exclusively and holds it; 0, or EEXIST when the name is taken (or
+// was taken away meanwhile: try another), ENOLCK when the file system keeps no locks (the file
+// is then gone), or the errno.
+int CreateHeldLock(const Folder& folder, const std::string& name, LockHandle* lock);
+// A lock file nobody holds any more, taken and checked to be the one still at name: true
+// then, and its owner is certainly gone. Held, vanished or unlockable: false.
+bool TakeAbandonedLock(const Folder& folder, const std::string& name, LockHandle* lock);
+// Removes the name while still holding the lock, then lets go of it.
+void RemoveHeldLock(const Folder& folder, const std::string& name, LockHandle lock);
+// Lets go of a lock without removing its name: the copy a child made by fork() inherited.
+void DropInheritedLock(LockHandle lock);
+// prepare runs in the parent before fork(), parent and child after it; nothing where there is no
+// fork().
+void AtFork(void (*prepare)(), void (*parent)(), void (*child)());
+
 // Names in the folder starting with kTemporaryPrefix.
 std::vector<std::string> ListNames(const Folder& folder);
 bool OwnedByUs(const Entry& entry);

@@ -215,8 +215,84 @@ int FlushFileSystemOf(const Folder&) {
 }
 #endif
 
-bool ProcessExists(long pid) {
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+namespace {
+
+// 0, or EAGAIN when another holds the lock, or why there is none. An open file description's
+// own lock where the kernel has them (Linux): a classic record lock belongs to the process, and
+// closing any descriptor of the file would drop it.
+int LockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return 0;
+  if (errno != EINVAL) return errno == EACCES ? EAGAIN : errno;
+  whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#endif
+  if (::fcntl(fd, F_SETLK, &whole) == 0) return 0;
+  return errno == EACCES ? EAGAIN : errno;
+}
+
+// Whether name in the folder is still the file open at fd.
+bool StillNamed(const Folder& folder, const std::string& name, int fd) {
+  struct stat named {
+  }, held{};
+  return ::fstatat(folder.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+}  // namespace
+
+int CreateHeldLock(const Folder& folder, const std::string& name, LockHandle* lock) {
+  const int fd =
+      ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  const int err = LockWhole(fd);
+  // A cleaner that found the file before the lock was taken holds it now, and removes it.
+  if (err == EAGAIN) {
+    ::close(fd);
+    return EEXIST;
+  }
+  if (err) {
+    ::unlinkat(folder.fd(), name.c_str(), 0);
+    ::close(fd);
+    return ENOLCK;
+  }
+  // Taken by a cleaner and removed before the lock: the lock holds a file without a name.
+  if (!StillNamed(folder, name, fd)) {
+    ::close(fd);
+    return EEXIST;
+  }
+  lock->value = fd;
+  return 0;
+}
+
+bool TakeAbandonedLock(const Folder& folder, const std::string& name, LockHandle* lock) {
+  const int fd = ::openat(folder.fd(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The lock must be the one on the file still named so: a file removed and created anew by a
+  // living process meanwhile is that process's.
+  if (LockWhole(fd) != 0 || !StillNamed(folder, name, fd)) {
+    ::close(fd);
+    return false;
+  }
+  lock->value = fd;
+  return true;
+}
+
+void RemoveHeldLock(const Folder& folder, const std::string& name, LockHandle lock) {
+  ::unlinkat(folder.fd(), name.c_str(), 0);
+  ::close(static_cast<int>(lock.value));
+}
+
+void DropInheritedLock(LockHandle lock) {
+  ::close(static_cast<int>(lock.value));
+}
+
+void AtFork(void (*prepare)(), void (*parent)(), void (*child)()) {
+  ::pthread_atfork(prepare, parent, child);
 }
 
 std::vector<std::string> ListNames(const Folder& folder) {

@@ -208,13 +208,47 @@ int FlushFileSystemOf(const Folder&) {
   return 0;
 }
 
-bool ProcessExists(long pid) {
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return running;
+namespace {
+
+HANDLE OpenUnshared(const Folder& folder, const std::string& name, DWORD disposition) {
+  return CreateFileW((folder / name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                     disposition, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
+
+}  // namespace
+
+// A file open with no sharing is the lock: nobody else may open it while its owner runs, and the
+// system closes it when the owner ends, however it ends.
+int CreateHeldLock(const Folder& folder, const std::string& name, LockHandle* lock) {
+  const HANDLE handle = OpenUnshared(folder, name, CREATE_NEW);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_SHARING_VIOLATION ? EEXIST : ErrnoFromWin32(code);
+  }
+  lock->value = reinterpret_cast<long long>(handle);
+  return 0;
+}
+
+bool TakeAbandonedLock(const Folder& folder, const std::string& name, LockHandle* lock) {
+  const HANDLE handle = OpenUnshared(folder, name, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  lock->value = reinterpret_cast<long long>(handle);
+  return true;
+}
+
+void RemoveHeldLock(const Folder&, const std::string&, LockHandle lock) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(lock.value);
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
+  CloseHandle(handle);
+}
+
+void DropInheritedLock(LockHandle lock) {
+  CloseHandle(reinterpret_cast<HANDLE>(lock.value));
+}
+
+void AtFork(void (*)(), void (*)(), void (*)()) {}
 
 std::vector<std::string> ListNames(const Folder& folder) {
   std::vector<std::string> names;

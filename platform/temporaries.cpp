@@ -3,8 +3,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/atomic_file.h"
 
@@ -12,76 +14,206 @@ namespace codicebarre::platform {
 namespace detail {
 namespace {
 
+// This process's lock in one folder: held while it has temporaries there.
+struct FolderLock {
+  std::shared_ptr<Folder> folder;
+  std::string owner;  // "<process id>", or "<process id>_<k>" when that lock's name was taken
+  LockHandle handle;
+  bool held = false;  // false: the file system keeps no locks, and there is no lock file
+  std::size_t live = 0;
+};
+
+struct LiveTemporary {
+  std::shared_ptr<Folder> folder;
+  std::string name;
+};
+
 // Temporaries this process has created and not yet renamed or removed, so that an exit on a
-// signal can remove them. Creating one and registering it happen under the same lock.
+// signal can remove them, and its locks. Creating one and registering it happen under the same
+// lock, and so does the removal of dead processes' temporaries, which must never open a lock
+// file of this process (closing it would drop a classic record lock).
 struct Registry {
   std::mutex mutex;
-  std::map<std::uint64_t, std::pair<std::shared_ptr<Folder>, std::string>> live;
+  std::map<std::uint64_t, LiveTemporary> live;
+  std::map<const Folder*, FolderLock> locks;
   std::uint64_t next = 0;
   bool exiting = false;
 };
 
+void LockForFork();
+void UnlockInParent();
+void ForgetInChild();
+
 Registry& Temporaries() {
-  static Registry* registry = new Registry;  // never destroyed: the signal thread may use it
+  // Never destroyed: the signal thread may use it.
+  static Registry* registry = [] {
+    AtFork(LockForFork, UnlockInParent, ForgetInChild);
+    return new Registry;
+  }();
   return *registry;
 }
 
-// "<prefix><process id>-<n><suffix>"; the process id, or nothing for another name.
-std::optional<long> TemporaryOwner(std::string_view name) {
+// A child made by fork() owns none of its parent's temporaries or locks.
+void LockForFork() {
+  Temporaries().mutex.lock();
+}
+void UnlockInParent() {
+  Temporaries().mutex.unlock();
+}
+void ForgetInChild() {
+  Registry& r = Temporaries();
+  for (auto& [folder, lock] : r.locks)
+    if (lock.held) DropInheritedLock(lock.handle);
+  r.locks.clear();
+  r.live.clear();
+  r.mutex.unlock();
+}
+
+bool IsOwner(std::string_view owner) {
+  const std::size_t underscore = owner.find('_');
+  const std::string_view pid = owner.substr(0, underscore);
+  const std::string_view k =
+      underscore == std::string_view::npos ? std::string_view("0") : owner.substr(underscore + 1);
+  const auto digits = [](std::string_view s) {
+    if (s.empty() || s.size() > 10) return false;
+    for (const char c : s)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  return digits(pid) && digits(k);
+}
+
+// "<prefix><owner>-<n><suffix>": the owner, or nothing for another name.
+std::optional<std::string> TemporaryOwner(std::string_view name) {
   if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return {};
   name.remove_prefix(kTemporaryPrefix.size());
   name.remove_suffix(kTemporarySuffix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 10)
-    return {};
-  long pid = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (i == dash) continue;
-    if (name[i] < '0' || name[i] > '9') return {};
-    if (i < dash) pid = pid * 10 + (name[i] - '0');
+  const std::size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return {};
+  for (const char c : name.substr(dash + 1))
+    if (c < '0' || c > '9') return {};
+  const std::string_view owner = name.substr(0, dash);
+  if (!IsOwner(owner)) return {};
+  return std::string(owner);
+}
+
+// "<prefix><owner><lock suffix>": the owner, or nothing.
+std::optional<std::string> LockOwner(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kLockSuffix)) return {};
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kLockSuffix.size());
+  if (!IsOwner(name)) return {};
+  return std::string(name);
+}
+
+std::string LockName(const std::string& owner) {
+  return std::string(kTemporaryPrefix) + owner + std::string(kLockSuffix);
+}
+
+// This process's lock in the folder, taken on its first temporary there. Called with the
+// registry locked.
+Error LockFolder(Registry& r, const std::shared_ptr<Folder>& folder, FolderLock** taken) {
+  auto it = r.locks.find(folder.get());
+  if (it == r.locks.end()) {
+    std::set<std::string> mine;
+    for (const auto& [f, lock] : r.locks) mine.insert(lock.owner);
+    FolderLock lock;
+    lock.folder = folder;
+    const std::string pid = std::to_string(CurrentProcessId());
+    int err = EEXIST;
+    // A taken name is a living process with our number in another namespace or on another
+    // machine, or a dead one whose files a cleaner removes: another name does as well.
+    for (int k = 1; k <= 100 && err == EEXIST; ++k) {
+      lock.owner = k == 1 ? pid : pid + "_" + std::to_string(k);
+      if (mine.count(lock.owner)) continue;
+      err = CreateHeldLock(*folder, LockName(lock.owner), &lock.handle);
+    }
+    if (err == 0) {
+      lock.held = true;
+    } else if (err != ENOLCK) {
+      return SystemError(err);
+    }
+    // Without locks, temporaries are made without a lock file: no other process removes them.
+    it = r.locks.emplace(folder.get(), std::move(lock)).first;
   }
-  return pid > 0 ? std::optional<long>(pid) : std::nullopt;
+  *taken = &it->second;
+  return {};
+}
+
+void Release(Registry& r, const Folder* folder) {
+  auto it = r.locks.find(folder);
+  if (it == r.locks.end() || --it->second.live > 0) return;
+  if (it->second.held)
+    RemoveHeldLock(*it->second.folder, LockName(it->second.owner), it->second.handle);
+  r.locks.erase(it);
 }
 
 }  // namespace
 
 Error Temporary::Create(const std::shared_ptr<Folder>& folder, unsigned mode) {
   Registry& r = Temporaries();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::mutex> guard(r.mutex);
   if (r.exiting) return SystemError(EINTR);
+  FolderLock* lock = nullptr;
+  if (Error e = LockFolder(r, folder, &lock)) return e;
+  ++lock->live;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::uint64_t id = r.next++;
-    std::string name = std::string(kTemporaryPrefix) + std::to_string(CurrentProcessId()) + "-" +
-                       std::to_string(id) + std::string(kTemporarySuffix);
+    std::string name = std::string(kTemporaryPrefix) + lock->owner + "-" + std::to_string(id) +
+                       std::string(kTemporarySuffix);
     int err = 0;
-    // Registering and creating happen under the same lock.
     fd_ = CreateExclusive(*folder, name, mode, &err);
     if (fd_ < 0) {
-      // A dead process with our id may have left the name behind.
+      // Left by a process whose lock could not be told apart from ours (no locks there).
       if (err == EEXIST) continue;
+      Release(r, folder.get());
       return SystemError(err);
     }
     name_ = std::move(name);
     id_ = id;
-    r.live.emplace(id, std::make_pair(folder, name_));
+    r.live.emplace(id, LiveTemporary{folder, name_});
     return {};
   }
+  Release(r, folder.get());
   return SystemError(EEXIST);
 }
 
 void Temporary::ForgetAll(std::span<const std::uint64_t> ids) {
   Registry& r = Temporaries();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  for (const std::uint64_t id : ids) r.live.erase(id);
+  std::lock_guard<std::mutex> guard(r.mutex);
+  for (const std::uint64_t id : ids) {
+    const auto it = r.live.find(id);
+    if (it == r.live.end()) continue;
+    const Folder* folder = it->second.folder.get();
+    r.live.erase(it);
+    Release(r, folder);
+  }
 }
 
 void RemoveDeadTemporaries(const Folder& folder) {
-  for (const std::string& name : ListNames(folder)) {
-    const std::optional<long> pid = TemporaryOwner(name);
-    if (!pid || *pid == CurrentProcessId() || ProcessExists(*pid)) continue;
+  Registry& r = Temporaries();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  if (r.exiting) return;
+  std::set<std::string> mine;
+  for (const auto& [f, lock] : r.locks) mine.insert(lock.owner);
+  const std::vector<std::string> names = ListNames(folder);
+  for (const std::string& lockName : names) {
+    const std::optional<std::string> owner = LockOwner(lockName);
+    if (!owner || mine.count(*owner)) continue;
     Entry entry;
-    if (Inspect(folder, name, &entry) || entry.kind != Kind::Regular || !OwnedByUs(entry)) continue;
-    RemoveName(folder, name);
+    if (Inspect(folder, lockName, &entry) || entry.kind != Kind::Regular || !OwnedByUs(entry))
+      continue;
+    // Only a lock nobody holds says its owner has ended; a temporary without a lock file, or
+    // whose lock is held or cannot be tried, is left alone.
+    LockHandle handle;
+    if (!TakeAbandonedLock(folder, lockName, &handle)) continue;
+    for (const std::string& name : names) {
+      if (TemporaryOwner(name) != owner) continue;
+      if (Inspect(folder, name, &entry) || entry.kind != Kind::Regular || !OwnedByUs(entry))
+        continue;
+      RemoveName(folder, name);
+    }
+    RemoveHeldLock(folder, lockName, handle);
   }
 }
 
@@ -93,10 +225,14 @@ std::size_t RemoveTemporariesForExit() {
   r.exiting = true;
   std::size_t removed = 0;
   for (const auto& [id, where] : r.live) {
-    detail::RemoveName(*where.first, where.second);
+    detail::RemoveName(*where.folder, where.name);
     ++removed;
   }
   r.live.clear();
+  // Our locks last: no temporary of ours is left for them to guard.
+  for (const auto& [folder, lock] : r.locks)
+    if (lock.held) detail::RemoveHeldLock(*lock.folder, detail::LockName(lock.owner), lock.handle);
+  r.locks.clear();
   return removed;
 }
 

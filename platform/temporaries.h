@@ -1,7 +1,7 @@
 #pragma once
 // The temporaries of the atomic writer (internal to platform/): their names, the list of those
-// this process has not yet renamed (removed on an exit by signal), and the removal of those that
-// dead processes left behind.
+// this process has not yet renamed (removed on an exit by signal), the lock file that tells
+// other processes this one is alive, and the removal of those that dead processes left behind.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,8 +29,9 @@ class Temporary {
   int fd_ = -1;
 };
 
-// Removes the temporaries that processes no longer running left in the folder; never another
-// running process's, never a file of another name or owner.
+// Removes the temporaries that processes certainly ended left in the folder, with their lock
+// files: those whose lock nobody holds. Never a running process's (in whatever namespace or on
+// whatever machine), never one whose owner is uncertain, never a file of another name or owner.
 void RemoveDeadTemporaries(const Folder& folder);
 
 }  // namespace codicebarre::platform::detail

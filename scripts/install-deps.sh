@@ -28,6 +28,7 @@ group_build=(
   qt6-translations-l10n
   cups printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev
+  strace util-linux
 )
 group_package=(dpkg-dev file)
 group_package_test=(lintian desktop-file-utils appstream zxing-cpp-tools xvfb xdotool man-db)

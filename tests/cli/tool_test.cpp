@@ -763,7 +763,7 @@ namespace {
 // privileges. Each row is a bash script run in a fresh folder holding "o/" (the output folder)
 // and "list.txt" (200 EAN-13 codes); it may arrange more before the tool runs.
 struct ProcessRow {
-  const char* what;
+  std::string what;
   std::string script;
   int status;
   std::string err;  // a part of standard error
@@ -826,7 +826,14 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
   const std::string waitForTemporary =
       "for i in $(seq 6000); do ls -A o | grep -q \"^.codicebarre-$pid-\" && break; sleep 0.01; "
       "done; ";
-  const std::vector<ProcessRow> rows = {
+  // A single --output write held for 2 s in its flush to the disk (strace delays fsync, and the
+  // process's end waits for that), its pid in $pid once its temporary is there.
+  const std::string heldWrite =
+      "strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2s \"$CLI\" "
+      "--output o/big.bmp --height 2000 21000249 & tracer=$!; "
+      "for i in $(seq 6000); do pid=$(ls -A o | sed -n 's/^\\.codicebarre-\\([0-9]*\\)-.*/\\1/p'); "
+      "[ -n \"$pid\" ] && break; sleep 0.01; done; ";
+  std::vector<ProcessRow> rows = {
       {"a list from a pipe through /dev/stdin",
        codes + " | \"$CLI\" --out-dir o --batch /dev/stdin", 0, "2 file scritti",
        [](const fs::path& d) { EXPECT_EQ(FilesIn(d / "o").size(), 2u); }},
@@ -895,6 +902,33 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
                                           ".codicebarre-notes.tmp", "mine.tmp"}));
          EXPECT_TRUE(fs::exists(d / "o" / "21000249.bmp"));
        }},
+      {"a batch in another pid namespace keeps its temporaries while one outside writes",
+       // The inner batch gets a process id that no process outside has.
+       "for p in $(seq 20000 32000); do kill -0 $p 2>/dev/null || { P=$p; break; }; done; "
+       "rm -f wait.fifo; mkfifo wait.fifo; (cat list.txt; exec sleep 120) > wait.fifo & feeder=$!; "
+       "unshare --pid --fork --mount-proc bash -c 'echo $(($1 - 1)) > "
+       "/proc/sys/kernel/ns_last_pid; \"$0\" --out-dir o --batch wait.fifo --jobs 2 --module 2 "
+       "--height 100 & wait $!' \"$CLI\" $P > inner.out 2>&1 & inner=$!; pid=$P; " +
+           waitForTemporary +
+           "\"$CLI\" --out-dir o --module 2 --height 100 5901234123457 || exit 10; "
+           "\"$CLI\" --output o/one.bmp --module 2 --height 100 4006381333931 || exit 11; "
+           "ls -A o | grep -c \"^.codicebarre-$P-\" > kept.count; kill $feeder; "
+           "wait $inner; st=$?; cat inner.out >&2; exit $st",
+       0, "200 file scritti, 0 non riusciti",
+       [](const fs::path& d) {
+         EXPECT_GT(std::stoi(Slurp(d / "kept.count")), 0);
+         EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
+         EXPECT_EQ(CompletePictures(d / "o"), 202u);
+       }},
+      {"kill -9 during a single write, then the next single write removes what it left",
+       heldWrite + "kill -KILL $pid; wait $tracer; ls -A o > left.txt; "
+                   "\"$CLI\" --output o/next.bmp 21000249",
+       0, "",
+       [](const fs::path& d) {
+         EXPECT_EQ(Lines(Slurp(d / "left.txt")).size(), 2u);  // the temporary and the lock
+         EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
+         EXPECT_EQ(FilesIn(d / "o"), std::set<std::string>{"next.bmp"});
+       }},
       {"more threads than the system grants",
        "chown 65534 o; $AS_NOBODY bash -c 'ulimit -u 24; exec \"$0\" --jobs 1024 --module 1 "
        "--height 40 --out-dir o --batch list.txt' \"$CLI_NOBODY\"",
@@ -920,7 +954,27 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
          EXPECT_EQ(Temporaries(d / "o").size(), 0u);
        }},
   };
+  // A single write ends on each signal it can catch with the signal's status, its temporary gone.
+  for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{{"INT", 2},
+                                                                             {"TERM", 15},
+                                                                             {"HUP", 1},
+                                                                             {"QUIT", 3},
+                                                                             {"USR1", 10},
+                                                                             {"USR2", 12},
+                                                                             {"ALRM", 14}})
+    rows.push_back({"a single write on SIG" + name,
+                    "set -m; " + heldWrite + "kill -" + name + " $pid; wait $tracer", 128 + number,
+                    "interrotto", [](const fs::path& d) {
+                      EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
+                      EXPECT_EQ(FilesIn(d / "o"), std::set<std::string>{});
+                    }});
+  const bool otherNamespaces =
+      testing::RunShell("unshare --pid --fork --mount-proc true").status == 0;
   for (const ProcessRow& row : rows) {
+    if (!otherNamespaces && row.what.starts_with("a batch in another pid namespace")) {
+      std::printf("not run (unshare --pid is not permitted here): %s\n", row.what.c_str());
+      continue;
+    }
     SCOPED_TRACE(row.what);
     fs::remove_all(dir_ / "o");
     fs::create_directories(dir_ / "o");
