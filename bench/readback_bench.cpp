@@ -1,6 +1,7 @@
-// The preview's check on every redraw: one read of the picture and the measures of its drawing,
-// at the window's default size (EAN-13, module 6, height 240: 644 x 252). The stress passes run
-// when the window is idle and are timed apart. Goal: at most 2 ms per redraw, median of 200.
+// The preview's check on every redraw: one read of a band across the bars and the measures of its
+// drawing, at the window's default size (EAN-13, module 6, height 240: 644 x 252). The stress
+// passes run when the window is idle and are timed apart; a batch file under --scan takes both.
+// Goal: at most 2 ms per redraw, median of 200.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -25,7 +26,7 @@ Shown DefaultPreview(int height) {
   return {std::move(*drawing), std::move(picture)};
 }
 
-// Argument: the bar height (240 reads; 55 does not, so every row is tried).
+// Argument: the bar height (240 reads; at 55 the digits leave no row of bars alone to read).
 void BM_CheckOnRedraw(benchmark::State& state) {
   const Shown shown = DefaultPreview(static_cast<int>(state.range(0)));
   bool readable = false;

@@ -178,8 +178,7 @@ struct OptionDef {
 };
 
 Error NoReader(std::string_view option) {
-  return Error(std::string(option) +
-               ": questa versione non rilegge i disegni (è stata compilata senza zxing-cpp)");
+  return Error(std::string(option) + ": " + readback::WhyNoReader());
 }
 
 Error SetName(std::optional<std::string>* target, std::string_view name, std::string_view value) {

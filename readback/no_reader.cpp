@@ -6,6 +6,10 @@ bool ReaderAvailable() {
   return false;
 }
 
+std::string WhyNoReader() {
+  return "questa versione non rilegge i disegni (è stata compilata senza zxing-cpp)";
+}
+
 std::optional<SymbolRead> ReadEanUpc(const GreyView&, Symbology) {
   return std::nullopt;
 }

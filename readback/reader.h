@@ -25,8 +25,9 @@ struct SymbolRead {
   int Row = 0;  // a row of the picture where the symbol was read
 };
 
-// Whether this build has a reader at all.
+// Whether this build has a reader at all, and why not (Italian, one line) when it has none.
 bool ReaderAvailable();
+std::string WhyNoReader();
 
 // Looks for one symbol of the expected family (EAN-13 and UPC-A, or EAN-8) along the rows of the
 // picture, as it stands (no rotation, no scaling down): what a hand scanner across the bars does.

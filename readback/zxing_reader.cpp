@@ -9,6 +9,10 @@ bool ReaderAvailable() {
   return true;
 }
 
+std::string WhyNoReader() {
+  return {};
+}
+
 std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected) {
   if (!picture.Data || picture.Width <= 0 || picture.Height <= 0) return std::nullopt;
   const ZXing::ImageView view(picture.Data, picture.Width, picture.Height, ZXing::ImageFormat::Lum,

@@ -155,6 +155,29 @@ TEST_F(Scan, VectorFileIsReadAtThePrintersResolution) {
   EXPECT_FALSE(fs::exists(dir_ / "b.svg"));
 }
 
+TEST_F(Scan, TheToolStartsWithoutTheReaderAndOpensItBesideItselfAtTheFirstRead) {
+  if (!testing::kHaveShell) GTEST_SKIP() << "bash and the ELF loader's trace are POSIX";
+  // What the loader maps at start-up: neither zxing-cpp nor (with the runtime linked in) the
+  // shared C++ runtime it needs.
+  auto r = testing::RunShell("LD_TRACE_LOADED_OBJECTS=1 \"$CLI\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libZXing"), std::string::npos) << r.out;
+
+  // The tool alone, without its module: it runs, and a read is refused in Italian.
+  const fs::path alone = dir_ / "alone";
+  fs::create_directories(alone);
+  r = testing::RunShell("cp \"$CLI\" " + testing::ShellQuote(alone.string()) + " && cd " +
+                        testing::ShellQuote(alone.string()) +
+                        " && ./codicebarre-cli --quiet 5901234123457 && ./codicebarre-cli --scan "
+                        "5901234123457");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(fs::exists(alone / "5901234123457.bmp"));
+  EXPECT_NE(r.err.find("--scan: il lettore dei disegni non si carica ("), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("codicebarre-reader.so"), std::string::npos) << r.err;
+}
+
 TEST_F(Scan, EveryLabelIsReadBackAsItsPageIsWritten) {
   if (!testing::kHaveZbar) GTEST_SKIP() << "needs zbarimg";
   const fs::path list = WriteList("codice\n5901234123457\n5901234123458\n96385074\n");

@@ -1,0 +1,25 @@
+#pragma once
+// Libraries opened while the program runs, for a feature few runs need, so that the others start
+// without loading them. A library opened stays loaded until the process ends: its functions may
+// be held anywhere, and unloading one that keeps threads or caches of its own is not safe.
+#include <string>
+
+#include "util/error.h"
+
+namespace codicebarre::platform {
+
+using LibraryFunction = void (*)();
+
+struct OpenedLibrary {
+  void* handle = nullptr;
+  Error error;  // set when handle is null: the system's own words, as the loader gave them
+};
+
+// Opens a library of the program's own, installed in the program's folder (beside the running
+// executable), by its file name; never from anywhere else.
+OpenedLibrary OpenLibraryBesideProgram(const std::string& fileName);
+
+// A function the library exports, or null.
+LibraryFunction FindFunction(void* handle, const char* name);
+
+}  // namespace codicebarre::platform

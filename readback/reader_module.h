@@ -1,0 +1,37 @@
+#pragma once
+// Between the command-line tool and its reader module (codicebarre-reader, zxing-cpp inside),
+// opened at the first read so that the tool starts without zxing-cpp and the shared C++ runtime
+// it brings. The module has a runtime of its own: only these plain C structures cross.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct CodicebarreReadRequest {
+  const unsigned char* data;  // grey, one byte a dot, rows row_stride bytes apart
+  int width;
+  int height;
+  int row_stride;
+  int expected;  // codicebarre::Symbology
+};
+
+struct CodicebarreReadResult {
+  char number[32];  // the digits read, NUL-terminated
+  int kind;         // codicebarre::Symbology
+  int row;
+};
+
+// 1 and the result when a symbol reads, 0 otherwise (an error inside the module included).
+typedef int (*CodicebarreReadFunction)(const struct CodicebarreReadRequest*,
+                                       struct CodicebarreReadResult*);
+
+#ifdef __cplusplus
+}
+#endif
+
+// The module's file name and its one function; the version changes with the structures.
+#ifdef _WIN32
+#define CODICEBARRE_READER_MODULE "codicebarre-reader.dll"
+#else
+#define CODICEBARRE_READER_MODULE "codicebarre-reader.so"
+#endif
+#define CODICEBARRE_READER_FUNCTION "codicebarre_read_ean_upc_1"
