@@ -100,7 +100,7 @@ for program in codicebarre codicebarre-cli; do
 done
 cmp -s /usr/lib/codicebarre/InfoKV.rtf "$root/data/InfoKV.rtf" ||
   fail "InfoKV.rtf manca accanto al programma"
-for doc in copyright changelog.gz LICENSE-LiberationSans.txt; do
+for doc in copyright changelog.gz LICENSE-LiberationSans.txt LICENSE-OCRB.txt; do
   [ -n "$docs_excluded" ] || [ -f "/usr/share/doc/codicebarre/$doc" ] ||
     fail "manca /usr/share/doc/codicebarre/$doc"
 done
