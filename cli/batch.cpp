@@ -49,8 +49,8 @@ std::string CaptionOf(std::int32_t width, std::int32_t height) {
 
 // The picture read back as a file of that depth holds it, with the stress passes.
 readback::Readiness ReadBack(const Drawing& drawing, const gfx::Bitmap& picture,
-                             const std::u16string& code, int depth) {
-  return readback::CheckPictureWithStress(drawing, picture, ToUtf8(code), depth);
+                             const std::u16string& code, int depth, SymbologyChoice chosen) {
+  return readback::CheckPictureWithStress(drawing, picture, ToUtf8(code), depth, chosen);
 }
 
 // A vector file straight from the drawing list of the picture RenderPicture would give.
@@ -67,7 +67,7 @@ FileResult RenderVector(const std::u16string& code, const BatchSettings& options
     const Drawing printed = readback::AtPrinterResolution(drawing, options.readBackDpi);
     const gfx::Bitmap picture = RasterizeDrawing(printed);
     // The printer's own dots, not a file's: grey levels.
-    result.readiness = ReadBack(printed, picture, code, 0);
+    result.readiness = ReadBack(printed, picture, code, 0, options.symbol.Chosen);
     if ((result.error = ScanRefusal(result.readiness, options))) return result;
   }
   result.error = Encode(drawing, FileFormatOf(format, options), &result.bytes);
@@ -93,7 +93,8 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
   result.picture = RasterizeDrawing(drawn.drawing);
   result.caption = CaptionOf(result.picture.Width(), result.picture.Height());
   if (options.readBack) {
-    result.readiness = ReadBack(drawn.drawing, result.picture, code, options.depth);
+    result.readiness =
+        ReadBack(drawn.drawing, result.picture, code, options.depth, options.symbol.Chosen);
     result.error = ScanRefusal(result.readiness, options);
   }
   return result;

@@ -40,15 +40,17 @@ std::string WhyNoReader() {
   return "il lettore dei disegni non si carica (" + Module().why + ")";
 }
 
-std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected) {
+std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected, bool addOn) {
   const CodicebarreReadFunction read = Module().read;
   if (!read || !picture.Data || picture.Width <= 0 || picture.Height <= 0) return std::nullopt;
-  const CodicebarreReadRequest request{picture.Data, picture.Width, picture.Height,
-                                       picture.RowStride, static_cast<int>(expected)};
+  const CodicebarreReadRequest request{
+      picture.Data, picture.Width, picture.Height, picture.RowStride, static_cast<int>(expected),
+      addOn ? 1 : 0};
   CodicebarreReadResult result{};
   if (read(&request, &result) != 1) return std::nullopt;
   SymbolRead symbol;
   symbol.Number.assign(result.number, strnlen(result.number, sizeof result.number));
+  symbol.AddOn.assign(result.add_on, strnlen(result.add_on, sizeof result.add_on));
   symbol.Kind = static_cast<Symbology>(result.kind);
   symbol.Row = result.row;
   return symbol;

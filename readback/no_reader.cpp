@@ -10,7 +10,7 @@ std::string WhyNoReader() {
   return "questa versione non rilegge i disegni (è stata compilata senza zxing-cpp)";
 }
 
-std::optional<SymbolRead> ReadEanUpc(const GreyView&, Symbology) {
+std::optional<SymbolRead> ReadEanUpc(const GreyView&, Symbology, bool) {
   return std::nullopt;
 }
 

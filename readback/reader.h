@@ -20,20 +20,23 @@ struct GreyView {
 };
 
 struct SymbolRead {
-  std::string Number;  // the digits as the reader gives them (a UPC-A in 12)
-  Symbology Kind = Symbology::Ean13;
-  int Row = 0;  // a row of the picture where the symbol was read
+  std::string Number;  // the digits as the reader gives them (a UPC-A in 12, a UPC-E in 8)
+  std::string AddOn;   // the add-on's digits, when one was asked for and read
+  Symbology Kind = Symbology::Ean13;  // Ean13, UpcA, Ean8 or UpcE
+  int Row = 0;                        // a row of the picture where the symbol was read
 };
 
 // Whether this build has a reader at all, and why not (Italian, one line) when it has none.
 bool ReaderAvailable();
 std::string WhyNoReader();
 
-// Looks for one symbol of the expected family (EAN-13 and UPC-A, or EAN-8) along the rows of the
+// Looks for one symbol of the expected family (EAN-13 and UPC-A, EAN-8, or UPC-E), with its
+// add-on when addOn (a symbol without one then reads as nothing), along the rows of the
 // picture, as it stands (no rotation, no scaling down): what a hand scanner across the bars does.
 // Two rows must agree. The picture is meant to be a band of rows across the bars, so only rows
 // near its middle are tried. Nothing when no symbol reads, or without a reader. Safe to call from
 // several threads at once.
-std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected);
+std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected,
+                                     bool addOn = false);
 
 }  // namespace codicebarre::readback

@@ -12,10 +12,12 @@ struct CodicebarreReadRequest {
   int height;
   int row_stride;
   int expected;  // codicebarre::Symbology
+  int add_on;    // 1: the symbol has an add-on, which must read too
 };
 
 struct CodicebarreReadResult {
   char number[32];  // the digits read, NUL-terminated
+  char add_on[8];   // the add-on's digits, NUL-terminated; empty without one
   int kind;         // codicebarre::Symbology
   int row;
 };
@@ -34,4 +36,4 @@ typedef int (*CodicebarreReadFunction)(const struct CodicebarreReadRequest*,
 #else
 #define CODICEBARRE_READER_MODULE "codicebarre-reader.so"
 #endif
-#define CODICEBARRE_READER_FUNCTION "codicebarre_read_ean_upc_1"
+#define CODICEBARRE_READER_FUNCTION "codicebarre_read_ean_upc_2"

@@ -106,19 +106,29 @@ double MillimetresPerUnit(const Drawing& d) {
   return 25.4 / d.Dpi;
 }
 
-Measures Measure(const Drawing& d, Symbology kind) {
-  const SymbolGeometry& g = GeometryOf(kind);
+// An add-on's right light margin, GS1's least.
+constexpr double kAddOnRightMarginX = 5;
+
+// The drawing's figures for a symbol of the form; mainBars: how many of the drawing's bars
+// (the first ones, as both layouts draw them) are the main symbol's, the rest an add-on's; 0 for
+// all of them.
+Measures Measure(const Drawing& d, SymbolForm form, std::size_t mainBars = 0) {
+  const SymbolGeometry& g = GeometryOf(form);
   Measures m;
   m.Ean13Layout = g.LeadingOutside;
   m.MinLeftMarginX = g.Gs1LeftMargin;
   m.MinRightMarginX = g.Gs1RightMargin;
-  double left = 1e300, right = -1e300;
+  double left = 1e300, right = -1e300, farRight = -1e300;
+  std::size_t bars = 0;
   for (const FilledRect& r : d.Rects)
     if (r.Bar) {
+      farRight = std::max(farRight, r.Area.Right);
+      if (mainBars && bars++ >= mainBars) continue;
       left = std::min(left, r.Area.Left);
       right = std::max(right, r.Area.Right);
     }
   if (!(right > left)) return m;
+  if (farRight > right) m.MinRightMarginX = kAddOnRightMarginX;
   // The guards begin and end the symbol with a bar, so its bars span exactly its modules.
   const double module = (right - left) / g.SymbolModules;
   const double mmPerUnit = MillimetresPerUnit(d);
@@ -131,7 +141,7 @@ Measures Measure(const Drawing& d, Symbology kind) {
   if (std::abs(m.DotsPerModule - std::round(m.DotsPerModule)) < 1e-6)
     m.DotsPerModule = std::round(m.DotsPerModule);
   m.LeftMarginX = left / module;
-  m.RightMarginX = (d.Width - right) / module;
+  m.RightMarginX = (d.Width - farRight) / module;
   m.MarginsOk =
       m.LeftMarginX >= m.MinLeftMarginX - 1e-9 && m.RightMarginX >= m.MinRightMarginX - 1e-9;
 
@@ -182,10 +192,12 @@ std::string Normalised(const std::string& number, Symbology kind) {
   return number.size() == 12 ? "0" + number : number;
 }
 
-bool SameSymbol(const SymbolRead& read, const std::string& code, Symbology intended) {
-  const bool eight = intended == Symbology::Ean8;
-  if ((read.Kind == Symbology::Ean8) != eight) return false;
-  return Normalised(read.Number, read.Kind) == Normalised(code, intended);
+bool SameSymbol(const SymbolRead& read, const Readiness& r) {
+  if (read.AddOn != r.ExpectedAddOn) return false;
+  const bool eight = r.Kind == Symbology::Ean8, upcE = r.Kind == Symbology::UpcE;
+  if ((read.Kind == Symbology::Ean8) != eight || (read.Kind == Symbology::UpcE) != upcE)
+    return false;
+  return Normalised(read.Number, read.Kind) == Normalised(r.Expected, r.Kind);
 }
 
 std::string Plural(int n, const char* one, const char* many) {
@@ -258,36 +270,82 @@ void PlaceBand(Readiness& r, const gfx::Bitmap& picture) {
 }
 
 // Fewer rows than two cannot agree; the reader would take one row as a read.
-std::optional<SymbolRead> ReadBand(const GreyView& view, Symbology expected) {
+std::optional<SymbolRead> ReadBand(const GreyView& view, const Readiness& r) {
   if (view.Height < 2) return std::nullopt;
-  return ReadEanUpc(view, expected);
+  return ReadEanUpc(view, r.Kind, !r.ExpectedAddOn.empty());
+}
+
+// Whether a drawing of a UPC-A number shows UPC-A's own layout: its first character's bars reach
+// down with the start guard's, where EAN-13's stop with the ordinary bars.
+bool DrawnAsUpcA(const Drawing& d) {
+  std::vector<const FilledRect*> bars;
+  for (const FilledRect& r : d.Rects)
+    if (r.Bar && bars.size() < 3) bars.push_back(&r);
+  return bars.size() == 3 && bars[2]->Area.Bottom >= bars[0]->Area.Bottom - 1e-9;
+}
+
+// The verdict of the input rule as the check-digit verdict the report gives.
+CheckDigitVerdict VerdictOf(const CodeReading& reading, std::u16string_view text) {
+  CheckDigitVerdict v;
+  v.kind = reading.Kind;
+  v.length = CountCodePoints(text);
+  v.allDigits =
+      std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  if (reading.Refusal) return v;
+  v.status = reading.Warning.empty() ? CheckDigitVerdict::Status::Valid
+                                     : CheckDigitVerdict::Status::WrongDigit;
+  return v;
 }
 
 // Everything but the read: the check digit, the measures and where the band goes.
 Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
-                  int depth) {
+                  int depth, SymbologyChoice chosen) {
   Readiness r;
   r.Code = std::string(code);
   const std::u16string text = FromUtf8(code);
-  r.Check = CheckCode(text);
-  // The kind the text is drawn as.
-  const Symbology drawn = SymbologyOf(text);
-  r.Kind = r.Check.status != CheckDigitVerdict::Status::NotEan ? r.Check.kind
-           : drawn == Symbology::Ean8                          ? Symbology::Ean8
-                                                               : Symbology::Ean13;
-  r.Geometry = Measure(drawing, drawn);
   r.ReaderAvailable = ReaderAvailable();
   r.Depth = depth;
+  if (!chosen && text.find(u'+') == text.npos) {
+    r.Check = CheckCode(text);
+    // The kind the text is drawn as.
+    const Symbology drawn = SymbologyOf(text);
+    r.Kind = r.Check.status != CheckDigitVerdict::Status::NotEan ? r.Check.kind
+             : drawn == Symbology::Ean8                          ? Symbology::Ean8
+                                                                 : Symbology::Ean13;
+    r.Expected = r.Code;
+    const bool upcA = drawn == Symbology::UpcA && DrawnAsUpcA(drawing);
+    r.Geometry = Measure(drawing, upcA ? SymbolForm::UpcA : DefaultForm(drawn));
+  } else {
+    // A chosen kind or an add-on: the input rule says what the symbol holds.
+    const CodeReading reading = ReadCode(text, chosen);
+    r.Check = VerdictOf(reading, text);
+    const SymbolParts parts = PartsOf(reading.Kind, reading.Code);
+    r.Kind = parts.Form == SymbolForm::Ean8   ? Symbology::Ean8
+             : parts.Form == SymbolForm::UpcE ? Symbology::UpcE
+                                              : reading.Kind;
+    r.Expected = ToUtf8(parts.Digits);
+    r.ExpectedAddOn = ToUtf8(parts.AddOn);
+    // The main symbol's bars come first in the drawing: as many as its pattern has dark runs.
+    const TRenderContext encoded = EncodeParts(parts);
+    const std::string_view main = encoded.Pattern.View().substr(
+        0, static_cast<std::size_t>(GeometryOf(parts.Form).SymbolModules));
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < main.size(); ++i)
+      if (main[i] == '1' && (i == 0 || main[i - 1] != '1')) ++runs;
+    const SymbolForm form =
+        reading.Kind == Symbology::UpcA && DrawnAsUpcA(drawing) ? SymbolForm::UpcA : parts.Form;
+    r.Geometry = Measure(drawing, form, encoded.AddOnBars.Length() > 0 ? runs : 0);
+  }
   PlaceBand(r, picture);
   if (!r.ReaderAvailable) r.Reason = Why(r);
   return r;
 }
 
 void Read(Readiness& r, const Band& band) {
-  r.Read = ReadBand(band.View(), r.Kind);
+  r.Read = ReadBand(band.View(), r);
   if (r.Read) r.Read->Row += band.top;
-  r.Readable = r.Read && r.Check.status != CheckDigitVerdict::Status::NotEan &&
-               SameSymbol(*r.Read, r.Code, r.Kind);
+  r.Readable =
+      r.Read && r.Check.status != CheckDigitVerdict::Status::NotEan && SameSymbol(*r.Read, r);
   if (!r.Readable) r.Reason = Why(r);
 }
 
@@ -328,8 +386,8 @@ void Stress(Readiness& r, const Band& band) {
     for (int x = 0; x < halfWidth; ++x) out[x] = in[2 * x];
   }
   const auto reads = [&r](const std::vector<std::uint8_t>& grey, int w, int rows) {
-    const std::optional<SymbolRead> read = ReadBand({grey.data(), w, rows, w}, r.Kind);
-    return read && SameSymbol(*read, r.Code, r.Kind) ? PassState::Read : PassState::NotRead;
+    const std::optional<SymbolRead> read = ReadBand({grey.data(), w, rows, w}, r);
+    return read && SameSymbol(*read, r) ? PassState::Read : PassState::NotRead;
   };
   r.Stress.Wider = reads(wider, width, band.rows);
   r.Stress.Narrower = reads(narrower, width, band.rows);
@@ -367,8 +425,8 @@ Drawing AtPrinterResolution(const Drawing& d, double dpi) {
 }
 
 Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
-                       int depth) {
-  Readiness r = Prepare(drawing, picture, code, depth);
+                       int depth, SymbologyChoice chosen) {
+  Readiness r = Prepare(drawing, picture, code, depth, chosen);
   if (r.ReaderAvailable) Read(r, TakeBand(picture, r.BandTop, r.BandRows, depth));
   return r;
 }
@@ -379,8 +437,8 @@ void RunStressPasses(Readiness& r, const gfx::Bitmap& picture) {
 }
 
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
-                                 std::string_view code, int depth) {
-  Readiness r = Prepare(drawing, picture, code, depth);
+                                 std::string_view code, int depth, SymbologyChoice chosen) {
+  Readiness r = Prepare(drawing, picture, code, depth, chosen);
   if (!r.ReaderAvailable) return r;
   const Band band = TakeBand(picture, r.BandTop, r.BandRows, depth);
   Read(r, band);

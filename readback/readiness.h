@@ -66,6 +66,10 @@ struct Readiness {
   std::string Code;  // the number intended, UTF-8, as drawn
   CheckDigitVerdict Check;
   Symbology Kind = Symbology::Ean13;  // intended: of the number, or by its length when it is none
+  // What the reader must find: the main symbol's number (a UPC-E's eight digits, an ISBN's
+  // EAN-13) and the add-on's digits, if any.
+  std::string Expected;
+  std::string ExpectedAddOn;
   Measures Geometry;
   bool ReaderAvailable = false;
   std::optional<SymbolRead> Read;
@@ -87,8 +91,9 @@ Drawing AtPrinterResolution(const Drawing& drawing, double dpi);
 // Reads the picture once and measures the drawing it was rasterised from (the stress passes are
 // left for RunStressPasses). code: the text drawn, UTF-8; depth: the bits per dot of the file the
 // picture goes into (1, 8 or 24; 0 counts as grey levels).
+// chosen: the kind the user chose (nothing: by the number, as the program always has).
 Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
-                       int depth = 0);
+                       int depth = 0, SymbologyChoice chosen = std::nullopt);
 
 // The three stress passes over the same picture and band; only when the picture read (a symbol
 // that does not read as it is will not read worse).
@@ -97,7 +102,8 @@ void RunStressPasses(Readiness& readiness, const gfx::Bitmap& picture);
 // CheckPicture and RunStressPasses in one, the band taken from the picture once: what a batch
 // does for every file.
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
-                                 std::string_view code, int depth = 0);
+                                 std::string_view code, int depth = 0,
+                                 SymbologyChoice chosen = std::nullopt);
 
 // One label's symbol as a device at dpi draws it (a raster page, a label printer, or a printer
 // given a PDF), its file's depth as for CheckPicture: the label alone, placed as on its sheet so

@@ -13,13 +13,14 @@ std::string WhyNoReader() {
   return {};
 }
 
-std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected) {
+std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected, bool addOn) {
   if (!picture.Data || picture.Width <= 0 || picture.Height <= 0) return std::nullopt;
   const ZXing::ImageView view(picture.Data, picture.Width, picture.Height, ZXing::ImageFormat::Lum,
                               picture.RowStride, 1);
   ZXing::DecodeHints hints;
-  hints.setFormats(expected == Symbology::Ean8
-                       ? ZXing::BarcodeFormats(ZXing::BarcodeFormat::EAN8)
+  hints.setFormats(expected == Symbology::Ean8 ? ZXing::BarcodeFormats(ZXing::BarcodeFormat::EAN8)
+                   : expected == Symbology::UpcE
+                       ? ZXing::BarcodeFormats(ZXing::BarcodeFormat::UPCE)
                        : ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::UPCA);
   // The caller hands over rows across the bars, so the middle rows are enough (not trying harder
   // looks at 15 of them); turned and scaled-down copies cost milliseconds, and our bars are always
@@ -29,7 +30,7 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected
   hints.setTryDownscale(false);
   hints.setIsPure(false);
   hints.setMinLineCount(2);
-  hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
+  hints.setEanAddOnSymbol(addOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
   if (!result.isValid()) return std::nullopt;
   SymbolRead read;
@@ -41,12 +42,23 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected
     case ZXing::BarcodeFormat::EAN8:
       read.Kind = Symbology::Ean8;
       break;
+    case ZXing::BarcodeFormat::UPCE:
+      read.Kind = Symbology::UpcE;
+      break;
     case ZXing::BarcodeFormat::UPCA:
       read.Kind = Symbology::UpcA;
       break;
     default:
       read.Kind = Symbology::Ean13;
       break;
+  }
+  if (addOn) {
+    // The add-on follows the number, after a blank.
+    const std::size_t blank = read.Number.find(' ');
+    if (blank != std::string::npos) {
+      read.AddOn = read.Number.substr(blank + 1);
+      read.Number.resize(blank);
+    }
   }
   const ZXing::Position& at = result.position();
   read.Row = (at.topLeft().y + at.bottomLeft().y) / 2;

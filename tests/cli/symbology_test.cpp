@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
@@ -99,6 +101,50 @@ TEST(Symbology, AnAddOnIsDrawnInEveryLayout) {
             found || (read.format == "EAN-" + std::to_string(addOn.size()) && read.text == addOn);
       EXPECT_TRUE(found);
     }
+  }
+}
+
+// --scan and --report read each kind as its own symbology, the add-on with it.
+TEST(Symbology, ReadBackKnowsEveryKindAndItsAddOn) {
+  const fs::path dir = testing::FreshTestFolder("symbology-scan");
+  struct Case {
+    std::vector<std::string> args;
+    const char* row;  // the report row's symbology and reading, ";" between
+    bool readable;
+  } cases[] = {
+      {{"-s", "upc-e", "01234565+12"}, ";UPC-E;", true},
+      {{"-s", "upc-e", "012345000058"}, ";UPC-E;", true},
+      {{"--layout", "gs1", "--dpi", "300", "036000291452"}, ";UPC-A;", true},
+      {{"9771234567003+05"}, ";EAN-13;", true},
+      {{"-s", "isbn", "978-88-06-23570-3+51299"}, ";ISBN;", true},
+      {{"--layout", "gs1", "--dpi", "600", "-s", "issn", "1234-5679 00+05"}, ";ISSN;", true},
+      {{"--check", "none", "-s", "upc-e", "01234566"}, ";UPC-E;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const fs::path report = dir / "r.csv";
+    std::vector<std::string> args = {"--dry-run", "--report", report.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testing::ProcessResult r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text;
+    {
+      std::ifstream in(report, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_TRUE(Contains(text, c.row)) << text;
+    const std::string addOn =
+        Contains(c.args.back(), "+") ? " " + c.args.back().substr(c.args.back().find('+') + 1) : "";
+    if (c.readable) {
+      EXPECT_TRUE(Contains(text, addOn + ";\"barre più larghe di un punto: letto")) << text;
+      EXPECT_TRUE(Contains(text, ";leggibile")) << text;
+    } else {
+      EXPECT_FALSE(Contains(text, ";leggibile")) << text;
+    }
+    // --scan refuses what does not read as its number.
+    std::vector<std::string> scan = {"--dry-run", "--scan"};
+    scan.insert(scan.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCli(scan).status, c.readable ? 0 : 1);
   }
 }
 
