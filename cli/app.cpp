@@ -349,7 +349,8 @@ class Source {
     // byte that is not UTF-8 at its end makes it Windows-1252 from its start. A pipe, a FIFO or
     // /dev/stdin would be drained by a look ahead; they are decided as they come.
     ListEncoding encoding = o_.encoding;
-    if (std::filesystem::is_regular_file(status)) {
+    regular_ = std::filesystem::is_regular_file(status);
+    if (regular_) {
       std::ifstream scanning(path, std::ios::binary);
       ListEncodingCheck check = CheckListEncoding(scanning, o_.encoding);
       if (check.error) return check.error;
@@ -375,6 +376,8 @@ class Source {
   bool FailedOnColumns() const { return reader_ && reader_->FailedOnColumns(); }
 
   std::size_t Total() const { return o_.batch ? total_ : o_.codes.size(); }
+  // A list in a regular file, which can be read to its end without waiting on anyone.
+  bool Regular() const { return regular_; }
   // The list's file, which no picture may replace.
   const platform::FileIdentity& Identity() const { return identity_; }
 
@@ -408,6 +411,7 @@ class Source {
   std::size_t next_ = 0;
   std::string note_;
   platform::FileIdentity identity_;
+  bool regular_ = false;
 };
 
 int RunMany(const Options& o, const BatchSettings& render) {
@@ -488,8 +492,23 @@ int RunMany(const Options& o, const BatchSettings& render) {
   std::size_t total = source.Total();
   progress.SetTotal(total);
   std::size_t written = 0, failed = 0, invalid = 0, wrongDigit = 0, done = 0;
+  // A full disk (or quota) stops the batch at its first failure: every later file would fail
+  // the same way. Those not written after it are counted, not reported one by one.
+  codicebarre::Error outOfSpace;
+  std::string stoppedAt;
+  std::size_t notWritten = 0;
+  BatchRunner* running = nullptr;
   auto report = [&](const BatchItem& item, const BatchResult& result) {
     ++done;
+    if (outOfSpace && (result.cancelled || result.error)) {
+      ++notWritten;
+      return;
+    }
+    if (result.error && IsOutOfSpace(result.error)) {
+      outOfSpace = result.error;
+      stoppedAt = item.label;
+      if (running) running->Stop();
+    }
     if (result.error) progress.Clear();
     for (const std::string& warning : item.warnings) Notice(o, item.label + ": " + warning);
     if (render.readBack)
@@ -510,6 +529,7 @@ int RunMany(const Options& o, const BatchSettings& render) {
   FileNamer namer(o.format);
   {
     BatchRunner runner(render, jobs, report, Destination{folder.get(), o.overwrite});
+    running = &runner;
     if (runner.Threads() < jobs)
       Error("il sistema ha concesso solo " +
             (runner.Threads() == 1 ? std::string("un disegno alla volta")
@@ -517,7 +537,7 @@ int RunMany(const Options& o, const BatchSettings& render) {
             " dei " + std::to_string(jobs) + " chiesti: si prosegue così");
     ListLine line;
     // A failed standard output ends the run: nobody reads the rest.
-    while (!g_stdoutError && source.Next(&line)) {
+    while (!g_stdoutError && !outOfSpace && source.Next(&line)) {
       if (const std::string note = source.TakeNote(); !note.empty()) Notice(o, note);
       if (!line.header.empty()) {
         Notice(o, source.Label(line) + ": intestazione saltata: \"" + Escaped(line.header) + "\"");
@@ -553,13 +573,33 @@ int RunMany(const Options& o, const BatchSettings& render) {
       runner.Add(std::move(item));
     }
     runner.Finish();
+    running = nullptr;
   }
   progress.Clear();
+  // The rest of a list in a file is counted; a pipe's is not waited for.
+  bool restUnread = false;
+  if (outOfSpace) {
+    if (source.Regular()) {
+      ListLine line;
+      while (source.Next(&line))
+        if (line.header.empty()) ++notWritten;
+    } else {
+      restUnread = true;
+    }
+  }
 
   // Found at the list's first row, before anything was drawn.
   if (source.FailedOnColumns()) {
     Error(source.ReadError().message() + ": nessun file scritto (--help per l'aiuto)");
     return 2;
+  }
+  if (outOfSpace) {
+    platform::WriteText(stderr, SystemReason(outOfSpace.code()) + " dalla " + stoppedAt +
+                                    ": lavoro fermato, " +
+                                    Counted(written, "file scritto", "file scritti") + ", " +
+                                    Counted(failed + notWritten, "non scritto", "non scritti") +
+                                    (restUnread ? " e il resto dell'elenco non letto" : "") + "\n");
+    return 1;
   }
   int status = failed > 0 || invalid > 0 || g_stdoutError ? 1 : 0;
   if (const codicebarre::Error why = source.ReadError()) {

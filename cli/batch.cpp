@@ -133,6 +133,15 @@ Error WriteFailure(const std::string& shownPath, const Error& error) {
   return Error("impossibile scrivere " + Escaped(shownPath) + ": " + error.message(), error.code());
 }
 
+bool IsOutOfSpace(const Error& error) {
+  const std::error_code code = error.code();
+  if (code == std::errc::no_space_on_device) return true;
+#ifdef EDQUOT
+  if (code.category() == std::generic_category() && code.value() == EDQUOT) return true;
+#endif
+  return false;
+}
+
 BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
                         const Destination& destination, platform::StagedFile* staged) {
   BatchResult result;
@@ -267,6 +276,16 @@ void BatchRunner::Finish() {
     while (!window_.empty()) TakeFront(lock, true);
   }
   CommitGroup(true);
+}
+
+void BatchRunner::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Slot* slot : queue_) {
+    slot->result.cancelled = true;
+    slot->done = true;
+  }
+  queue_.clear();
+  item_done_.notify_all();
 }
 
 void BatchRunner::TakeFront(std::unique_lock<std::mutex>& lock, bool wait) {

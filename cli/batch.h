@@ -57,7 +57,8 @@ struct BatchItem {
 };
 
 struct BatchResult {
-  Error error;          // set: not drawn, or not written when there was a path; why, one line
+  Error error;             // set: not drawn, or not written when there was a path; why, one line
+  bool cancelled = false;  // not drawn, after BatchRunner::Stop
   std::string caption;  // "Dimensioni: WxH" of a picture, "Dimensioni: W x H mm" of a page; UTF-8
   std::optional<readback::Readiness> readiness;  // when read back
 };
@@ -100,6 +101,9 @@ struct Destination {
 // A file that could not be written, for the report; the system's reason code is kept.
 Error WriteFailure(const std::string& shownPath, const Error& error);
 
+// A full disk or an exhausted quota: every further file would fail as well.
+bool IsOutOfSpace(const Error& error);
+
 // Draws one item and writes its file (through a temporary name, renamed when complete): the
 // user's file at item.path, or item.name in the destination's folder. With staged, a file in
 // the folder is only staged (platform::OutputFolder::Stage) and the caller commits it. Safe to
@@ -129,6 +133,9 @@ class BatchRunner {
   void Add(BatchItem item);
   // Waits for every item and reports the rest.
   void Finish();
+  // Items not yet drawn are not drawn: each is reported with cancelled set. For a disk that
+  // is full, where every further file fails the same way. Safe to call from the report.
+  void Stop();
   // The threads that draw (1 when it is the caller's).
   unsigned Threads() const {
     return workers_.empty() ? 1u : static_cast<unsigned>(workers_.size());

@@ -768,6 +768,7 @@ struct ProcessRow {
   int status;
   std::string err;  // a part of standard error
   std::function<void(const fs::path& dir)> check;
+  std::string needs = {};  // a command that must succeed here for the row to run
 };
 
 // Every name in the folder that is one of our temporaries.
@@ -919,7 +920,32 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
          EXPECT_GT(std::stoi(Slurp(d / "kept.count")), 0);
          EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
          EXPECT_EQ(CompletePictures(d / "o"), 202u);
-       }},
+       },
+       "unshare --pid --fork --mount-proc true"},
+      {"a full disk stops the batch with one line for the rest",
+       "for i in $(seq 100); do cat list.txt; done > long.txt; mount -t tmpfs -o size=600k tmpfs "
+       "o; "
+       "\"$CLI\" -q --out-dir o --batch long.txt --jobs 4 --module 2 --height 100 2> err.txt; "
+       "st=$?; "
+       "ls -A o > left.txt; umount o; cat err.txt >&2; exit $st",
+       1, "disco pieno dalla riga ",
+       [](const fs::path& d) {
+         const std::vector<std::string> left = Lines(Slurp(d / "left.txt"));
+         EXPECT_GT(left.size(), 0u);
+         for (const std::string& name : left) EXPECT_FALSE(name.starts_with(".")) << name;
+         // The first failure, and one line for all: what was written and what was not.
+         const std::vector<std::string> err = Lines(Slurp(d / "err.txt"));
+         ASSERT_EQ(err.size(), 2u);
+         EXPECT_NE(err[0].find(": disco pieno"), std::string::npos) << err[0];
+         unsigned long written = 0, notWritten = 0;
+         ASSERT_EQ(std::sscanf(err[1].c_str(), "%*[^,], %lu file scritti, %lu non scritti",
+                               &written, &notWritten),
+                   2)
+             << err[1];
+         EXPECT_EQ(written, left.size());
+         EXPECT_EQ(written + notWritten, 20000u);
+       },
+       "mkdir -p m && mount -t tmpfs -o size=64k tmpfs m && umount m"},
       {"kill -9 during a single write, then the next single write removes what it left",
        heldWrite + "kill -KILL $pid; wait $tracer; ls -A o > left.txt; "
                    "\"$CLI\" --output o/next.bmp 21000249",
@@ -968,11 +994,10 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
                       EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
                       EXPECT_EQ(FilesIn(d / "o"), std::set<std::string>{});
                     }});
-  const bool otherNamespaces =
-      testing::RunShell("unshare --pid --fork --mount-proc true").status == 0;
   for (const ProcessRow& row : rows) {
-    if (!otherNamespaces && row.what.starts_with("a batch in another pid namespace")) {
-      std::printf("not run (unshare --pid is not permitted here): %s\n", row.what.c_str());
+    if (!row.needs.empty() && testing::RunShell(Prologue() + row.needs).status != 0) {
+      std::printf("not run (\"%s\" is not permitted here): %s\n", row.needs.c_str(),
+                  row.what.c_str());
       continue;
     }
     SCOPED_TRACE(row.what);
