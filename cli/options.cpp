@@ -439,30 +439,6 @@ std::optional<double> AskedXMm(const Options& o) {
   return std::nullopt;
 }
 
-// GS1's range for X: 80 to 200 % of the nominal 0.330 mm.
-constexpr double kLeastXMm = kNominalModuleMm * 0.8;
-constexpr double kMostXMm = kNominalModuleMm * 2;
-bool InGs1Range(double xMm) {
-  return xMm >= kLeastXMm - 1e-9 && xMm <= kMostXMm + 1e-9;
-}
-
-// Whole dots for an X asked in millimetres: among the counts whose X lies inside the GS1 range,
-// the one closest to the request; only when the request is outside the range, or no whole count
-// lies inside it, the nearest count (which the report then warns about). Nothing when that would
-// be less than the request's one dot: a module narrower than a dot cannot be drawn as asked.
-std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi) {
-  const double asked = xMm * dpi / 25.4;
-  if (InGs1Range(xMm)) {
-    const double first = std::ceil(kLeastXMm * dpi / 25.4 - 1e-9);
-    const double last = std::floor(kMostXMm * dpi / 25.4 + 1e-9);
-    if (first <= last)
-      // Saturating: an absurd resolution gives counts no int holds, refused later by size.
-      return RoundToInt32(static_cast<long double>(std::clamp(std::nearbyint(asked), first, last)));
-  }
-  if (!(asked >= 1 - 1e-9)) return std::nullopt;
-  return RoundToInt32(static_cast<long double>(asked));
-}
-
 // The module in whole dots as the options ask for it, or why it cannot be drawn.
 struct ModuleChoice {
   std::int32_t dots = kDefaultModuleWidth;
@@ -697,7 +673,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
                         : " a " + dpiText + " dpi, " + std::to_string(module) +
                               (module == 1 ? " punto" : " punti"));
     // A module the user chose in pixels for the screen layout is not a print size.
-    if ((gs1 || physicalModule) && !InGs1Range(x))
+    if ((gs1 || physicalModule) && !InGs1ModuleRange(x))
       r.warning = "attenzione: " + r.achieved +
                   " è fuori dall'intervallo GS1 (dall'80 al 200 %, X da 0,264 a 0,660 mm)";
   }

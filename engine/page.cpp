@@ -112,24 +112,6 @@ double DotMm(double dpi) {
   return 25.4 / dpi;
 }
 
-// The whole number of dots for an asked module: the nearest one inside 80-200 % when the asked
-// module is inside it and such a number exists, else the nearest one (at least one).
-int DotsForModule(double moduleMm, double dpi) {
-  const double exact = moduleMm / DotMm(dpi);
-  const int nearest = std::max(1, static_cast<int>(std::lround(exact)));
-  const bool askedInRange = moduleMm >= kMinModuleMm - 1e-9 && moduleMm <= kMaxModuleMm + 1e-9;
-  auto inRange = [&](int n) {
-    const double mm = n * DotMm(dpi);
-    return mm >= kMinModuleMm - 1e-9 && mm <= kMaxModuleMm + 1e-9;
-  };
-  if (!askedInRange || inRange(nearest)) return nearest;
-  for (int step = 1; step < 4; ++step) {
-    if (inRange(nearest + step)) return nearest + step;
-    if (nearest - step >= 1 && inRange(nearest - step)) return nearest - step;
-  }
-  return nearest;
-}
-
 }  // namespace
 
 Box SheetTemplate::Cell(int index) const {
@@ -227,7 +209,8 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   std::vector<int> dots;
   if (s.Dpi) {
     if (s.ModuleMm) {
-      dots.push_back(DotsForModule(*s.ModuleMm, *s.Dpi));
+      // The options' rule; a module below one dot still takes one on a label.
+      dots.push_back(ModuleDotsFor(*s.ModuleMm, *s.Dpi).value_or(1));
     } else {
       const int most = static_cast<int>(std::floor(kMaxModuleMm / DotMm(*s.Dpi) + kEps));
       const int least =

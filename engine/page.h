@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/drawing.h"
+#include "engine/settings.h"
 #include "util/error.h"
 
 namespace codicebarre {
@@ -64,9 +65,6 @@ struct LabelSettings {
   int TextLines = 0;       // text lines under the symbol, 0 to 2
 };
 
-// The GS1 range of the module: 80 % to 200 % of 0.330 mm.
-inline constexpr double kMinModuleMm = 0.264;
-inline constexpr double kMaxModuleMm = 0.660;
 // Nothing is drawn closer than this to a label's edge.
 inline constexpr double kLabelEdgeMm = 0.5;
 // Text lines: the em size they are written at when the label has room, the least they shrink to.

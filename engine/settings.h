@@ -23,6 +23,17 @@ inline constexpr std::int32_t kMaxUndrawnBarHeight = 30;
 inline constexpr double kScreenDpi = 96;
 // GS1 nominal module width, in millimetres (magnification 100 %).
 inline constexpr double kNominalModuleMm = 0.330;
+// GS1's range of the module for these symbols: 80 % to 200 % of the nominal.
+inline constexpr double kMinModuleMm = 0.264;
+inline constexpr double kMaxModuleMm = 0.660;
+
+// Whether a module of xMm millimetres lies inside GS1's range.
+bool InGs1ModuleRange(double xMm);
+
+// Whole dots at dpi for a module asked in millimetres: among the counts whose module lies inside
+// GS1's range, the one closest to the request; only when the request is outside the range, or no
+// whole count lies inside it, the nearest count. Nothing when that would be less than one dot.
+std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi);
 
 struct SymbolSettings {
   Symbology Kind = Symbology::Ean8;  // KindFor(Chosen, code)
