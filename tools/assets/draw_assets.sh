@@ -70,6 +70,14 @@ draw4 16 "$out/glyphs/salva.png" \
   -fill "$paper" -draw "roundrectangle 12,34 52,60 2,2" \
   -stroke "$grey" -strokewidth 3 -draw "line 18,43 46,43" -draw "line 18,51 46,51"
 
+# stampa: a printer with a sheet coming out.
+draw4 16 "$out/glyphs/stampa.png" \
+  -fill "$paper" -stroke "$grey" -strokewidth 3 -draw "rectangle 16,4 48,24" \
+  -fill "$blue" -stroke none -draw "roundrectangle 4,20 60,46 4,4" \
+  -fill "$paper" -stroke "$ink" -strokewidth 3 -draw "rectangle 16,36 48,60" \
+  -draw "line 22,46 42,46" -draw "line 22,53 38,53" \
+  -fill "$green" -stroke none -draw "circle 51,28 51,25"
+
 # --- Program icon, 32 x 32, 16 colours ----------------------------------------------------
 convert -size 128x128 xc:none \
   -fill "$blue" -draw "roundrectangle 4,4 123,123 22,22" \

@@ -35,6 +35,7 @@
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
 #include "windows/preview/readiness_line.h"
+#include "windows/print/print_form.h"
 #include "windows/resources/publisher.h"
 
 namespace codicebarre {
@@ -64,7 +65,8 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-constexpr int kClientWidth = 711;
+// 711 in the original design; "Stampa…" added 76 (its width and the spacing) after "Salva".
+constexpr int kClientWidth = 787;
 constexpr int kClientHeight = 499;
 constexpr int kMinimumGap = 8;
 constexpr int kMinimumPictureHeight = 100;
@@ -140,14 +142,17 @@ TForm2::TForm2(QWidget* mainWindow)
   };
   BitBtn4 = button("BitBtn4", "Copia", QIcon(Text(publisher::kGlyphCopia)), 398);
   BitBtn2 = button("BitBtn2", "Salva", QIcon(Text(publisher::kGlyphSalva)), 474);
-  BitBtn3 = button("BitBtn3", "Info", QIcon(Text(publisher::kGlyphInfo)), 550);
-  BitBtn1 = button("BitBtn1", "Chiudi", style()->standardIcon(QStyle::SP_DialogCancelButton), 626);
+  BitBtn5 = button("BitBtn5", "Stampa\u2026", QIcon(Text(publisher::kGlyphStampa)), 550);
+  BitBtn3 = button("BitBtn3", "Info", QIcon(Text(publisher::kGlyphInfo)), 626);
+  BitBtn1 = button("BitBtn1", "Chiudi", style()->standardIcon(QStyle::SP_DialogCancelButton), 702);
   connect(BitBtn4, &QPushButton::clicked, this, &TForm2::BitBtn4Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
+  connect(BitBtn5, &QPushButton::clicked, this, &TForm2::BitBtn5Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TForm2::BitBtn3Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-  // Nothing drawn yet: nothing to save or copy.
+  // Nothing drawn yet: nothing to save, print or copy.
   BitBtn2->setEnabled(false);
+  BitBtn5->setEnabled(false);
   BitBtn4->setEnabled(false);
 
   auto* layout = new QVBoxLayout(this);
@@ -158,7 +163,8 @@ TForm2::TForm2(QWidget* mainWindow)
   layout->addWidget(Panel1);
 
   QWidget::setTabOrder(BitBtn1, BitBtn2);
-  QWidget::setTabOrder(BitBtn2, SpinEdit1);
+  QWidget::setTabOrder(BitBtn2, BitBtn5);
+  QWidget::setTabOrder(BitBtn5, SpinEdit1);
   QWidget::setTabOrder(SpinEdit1, SpinEdit2);
   QWidget::setTabOrder(SpinEdit2, BitBtn3);
   QWidget::setTabOrder(BitBtn3, BitBtn4);
@@ -303,6 +309,7 @@ bool TForm2::Redraw() {
   if (drew) {
     pictureCode_ = CurrentCode;
     BitBtn2->setEnabled(true);
+    BitBtn5->setEnabled(true);
     BitBtn4->setEnabled(true);
   } else if (pictureCode_ != CurrentCode) {
     // Sizes that cannot be drawn keep the same code's picture; another code's picture would
@@ -320,6 +327,7 @@ void TForm2::ClearPicture() {
   Label4->setText(QStringLiteral("Dimensioni:"));
   Label4->adjustSize();
   BitBtn2->setEnabled(false);
+  BitBtn5->setEnabled(false);
   BitBtn4->setEnabled(false);
 }
 
@@ -454,6 +462,17 @@ bool TForm2::ConfirmReplace(const QString& name) {
   box.setObjectName(kReplaceBox);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
+}
+
+void TForm2::BitBtn5Click() {
+  // The code shown, on labels: the print window draws it in the GS1 layout at the printer's
+  // resolution, whatever the preview's pixel sizes.
+  if (!pictureCode_) return;
+  try {
+    ShowPrintWindow(this, *pictureCode_);
+  } catch (const std::exception& e) {
+    ShowError(kErrorBox, QString::fromUtf8(e.what()));
+  }
 }
 
 void TForm2::BitBtn3Click() {

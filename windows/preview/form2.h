@@ -61,6 +61,7 @@ class TForm2 : public QDialog {
   void ClearStatus(StatusTopic topic);
   QString StatusText() const;  // the line as shown
   void BitBtn2Click();         // "Salva"
+  void BitBtn5Click();         // "Stampa…": the print window for the code shown
   void BitBtn3Click();         // "Info"
   void BitBtn4Click();         // "Copia"
 
@@ -101,6 +102,7 @@ class TForm2 : public QDialog {
   QPushButton* BitBtn2;
   QPushButton* BitBtn3;
   QPushButton* BitBtn4;
+  QPushButton* BitBtn5;  // "Stampa…", after "Salva"
 
   // Object names of the message boxes, for whoever needs to find them.
   static constexpr const char* kSizeErrorBox = "Form2SizeError";

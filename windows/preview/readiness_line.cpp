@@ -106,7 +106,10 @@ void ReadinessLine::Show() {
   } else {
     text = QString::fromStdString(readback::StatusLine(r));
     if (r.Readable && !r.Geometry.MarginsOk)
-      text += QStringLiteral(" \u00b7 margini chiari sotto il minimo GS1 per la stampa");
+      // The screen layout's margins are the preview's own: print-grade labels come from "Stampa…".
+      text += QStringLiteral(
+          " \u00b7 margini chiari sotto il minimo GS1: per stampare usare "
+          "\u00abStampa\u2026\u00bb");
     if (r.Readable && r.Stress.Run() && !r.Stress.AllRead())
       text += QStringLiteral(" \u00b7 fragile: vedere le prove");
     colour = r.Readable ? QColor(0, 110, 0) : QColor(180, 0, 0);

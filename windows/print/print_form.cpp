@@ -575,7 +575,7 @@ void TPrintForm::Update() {
     std::string achieved = AchievedLine(r, plan);
     if (pages.size() > 1) achieved += "; " + std::to_string(pages.size()) + " pagine, qui la prima";
     AchievedLabel->setText(QString::fromStdString(achieved));
-    const std::string readiness = ReadinessLine(r, plan);
+    const std::string readiness = SymbolReadiness(r, plan);
     ReadinessLabel->setText(QString::fromStdString(readiness));
     SetTextColour(ReadinessLabel,
                   readiness.rfind("Leggibile", 0) == 0 ? QColor(0, 110, 0) : QColor(170, 0, 0));

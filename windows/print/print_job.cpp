@@ -109,7 +109,7 @@ std::string AchievedLine(const PrintRequest& r, const LabelPlan& plan) {
   return line;
 }
 
-std::string ReadinessLine(const PrintRequest& r, const LabelPlan& plan) {
+std::string SymbolReadiness(const PrintRequest& r, const LabelPlan& plan) {
   if (!plan.Dpi) return {};
   // The label's symbol as the page plan draws it: whole dots of the resolution, its bars cut to
   // the label when the plan cut them.

@@ -60,7 +60,7 @@ Error ComposePages(const PrintRequest& request, double dpi, std::vector<Drawing>
 std::string AchievedLine(const PrintRequest& request, const LabelPlan& plan);
 // "Leggibile: … · X …" for the symbol as it is drawn on the label, read back with its stress
 // passes, as the command line reports a code.
-std::string ReadinessLine(const PrintRequest& request, const LabelPlan& plan);
+std::string SymbolReadiness(const PrintRequest& request, const LabelPlan& plan);
 
 // The pages sent to the printer at its resolution, moved by the offset (whole dots), the paper
 // size the sheet's. The printer is set up here (page size, margins, full page), not chosen.

@@ -21,7 +21,8 @@ struct Tile {
   std::u16string_view picture;      // Qt resource path of the product picture
   std::u16string_view name;         // as the picture shows it
   std::u16string_view description;  // one line
-  std::u16string_view url;          // empty: the tile opens the information window
+  std::u16string_view url;          // empty: the tile opens the information window (the
+                                    // "Etichette" tile: the print window)
 };
 
 inline constexpr std::array<Tile, 5> kTiles = {{
@@ -53,5 +54,6 @@ inline constexpr std::u16string_view kGlyphChiudi = u":/codicebarre/glyphs/chiud
 inline constexpr std::u16string_view kGlyphInfo = u":/codicebarre/glyphs/info.png";
 inline constexpr std::u16string_view kGlyphCopia = u":/codicebarre/glyphs/copia.png";
 inline constexpr std::u16string_view kGlyphSalva = u":/codicebarre/glyphs/salva.png";
+inline constexpr std::u16string_view kGlyphStampa = u":/codicebarre/glyphs/stampa.png";
 
 }  // namespace codicebarre::publisher

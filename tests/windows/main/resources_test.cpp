@@ -26,9 +26,9 @@ TEST(BuiltInPictures, EveryNamedPictureLoadsAtItsSizeWithTransparency) {
       {publisher::kProgramIcon, {32, 32}},      {publisher::kGlyphCrea, {16, 16}},
       {publisher::kGlyphChiudi, {16, 16}},      {publisher::kGlyphInfo, {16, 16}},
       {publisher::kGlyphCopia, {16, 16}},       {publisher::kGlyphSalva, {16, 16}},
-      {publisher::kTiles[0].picture, {77, 96}}, {publisher::kTiles[1].picture, {77, 96}},
-      {publisher::kTiles[2].picture, {76, 96}}, {publisher::kTiles[3].picture, {76, 96}},
-      {publisher::kTiles[4].picture, {76, 96}},
+      {publisher::kGlyphStampa, {16, 16}},      {publisher::kTiles[0].picture, {77, 96}},
+      {publisher::kTiles[1].picture, {77, 96}}, {publisher::kTiles[2].picture, {76, 96}},
+      {publisher::kTiles[3].picture, {76, 96}}, {publisher::kTiles[4].picture, {76, 96}},
   };
   for (const auto& c : cases) {
     const QString path = Text(c.path);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +51,7 @@
 #include "windows/controls/spin_edit.h"
 #include "windows/info/form4.h"
 #include "windows/preview/readiness_line.h"
+#include "windows/print/print_form.h"
 #include "windows/resources/publisher.h"
 
 // Readable failure messages.
@@ -154,6 +156,7 @@ class PreviewTest : public ::testing::Test {
     EXPECT_TRUE(Form2->Image1->Picture().isNull());
     EXPECT_EQ(Form2->Label4->text(), "Dimensioni:");
     EXPECT_FALSE(Form2->BitBtn2->isEnabled());
+    EXPECT_FALSE(Form2->BitBtn5->isEnabled());
     EXPECT_FALSE(Form2->BitBtn4->isEnabled());
     const QImage area = Form2->ScrollBox1->viewport()->grab().toImage();
     EXPECT_EQ(area.pixelColor(area.width() / 2, area.height() / 2), QColor(Qt::white));
@@ -184,11 +187,13 @@ TEST_F(PreviewTest, FirstPreviewDrawsAtTheDesignSizesAndMatchesTheEngine) {
 TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
   WhileShown("21000249", [&] {
     EXPECT_EQ(Form2->windowTitle(), QString::fromStdU16String(publisher::WindowCaption()));
-    EXPECT_EQ(Form2->size(), QSize(711, 499));
-    EXPECT_EQ(Form2->Panel1->geometry(), QRect(0, 439, 711, 60));
+    // 76 pixels wider than the original 711: "Stampa…" (75 wide, one of spacing) after "Salva";
+    // the controls keep their places from the left, "Info" and "Chiudi" move right by that much.
+    EXPECT_EQ(Form2->size(), QSize(787, 499));
+    EXPECT_EQ(Form2->Panel1->geometry(), QRect(0, 439, 787, 60));
     // The line on whether the picture scans sits between the picture and the strip.
-    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 711, 417));
-    EXPECT_EQ(Form2->ReadinessLine1->geometry(), QRect(0, 417, 711, 22));
+    EXPECT_EQ(Form2->ScrollBox1->geometry(), QRect(0, 0, 787, 417));
+    EXPECT_EQ(Form2->ReadinessLine1->geometry(), QRect(0, 417, 787, 22));
     EXPECT_EQ(Form2->ScrollBox1->viewport()->palette().color(QPalette::Window), QColor(Qt::white));
     const struct {
       QWidget* control;
@@ -196,7 +201,8 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
     } layout[] = {
         {Form2->SpinEdit1, {208, 21, 74, 26}}, {Form2->SpinEdit2, {288, 21, 65, 26}},
         {Form2->BitBtn4, {398, 21, 75, 25}},   {Form2->BitBtn2, {474, 21, 75, 25}},
-        {Form2->BitBtn3, {550, 21, 75, 25}},   {Form2->BitBtn1, {626, 21, 75, 25}},
+        {Form2->BitBtn5, {550, 21, 75, 25}},   {Form2->BitBtn3, {626, 21, 75, 25}},
+        {Form2->BitBtn1, {702, 21, 75, 25}},
     };
     for (const auto& c : layout)
       EXPECT_EQ(c.control->geometry(), c.where) << c.control->objectName().toStdString();
@@ -208,9 +214,11 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
     EXPECT_EQ(Form2->Label3->text(), "Spessore");
     EXPECT_EQ(Form2->BitBtn4->text(), "Copia");
     EXPECT_EQ(Form2->BitBtn2->text(), "Salva");
+    EXPECT_EQ(Form2->BitBtn5->text(), QString::fromUtf8("Stampa…"));
     EXPECT_EQ(Form2->BitBtn3->text(), "Info");
     EXPECT_EQ(Form2->BitBtn1->text(), "Chiudi");
-    for (auto* button : {Form2->BitBtn1, Form2->BitBtn2, Form2->BitBtn3, Form2->BitBtn4})
+    for (auto* button :
+         {Form2->BitBtn1, Form2->BitBtn2, Form2->BitBtn3, Form2->BitBtn4, Form2->BitBtn5})
       EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
     for (auto* spin : {Form2->SpinEdit1, Form2->SpinEdit2}) {
       EXPECT_EQ(spin->toolTip(), "in pixel");
@@ -221,14 +229,14 @@ TEST_F(PreviewTest, WindowLayoutFontsAndTabOrder) {
     EXPECT_EQ(Form2->Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
     // The buttons follow the right edge; the spin edits stay.
-    Form2->resize(811, 599);
+    Form2->resize(887, 599);
     QApplication::processEvents();
-    EXPECT_EQ(Form2->BitBtn1->geometry(), QRect(726, 21, 75, 25));
+    EXPECT_EQ(Form2->BitBtn1->geometry(), QRect(802, 21, 75, 25));
     EXPECT_EQ(Form2->BitBtn4->geometry(), QRect(498, 21, 75, 25));
     EXPECT_EQ(Form2->SpinEdit1->geometry(), QRect(208, 21, 74, 26));
-    Form2->resize(711, 499);
+    Form2->resize(787, 499);
 
-    const QWidget* order[] = {Form2->BitBtn1,   Form2->BitBtn2, Form2->SpinEdit1,
+    const QWidget* order[] = {Form2->BitBtn1,   Form2->BitBtn2, Form2->BitBtn5, Form2->SpinEdit1,
                               Form2->SpinEdit2, Form2->BitBtn3, Form2->BitBtn4};
     Form2->BitBtn1->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -426,7 +434,7 @@ TEST_F(PreviewTest, ShrunkTheWindowStopsWhereNothingOverlaps) {
     EXPECT_TRUE(Form2->ReadinessLine1->isVisible());
     EXPECT_EQ(support::Overlaps(*Form2), "");
     const QSize minimum = Form2->minimumSize();
-    EXPECT_LT(minimum.width(), 711);
+    EXPECT_LT(minimum.width(), 787);
     EXPECT_LT(minimum.height(), 499);
     for (const QSize size : {QSize(1, 1), QSize(300, 700), QSize(900, 100), minimum}) {
       Form2->resize(size);
@@ -436,7 +444,7 @@ TEST_F(PreviewTest, ShrunkTheWindowStopsWhereNothingOverlaps) {
       EXPECT_GT(Form2->BitBtn4->x(), Form2->SpinEdit2->geometry().right());
       EXPECT_GE(Form2->ScrollBox1->viewport()->height(), 60);
     }
-    Form2->resize(711, 499);
+    Form2->resize(787, 499);
   });
 }
 
@@ -459,6 +467,32 @@ TEST_F(PreviewTest, InfoOpensTheInformationWindowBesideTheModalPreview) {
     EXPECT_EQ(QApplication::activeModalWidget(), Form2);
     EXPECT_EQ(Form2->windowModality(), Qt::WindowModal);
     codicebarre::Form4->close();
+  });
+}
+
+// "Stampa…" opens the print window, modal over the preview, with the code shown (blanks
+// removed), in the print layout whatever the preview's pixel sizes.
+TEST_F(PreviewTest, StampaOpensThePrintWindowWithTheCodeShown) {
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  WhileShown(" 5901234123457 ", [&] {
+    ASSERT_TRUE(Form2->BitBtn5->isEnabled());
+    bool seen = false;
+    QTimer::singleShot(0, Form2, [&] {
+      auto* print = dynamic_cast<codicebarre::TPrintForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(print, nullptr);
+      seen = true;
+      EXPECT_EQ(print->parentWidget(), Form2);
+      EXPECT_EQ(print->windowTitle(), "Stampa etichette");
+      EXPECT_EQ(print->CodeLabel->text(), "5901234123457");
+      EXPECT_TRUE(print->AchievedLabel->text().startsWith("EAN-13 su etichette di"))
+          << print->AchievedLabel->text().toStdString();
+      EXPECT_TRUE(print->PrintButton->isEnabled());
+      print->CloseButton->click();
+    });
+    QTest::mouseClick(Form2->BitBtn5, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Form2->isVisible());
   });
 }
 
@@ -1142,7 +1176,8 @@ TEST_F(PreviewTest, ReadinessLineSaysWhetherThePictureScans) {
     // The preview's 16-pixel margins are far below GS1's 11X and 7X at 6 pixels a module.
     EXPECT_EQ(line->Text(),
               QString::fromUtf8("Leggibile: 5901234123457 \u00b7 X 1,587 mm (481 %) \u00b7 "
-                                "margini chiari sotto il minimo GS1 per la stampa"));
+                                "margini chiari sotto il minimo GS1: per stampare usare "
+                                "\u00abStampa\u2026\u00bb"));
     EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(0, 110, 0));
     EXPECT_TRUE(line->toolTip().contains("ISO/IEC 15416")) << line->toolTip().toStdString();
     // The stress passes wait for the window to be idle, then fill the tooltip.

@@ -87,8 +87,9 @@ echo "Finestra per salvare: $(grep '^button=' "$work/dialog.txt" | tr '\n' ' ')"
 xdotool key --window "$dialog" Escape
 window_gone "$dialog" || fail "la finestra per salvare non si chiude"
 
-# The preview's "Info" (550,21 75x25 in its 60-row bottom strip) opens the information window.
-click "$preview" 587 $strip
+# The preview's "Info" (626,21 75x25 in its 60-row bottom strip, moved right by "Stampa…")
+# opens the information window.
+click "$preview" 663 $strip
 info=$(wait_window 20 "$main" "$preview") || fail "la finestra informazioni non si apre"
 sleep 1
 import -silent -window "$info" "$out/info.png"
@@ -97,8 +98,8 @@ import -silent -window root "$out/screen_all.png"
 # The information window opens over the preview's buttons: drag it aside to the top-left corner.
 xdotool windowmove "$info" 0 0
 sleep 0.5
-# The preview's "Chiudi" (626,21).
-click "$preview" 663 $strip
+# The preview's "Chiudi" (702,21).
+click "$preview" 739 $strip
 window_gone "$preview" || fail "l'anteprima non si chiude"
 
 # new_code <text>: types the code into the main window's entry (20,18 285x30) and presses
@@ -132,7 +133,7 @@ done
 click "$preview" 245 $((HEIGHT - 60 + 34))
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 20
-click "$preview" 663 $strip
+click "$preview" 739 $strip  # "Chiudi"
 window_gone "$preview" || fail "l'anteprima non si chiude"
 preview=$(new_code 4006381333931) || fail "l'anteprima non si apre per 4006381333931"
 # The picture area (inside the scroll box's frame, above the 22-row status line, which says why
@@ -153,7 +154,7 @@ xdotool type --delay 20 40000
 warning=$(wait_window 10 "$main" "$info" "$preview") || fail "nessun avviso per l'altezza 40000"
 sleep 0.5
 import -silent -window root "$out/screen_warning.png"
-click "$preview" 663 $strip
+click "$preview" 739 $strip  # "Chiudi"
 window_gone "$preview" || fail "l'anteprima non si chiude"
 window_gone "$warning" || fail "l'avviso resta aperto dopo la chiusura dell'anteprima"
 import -silent -window root "$out/screen_after_close.png"

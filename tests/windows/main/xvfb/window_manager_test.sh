@@ -107,9 +107,9 @@ click "$main" 360 $((HEIGHT - 54 + 32))
 preview=$(named 20 '^codicebarre') || fail "l'anteprima non si apre"
 sleep 1
 size=$(shrink "$preview" Form2 preview_minimum.png)
-[ "$size" = "674x160" ] || fail "anteprima ridotta a $size, attesa 674x160"
+[ "$size" = "750x160" ] || fail "anteprima ridotta a $size, attesa 750x160"
 echo "Anteprima al minimo: $size"
-xdotool windowsize "$preview" 711 499
+xdotool windowsize "$preview" 787 499
 sleep 1
 geometry "$preview"
 
@@ -128,9 +128,9 @@ sleep 1
 import -silent -window root "$out/box_after_click.png"
 echo "Avviso in cima, anche dopo un clic sull'anteprima"
 
-# The preview's "Chiudi" (626,21); the box goes with it. A new code opens the preview at the
+# The preview's "Chiudi" (702,21); the box goes with it. A new code opens the preview at the
 # refused height: the box follows the window up, in front of it.
-click "$preview" 663 $((HEIGHT - 60 + 33))
+click "$preview" 739 $((HEIGHT - 60 + 33))
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$preview" || break
   sleep 0.2
