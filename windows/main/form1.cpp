@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include "windows/controls/look.h"
 #include "windows/info/form4.h"
 #include "windows/preview/form2.h"
+#include "windows/print/print_form.h"
 #include "windows/resources/publisher.h"
 
 namespace codicebarre {
@@ -237,7 +239,18 @@ void TForm1::Image1Click() {
 }
 
 void TForm1::OpenTile(int index) {
-  OpenAddress(publisher::kTiles[index].url);
+  const auto& tile = publisher::kTiles[index];
+  // Labels are this program's own work: without an address of its own the "Etichette" tile
+  // prints the code typed, rather than telling about the program.
+  if (tile.url.empty() && tile.name == u"Etichette") {
+    try {
+      ShowPrintWindow(this, Edit1->text().toStdU16String());
+    } catch (const std::exception& e) {
+      QMessageBox::critical(this, QStringLiteral("Codice a Barre"), QString::fromUtf8(e.what()));
+    }
+    return;
+  }
+  OpenAddress(tile.url);
 }
 void TForm1::Image_Tile1Click() {
   OpenTile(0);

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -35,6 +37,7 @@
 #include "windows/main/form1.h"
 #include "windows/main/startup.h"
 #include "windows/preview/form2.h"
+#include "windows/print/print_form.h"
 #include "windows/resources/publisher.h"
 
 namespace {
@@ -360,6 +363,30 @@ TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
     const auto& tile = publisher::kTiles[i];
     ImageBox* large = Form1->Image_Tile[i];
     ImageBox* small = Form1->Image_TileSmall[i];
+    if (tile.url.empty() && tile.name == u"Etichette") {
+      // Without an address of its own, "Etichette" prints the code typed: the print window,
+      // modal over the main window.
+      QTemporaryDir settings;
+      QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+      Form1->Edit1->setText(" 5901234123457 ");
+      bool seen = false;
+      QTimer::singleShot(0, Form1, [&] {
+        auto* print = dynamic_cast<codicebarre::TPrintForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(print, nullptr);
+        seen = true;
+        EXPECT_EQ(print->parentWidget(), Form1);
+        EXPECT_EQ(print->CodeLabel->text(), "5901234123457");
+        print->CloseButton->click();
+      });
+      if (Form4) Form4->hide();
+      const std::size_t before = catcher.opened.size();
+      QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40});
+      EXPECT_TRUE(seen);
+      EXPECT_EQ(catcher.opened.size(), before);
+      EXPECT_TRUE(!Form4 || !Form4->isVisible());
+      EXPECT_FALSE(small->isVisible());
+      continue;
+    }
     outcome.Expect(tile.url, [&] { QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40}); });
     if (tile.url.empty()) {
       // No address, no promise: neither the download badge nor another program's description.
