@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/text.h"
+#include "engine/gs1_symbols.h"
 #include "engine/raster.h"
 #include "engine/symbol.h"
 #include "output/file.h"
@@ -35,6 +36,11 @@ Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
   try {
     SymbolSettings settings = options.symbol;
     settings.Kind = KindFor(settings.Chosen, code);
+    if (Gs1KindOf(settings.Kind)) {
+      Drawn drawn;
+      drawn.error = Gs1DrawingRefusal(settings, code, target, &drawn.drawing);
+      return drawn;
+    }
     std::optional<Drawing> drawing = DrawSymbol(settings, code, target);
     if (!drawing) return {{}, Error(NothingToDraw())};
     return {std::move(*drawing), {}};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/labels.h"
+#include "engine/gs1_symbols.h"
 #include "readback/reader.h"
 #include "util/decimal.h"
 #include "util/saturate.h"
@@ -55,7 +56,18 @@ const char* const kUsage =
     "                        (trattini facoltativi); upc-e da 8 cifre o da un UPC-A\n"
     "                        che si comprime; isbn da 978/979 o da un ISBN-10\n"
     "                        (88-06-23570-5); issn come \"1234-5679 00+05\" (variante\n"
-    "                        dopo uno spazio, numero dopo \"+\"); ismn da 979-0\n"
+    "                        dopo uno spazio, numero dopo \"+\"); ismn da 979-0;\n"
+    "                        itf-14 da 13 o 14 cifre; gs1-128, gs1-qr (GS1 Digital\n"
+    "                        Link) e gs1-datamatrix da una stringa GS1 come\n"
+    "                        \"(01)05901234123457(17)271231(10)L1\" (o con [ ]) o\n"
+    "                        da un GTIN di 8, 12, 13 o 14 cifre\n"
+    "  --resolver URL        gs1-qr: indirizzo del risolutore GS1 Digital Link\n"
+    "                        (https://id.gs1.org)\n"
+    "  --bearer frame|bars|none\n"
+    "                        itf-14: barre di protezione a cornice (predefinito),\n"
+    "                        sopra e sotto, o nessuna\n"
+    "  --wide-ratio R        itf-14: rapporto fra barre larghe e strette, da 2,25 a\n"
+    "                        3 (2,5)\n"
     "  --layout screen|gs1   screen: come l'anteprima del programma (predefinito);\n"
     "                        gs1: misure GS1 (margini chiari 11X/7X, EAN-8 7X/7X,\n"
     "                        barre di 22,85 mm o 18,23 mm al 100 %, cifre OCR-B)\n"
@@ -64,8 +76,10 @@ const char* const kUsage =
     "  --height-mm MM        la stessa altezza in millimetri\n"
     "  --module N            spessore del modulo in pixel, almeno 1 (screen: 6)\n"
     "  --x MM                spessore del modulo X in millimetri (GS1: da 0,264 a\n"
-    "                        0,660)\n"
-    "  --magnification P     X in percentuale di 0,330 mm (GS1: dall'80 al 200 %)\n"
+    "                        0,660; itf-14 da 0,495 a 1,016; gs1-128 da 0,250 a\n"
+    "                        1,016; gs1-qr e gs1-datamatrix da 0,396 a 0,990)\n"
+    "  --magnification P     X in percentuale di 0,330 mm (GS1: dall'80 al 200 %;\n"
+    "                        itf-14 di 1,016 mm, gs1-128 di 0,495, 2D di 0,495)\n"
     "  --dpi N               risoluzione della stampante, scritta nel file (96); X\n"
     "                        diventa un numero intero di punti a questa risoluzione\n"
     "  --reduction MM        barre più sottili di tanto, contro l'allargamento\n"
@@ -268,6 +282,33 @@ const OptionDef kOptionTable[] = {
        if (ParseSymbologyChoice(v, &o.symbology)) return Error();
        return Error("--symbology vuole " + SymbologyChoices() + ", non " + Quoted(v));
      }},
+    {"--resolver", 0, true,
+     [](Options& o, std::string_view v) {
+       o.resolver = std::string(v);
+       return Error();
+     }},
+    {"--bearer", 0, true,
+     [](Options& o, std::string_view v) {
+       const std::string lower = AsciiLower(v);
+       if (lower == "frame") {
+         o.bearer = ItfBearer::Frame;
+       } else if (lower == "bars") {
+         o.bearer = ItfBearer::TopBottom;
+       } else if (lower == "none") {
+         o.bearer = ItfBearer::None;
+       } else {
+         return Error("--bearer vuole frame, bars o none, non " + Quoted(v));
+       }
+       return Error();
+     }},
+    {"--wide-ratio", 0, true,
+     [](Options& o, std::string_view v) {
+       double ratio = 0;
+       if (!ParseDecimal(v, &ratio) || !(ratio >= kItfMinRatio && ratio <= kItfMaxRatio))
+         return Error("--wide-ratio vuole un numero da 2,25 a 3, non " + Quoted(v));
+       o.wideRatio = ratio;
+       return Error();
+     }},
     {"--layout", 0, true,
      [](Options& o, std::string_view v) {
        const std::string lower = AsciiLower(v);
@@ -432,10 +473,17 @@ bool OnlyExactVectorFiles(const Options& o) {
 
 // The X asked in millimetres, by --x or --magnification, or the nominal X of the gs1 layout;
 // nothing when the module is given in pixels (or left to the screen layout's default).
+// GS1's range for X of the chosen kind: for EAN/UPC 80 to 200 % of the nominal 0.330 mm; the
+// carton and 2D symbols have their own, and a magnification is of their own nominal X.
+ModuleRange RangeOf(const Options& o) {
+  return ModuleRangeOf(o.symbology.value_or(Symbology::Ean13));
+}
+
 std::optional<double> AskedXMm(const Options& o) {
+  const double nominal = RangeOf(o).NominalMm;
   if (o.xMm) return *o.xMm;
-  if (o.magnification) return kNominalModuleMm * *o.magnification / 100;
-  if (!o.module && o.layout == SymbolLayout::Gs1) return kNominalModuleMm;
+  if (o.magnification) return nominal * *o.magnification / 100;
+  if (!o.module && o.layout == SymbolLayout::Gs1) return nominal;
   return std::nullopt;
 }
 
@@ -447,7 +495,9 @@ struct ModuleChoice {
 ModuleChoice ChooseModule(const Options& o) {
   const double dpi = o.dpi.value_or(kScreenDpi);
   if (const std::optional<double> x = AskedXMm(o)) {
-    if (const std::optional<std::int32_t> dots = ModuleDotsFor(*x, dpi)) return {*dots, {}};
+    if (const std::optional<std::int32_t> dots =
+            ModuleDotsFor(*x, dpi, RangeOf(o).LeastMm, RangeOf(o).MostMm))
+      return {*dots, {}};
     // A vector file drawn exactly keeps any X; its raster size is at least one dot.
     if (OnlyExactVectorFiles(o)) return {1, {}};
     const std::string asked = o.magnification ? "--magnification " + Decimal(*o.magnification, 0) +
@@ -478,7 +528,7 @@ Error CheckSizes(const Options& o) {
   if (o.reductionMm && *o.reductionMm > 0) {
     const std::string asked = "--reduction " + Decimal(*o.reductionMm, 3) + " mm";
     if (OnlyExactVectorFiles(o)) {
-      const double x = AskedXMm(o).value_or(kNominalModuleMm);  // --module: the nominal X
+      const double x = AskedXMm(o).value_or(RangeOf(o).NominalMm);  // --module: the nominal X
       if (*o.reductionMm >= x / 2 - 1e-12)
         return Error(asked + " lascia alla barra più stretta metà modulo o meno (X = " +
                      Decimal(x, 3) + " mm): deve restare meno di " + Decimal(x / 2, 3) + " mm");
@@ -539,8 +589,36 @@ Error CheckLabels(const Options& o, bool labelOptions) {
   return CheckListLayout(o.list);
 }
 
+// The options of one GS1 symbol need that symbol; --pattern is the EAN/UPC module pattern.
+Error CheckGs1Options(const Options& o) {
+  const std::optional<Symbology> kind = o.symbology;
+  const bool gs1 = kind && Gs1KindOf(*kind);
+  if (o.resolver && kind != Symbology::Gs1Qr) return Error("--resolver vale con -s gs1-qr");
+  if ((o.bearer || o.wideRatio) && kind != Symbology::Itf14)
+    return Error(std::string(o.bearer ? "--bearer" : "--wide-ratio") + " vale con -s itf-14");
+  if (gs1 && o.pattern)
+    return Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
+                 SymbologyName(*kind));
+  if (gs1 && (o.scan != ScanMode::Off || o.report))
+    return Error(std::string("--scan e --report rileggono i codici EAN/UPC, non ancora ") +
+                 SymbologyName(*kind));
+  if (o.resolver) {
+    gs1::ElementString gtin;
+    std::string address;
+    if (Error e = gs1::ParseElementString("5901234123457", &gtin)) return e;
+    if (Error e = gs1::DigitalLinkAddress(gtin, *o.resolver, &address))
+      return Error("--resolver: " + e.message());
+  }
+  if (gs1 && (o.Labels() || o.zpl))
+    return Error(std::string("le etichette (--sheet, --label, zpl) valgono per i codici EAN/UPC, "
+                             "non ancora per ") +
+                 SymbologyName(*kind));
+  return {};
+}
+
 Error CheckTogether(const Options& o, bool listOptions, bool labelOptions) {
   if (o.help || o.version || o.listSheets) return {};
+  if (Error e = CheckGs1Options(o)) return e;
   if (o.Labels() || labelOptions || o.zpl) return CheckLabels(o, labelOptions);
   if (o.batch && !o.codes.empty())
     return Error("o --batch ELENCO o i codici sulla riga di comando, non entrambi");
@@ -631,6 +709,9 @@ ResolvedSizes ResolveSizes(const Options& o) {
   const bool gs1 = o.layout == SymbolLayout::Gs1;
   ro.Layout = o.layout;
   ro.Chosen = o.symbology;
+  if (o.resolver) ro.Gs1.Resolver = *o.resolver;
+  if (o.bearer) ro.Gs1.Bearer = *o.bearer;
+  if (o.wideRatio) ro.Gs1.WideRatio = *o.wideRatio;
   if (o.dpi) ro.Dpi = *o.dpi;
   ro.ReductionMm = o.reductionMm.value_or(0);
   ro.Marks = o.marks;
@@ -639,9 +720,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
   r.render.readBack = o.scan != ScanMode::Off || o.report.has_value();
   r.render.readBackDpi = o.dpi.value_or(readback::kDefaultPrinterDpi);
   if (gs1 && !o.dpi) {
-    ro.ModuleMm = o.xMm             ? *o.xMm
-                  : o.magnification ? kNominalModuleMm * *o.magnification / 100
-                                    : kNominalModuleMm;
+    ro.ModuleMm = AskedXMm(o).value_or(RangeOf(o).NominalMm);
     // Pixels are those of the resolution the run writes into raster files.
     if (o.heightMm)
       ro.HeightMm = *o.heightMm;
@@ -666,16 +745,22 @@ ResolvedSizes ResolveSizes(const Options& o) {
   const bool exact = OnlyExactVectorFiles(o);
   if (module >= 1) {
     const double x = exact ? *ro.ModuleMm : module * 25.4 / ro.Dpi;
-    const double percent = x / kNominalModuleMm * 100;
+    const ModuleRange range = RangeOf(o);
+    const double percent = x / range.NominalMm * 100;
     const std::string dpiText = DpiText(ro.Dpi);
     r.achieved = "X = " + Decimal(x, 3) + " mm (" + Decimal(percent, 0) + " %)" +
                  (exact ? std::string(", esatto nel file vettoriale")
                         : " a " + dpiText + " dpi, " + std::to_string(module) +
                               (module == 1 ? " punto" : " punti"));
     // A module the user chose in pixels for the screen layout is not a print size.
-    if ((gs1 || physicalModule) && !InGs1ModuleRange(x))
-      r.warning = "attenzione: " + r.achieved +
-                  " è fuori dall'intervallo GS1 (dall'80 al 200 %, X da 0,264 a 0,660 mm)";
+    if ((gs1 || physicalModule) && !InGs1ModuleRange(x, range.LeastMm, range.MostMm)) {
+      const Symbology kind = o.symbology.value_or(Symbology::Ean13);
+      r.warning = "attenzione: " + r.achieved + " è fuori dall'intervallo GS1 " +
+                  (Gs1KindOf(kind)
+                       ? std::string("dell'") + SymbologyName(kind) + " (X da " +
+                             Decimal(range.LeastMm, 3) + " a " + Decimal(range.MostMm, 3) + " mm)"
+                       : std::string("(dall'80 al 200 %, X da 0,264 a 0,660 mm)"));
+    }
   }
   if (o.reductionMm && *o.reductionMm > 0) {
     if (exact) {

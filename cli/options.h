@@ -31,8 +31,11 @@ struct Options {
   std::optional<double> dpi;            // --dpi
   std::optional<double> reductionMm;    // --reduction
   SymbolLayout layout = SymbolLayout::Screen;
-  SymbologyChoice symbology;  // -s/--symbology; nothing: auto
-  int depth = 0;              // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
+  SymbologyChoice symbology;            // -s/--symbology; nothing: auto
+  std::optional<std::string> resolver;  // --resolver: the GS1 Digital Link resolver
+  std::optional<ItfBearer> bearer;      // --bearer
+  std::optional<double> wideRatio;      // --wide-ratio
+  int depth = 0;                        // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   CheckMode check = CheckMode::Warn;
   ScanMode scan = ScanMode::Off;      // --scan, --scan=warn

@@ -1,5 +1,8 @@
 #include "engine/check_digit.h"
 
+#include "engine/gs1_symbols.h"
+#include "util/unicode.h"
+
 #include <algorithm>
 #include <string>
 
@@ -195,6 +198,12 @@ CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen) {
   const std::size_t plus = code.find(u'+');
   std::u16string_view main = code.substr(0, plus);
   r.Kind = KindFor(chosen, main);
+  if (const std::optional<Gs1Kind> gs1 = Gs1KindOf(r.Kind)) {
+    // An element string may hold "+" and any character of GS1's set: its own rule.
+    Gs1Content content;
+    r.Refusal = ReadGs1Content(*gs1, ToUtf8(code), {}, &content);
+    return r;
+  }
   const std::string no = RefusalPrefix(chosen, r.Kind);
 
   if (plus != code.npos) {

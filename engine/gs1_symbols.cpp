@@ -203,7 +203,8 @@ Error DrawGs1_128(const SymbolSettings& s, const Gs1Content& c, bool exact, Draw
   const double symbol = code128::SymbolModules(codewords);
   const double width = symbol + 2 * kLinearQuietZone;
   const double lengthMm = width * f.moduleMm;
-  if (lengthMm > kGs1_128MaxLengthMm + 1e-9)
+  // A limit of print: the screen layout's pixels are no printed size.
+  if (s.Layout == SymbolLayout::Gs1 && lengthMm > kGs1_128MaxLengthMm + 1e-9)
     return Error("GS1-128: il simbolo sarebbe lungo " + DecimalComma(lengthMm, 1) +
                  " mm con i margini, oltre i 165 mm ammessi: meno dati o un modulo più stretto");
   const double barHeight = BarHeightOf(s, f, exact);
@@ -231,6 +232,36 @@ Error DrawMatrix(const SymbolSettings& s, const ModuleMatrix& m, double quiet, b
 }
 
 }  // namespace
+
+std::optional<Gs1Kind> Gs1KindOf(Symbology kind) {
+  switch (kind) {
+    case Symbology::Itf14:
+      return Gs1Kind::Itf14;
+    case Symbology::Gs1_128:
+      return Gs1Kind::Gs1_128;
+    case Symbology::Gs1Qr:
+      return Gs1Kind::Gs1Qr;
+    case Symbology::Gs1DataMatrix:
+      return Gs1Kind::Gs1DataMatrix;
+    default:
+      return std::nullopt;
+  }
+}
+
+ModuleRange ModuleRangeOf(Symbology kind) {
+  switch (kind) {
+    case Symbology::Itf14:
+      return {kItf14NominalModuleMm, kItf14MinModuleMm, kItf14MaxModuleMm};
+    case Symbology::Gs1_128:
+      return {kGs1_128NominalModuleMm, kGs1_128MinModuleMm, kGs1_128MaxModuleMm};
+    case Symbology::Gs1Qr:
+    case Symbology::Gs1DataMatrix:
+      return {kMatrixNominalModuleMm, kMatrixMinModuleMm, kMatrixMaxModuleMm};
+    default:
+      // EAN/UPC: 80 to 200 % of 0.330 mm.
+      return {kNominalModuleMm, kMinModuleMm, kMaxModuleMm};
+  }
+}
 
 const char* Gs1KindName(Gs1Kind kind) {
   switch (kind) {

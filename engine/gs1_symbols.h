@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
 #include "engine/drawing.h"
+
 #include "engine/gs1_ai.h"
+#include "engine/gs1_options.h"
 #include "engine/settings.h"
 #include "util/error.h"
 
@@ -17,21 +20,22 @@ enum class Gs1Kind { Itf14, Gs1_128, Gs1Qr, Gs1DataMatrix };
 // "ITF-14", "GS1-128", "GS1 QR Code", "GS1 DataMatrix"
 const char* Gs1KindName(Gs1Kind kind);
 
-// ITF-14's bearer bars: a frame around the symbol and its quiet zones (GS1's choice for
-// printing plates), bars above and below only, or none.
-enum class ItfBearer { Frame, TopBottom, None };
+// The GS1 kind of a symbology value, or nothing for the EAN/UPC family.
+std::optional<Gs1Kind> Gs1KindOf(Symbology kind);
 
-struct Gs1Options {
-  ItfBearer Bearer = ItfBearer::Frame;
-  double WideRatio = 2.5;  // ITF-14: wide elements to narrow, 2.25 to 3
-  std::string Resolver = std::string(gs1::kDefaultResolver);  // the QR's Digital Link address
+// GS1's range of X for a symbology, and the X of 100 %, in millimetres.
+struct ModuleRange {
+  double NominalMm;
+  double LeastMm;
+  double MostMm;
 };
+ModuleRange ModuleRangeOf(Symbology kind);
 
 // GS1's figures for the symbols, in millimetres and modules.
 inline constexpr double kItf14MinModuleMm = 0.495;  // the ITF-14 X range
 inline constexpr double kItf14MaxModuleMm = 1.016;
 inline constexpr double kItf14NominalModuleMm = 1.016;
-inline constexpr double kGs1_128MinModuleMm = 0.495;  // logistic units
+inline constexpr double kGs1_128MinModuleMm = 0.250;  // 0.495 on logistic labels
 inline constexpr double kGs1_128MaxModuleMm = 1.016;
 inline constexpr double kGs1_128NominalModuleMm = 0.495;
 inline constexpr double kCartonBarHeightMm = 31.75;  // ITF-14 and GS1-128 on cartons
@@ -63,8 +67,8 @@ Error ReadGs1Content(Gs1Kind kind, std::string_view typed, const Gs1Options& opt
 // at settings.Dpi, or with exact settings.ModuleMm millimetres (a vector file); the bars
 // (linear kinds) are settings.BarHeight dots or settings.HeightMm high, 31.75 mm when neither is
 // given. Refused with the reason: the code (ReadGs1Content), a module below one dot, a GS1-128
-// longer than 165 mm, a wide-to-narrow ratio outside 2.25-3. Throws ImageSizeError for a picture
-// larger than the program draws.
+// longer than 165 mm (in the gs1 layout), a wide-to-narrow ratio outside 2.25-3. Throws
+// ImageSizeError for a picture larger than the program draws.
 Error DrawGs1Symbol(Gs1Kind kind, const SymbolSettings& settings, const Gs1Options& options,
                     std::string_view typed, bool exact, Drawing* out);
 

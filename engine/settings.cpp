@@ -7,15 +7,15 @@
 
 namespace codicebarre {
 
-bool InGs1ModuleRange(double xMm) {
-  return xMm >= kMinModuleMm - 1e-9 && xMm <= kMaxModuleMm + 1e-9;
+bool InGs1ModuleRange(double xMm, double leastMm, double mostMm) {
+  return xMm >= leastMm - 1e-9 && xMm <= mostMm + 1e-9;
 }
 
-std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi) {
+std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi, double leastMm, double mostMm) {
   const double asked = xMm * dpi / 25.4;
-  if (InGs1ModuleRange(xMm)) {
-    const double first = std::ceil(kMinModuleMm * dpi / 25.4 - 1e-9);
-    const double last = std::floor(kMaxModuleMm * dpi / 25.4 + 1e-9);
+  if (InGs1ModuleRange(xMm, leastMm, mostMm)) {
+    const double first = std::ceil(leastMm * dpi / 25.4 - 1e-9);
+    const double last = std::floor(mostMm * dpi / 25.4 + 1e-9);
     if (first <= last)
       // Saturating: an absurd resolution gives counts no int holds, refused later by size.
       return RoundToInt32(static_cast<long double>(std::clamp(std::nearbyint(asked), first, last)));

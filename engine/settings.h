@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/gs1_options.h"
 #include "engine/symbology.h"
 
 namespace codicebarre {
@@ -27,13 +28,15 @@ inline constexpr double kNominalModuleMm = 0.330;
 inline constexpr double kMinModuleMm = 0.264;
 inline constexpr double kMaxModuleMm = 0.660;
 
-// Whether a module of xMm millimetres lies inside GS1's range.
-bool InGs1ModuleRange(double xMm);
+// Whether a module of xMm millimetres lies inside GS1's range (another symbol's range given).
+bool InGs1ModuleRange(double xMm, double leastMm = kMinModuleMm, double mostMm = kMaxModuleMm);
 
 // Whole dots at dpi for a module asked in millimetres: among the counts whose module lies inside
 // GS1's range, the one closest to the request; only when the request is outside the range, or no
 // whole count lies inside it, the nearest count. Nothing when that would be less than one dot.
-std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi);
+// The GS1 carton and 2D symbols give their own range (ModuleRangeOf, engine/gs1_symbols.h).
+std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi, double leastMm = kMinModuleMm,
+                                          double mostMm = kMaxModuleMm);
 
 struct SymbolSettings {
   Symbology Kind = Symbology::Ean8;  // KindFor(Chosen, code)
@@ -55,6 +58,7 @@ struct SymbolSettings {
   // a raster of it would have. Used only for a drawing meant for a vector file.
   std::optional<double> ModuleMm;
   std::optional<double> HeightMm;
+  Gs1Options Gs1;  // ITF-14's bearer bars, the QR's resolver
 };
 
 // Whether a UPC-A number is drawn in UPC-A's own layout rather than as EAN-13: when UPC-A was

@@ -1,14 +1,21 @@
 #include "engine/symbol.h"
 
 #include "engine/gs1.h"
+#include "engine/gs1_symbols.h"
 #include "engine/raster.h"
 #include "engine/screen.h"
+#include "util/unicode.h"
 
 namespace codicebarre {
 
 std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
                                   DrawingTarget target) {
   if (!(settings.Dpi > 0)) return std::nullopt;
+  if (Gs1KindOf(settings.Kind)) {
+    Drawing d;
+    if (Gs1DrawingRefusal(settings, code, target, &d)) return std::nullopt;
+    return d;
+  }
   switch (settings.Layout) {
     case SymbolLayout::Gs1:
       return DrawGs1(settings, code, target == DrawingTarget::Vector);
@@ -16,6 +23,20 @@ std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16
       break;
   }
   return DrawScreen(settings, code);
+}
+
+Error Gs1DrawingRefusal(const SymbolSettings& settings, const std::u16string& code,
+                        DrawingTarget target, Drawing* out) {
+  const std::optional<Gs1Kind> kind = Gs1KindOf(settings.Kind);
+  if (!kind) return Error("non è un simbolo GS1");
+  // Both layouts draw the GS1 geometry: the screen layout's module and height are pixels.
+  Drawing d;
+  if (Error why = DrawGs1Symbol(
+          *kind, settings, settings.Gs1, ToUtf8(code),
+          target == DrawingTarget::Vector && settings.Layout == SymbolLayout::Gs1, &d))
+    return why;
+  if (out) *out = std::move(d);
+  return {};
 }
 
 std::optional<RenderedPicture> RedrawBarcode(const SymbolSettings& settings,

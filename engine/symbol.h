@@ -8,6 +8,7 @@
 #include "engine/picture_size.h"
 #include "engine/settings.h"
 #include "graphics/bitmap.h"
+#include "util/error.h"
 
 namespace codicebarre {
 
@@ -20,6 +21,12 @@ enum class DrawingTarget { Raster, Vector };
 // module below one dot); throws ImageSizeError for a picture larger than the program draws.
 std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
                                   DrawingTarget target = DrawingTarget::Raster);
+
+// The same for the GS1 kinds (ITF-14, GS1-128, GS1 QR Code, GS1 DataMatrix) with the reason
+// when nothing is drawn: the code refused (Italian, naming what is wrong), a module below a dot,
+// a GS1-128 beyond 165 mm. Both layouts draw the GS1 geometry, the screen layout in its pixels.
+Error Gs1DrawingRefusal(const SymbolSettings& settings, const std::u16string& code,
+                        DrawingTarget target, Drawing* out = nullptr);
 
 // A drawing with its picture and the caption that shows its size.
 struct RenderedPicture {

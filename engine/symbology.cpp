@@ -12,10 +12,17 @@ namespace codicebarre {
 
 namespace {
 constexpr ChoosableKind kKinds[] = {
-    {Symbology::Ean13, "EAN-13", "ean-13"}, {Symbology::Ean8, "EAN-8", "ean-8"},
-    {Symbology::UpcA, "UPC-A", "upc-a"},    {Symbology::UpcE, "UPC-E", "upc-e"},
-    {Symbology::Isbn, "ISBN", "isbn"},      {Symbology::Issn, "ISSN", "issn"},
+    {Symbology::Ean13, "EAN-13", "ean-13"},
+    {Symbology::Ean8, "EAN-8", "ean-8"},
+    {Symbology::UpcA, "UPC-A", "upc-a"},
+    {Symbology::UpcE, "UPC-E", "upc-e"},
+    {Symbology::Isbn, "ISBN", "isbn"},
+    {Symbology::Issn, "ISSN", "issn"},
     {Symbology::Ismn, "ISMN", "ismn"},
+    {Symbology::Itf14, "ITF-14", "itf-14"},
+    {Symbology::Gs1_128, "GS1-128", "gs1-128"},
+    {Symbology::Gs1Qr, "GS1 QR Code", "gs1-qr"},
+    {Symbology::Gs1DataMatrix, "GS1 DataMatrix", "gs1-datamatrix"},
 };
 
 // Lower case without hyphens: "EAN-13" and "ean13" are one name.
@@ -120,6 +127,14 @@ SymbolParts PartsOf(Symbology kind, std::u16string_view code, bool upcAsUpc) {
     case Symbology::Ean13:
     case Symbology::Ean8:
       parts.Digits = std::u16string(main);
+      break;
+    case Symbology::Itf14:
+    case Symbology::Gs1_128:
+    case Symbology::Gs1Qr:
+    case Symbology::Gs1DataMatrix:
+      // Not EAN/UPC symbols: drawn by engine/gs1_symbols.h, never from these parts.
+      parts.Digits = std::u16string(code);
+      parts.AddOn.clear();
       break;
     case Symbology::UpcA:
       if (upcAsUpc) {

@@ -21,12 +21,19 @@ enum class Symbology {
   Isbn,  // an EAN-13 of 978/979 (or a converted ISBN-10) with "ISBN ..." above it
   Issn,  // an EAN-13 of 977, the ISSN, its variant; "ISSN ..." above it
   Ismn,  // an EAN-13 of 979-0; "ISMN ..." above it
+  // The GS1 symbols of cartons and 2D tills (engine/gs1_symbols.h): chosen, never decided by the
+  // text.
+  Itf14,          // 13 or 14 digits
+  Gs1_128,        // a GS1 element string
+  Gs1Qr,          // a GS1 Digital Link address built from an element string
+  Gs1DataMatrix,  // a GS1 element string
 };
 
 // What the user chose: a kind, or nothing for "Automatico" (SymbologyOf decides).
 using SymbologyChoice = std::optional<Symbology>;
 
-// "EAN-13", "UPC-A", "EAN-8", "UPC-E", "ISBN", "ISSN", "ISMN"
+// "EAN-13", "UPC-A", "EAN-8", "UPC-E", "ISBN", "ISSN", "ISMN", "ITF-14", "GS1-128", "GS1 QR Code",
+// "GS1 DataMatrix"
 const char* SymbologyName(Symbology kind);
 
 // The kinds a user may choose, in the order the window's selector and the help list them, after

@@ -1,0 +1,20 @@
+#pragma once
+// The choices that only the GS1 carton and 2D symbols have (engine/gs1_symbols.h), carried in
+// SymbolSettings.
+#include <string>
+
+#include "engine/gs1_ai.h"
+
+namespace codicebarre {
+
+// ITF-14's bearer bars: a frame around the symbol and its quiet zones (GS1's choice for
+// printing plates), bars above and below only, or none.
+enum class ItfBearer { Frame, TopBottom, None };
+
+struct Gs1Options {
+  ItfBearer Bearer = ItfBearer::Frame;
+  double WideRatio = 2.5;  // ITF-14: wide elements to narrow, 2.25 to 3
+  std::string Resolver = std::string(gs1::kDefaultResolver);  // the QR's Digital Link address
+};
+
+}  // namespace codicebarre

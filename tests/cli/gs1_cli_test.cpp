@@ -1,0 +1,182 @@
+// ITF-14, GS1-128, GS1 QR Code and GS1 DataMatrix through the real tool: -s for each, every file
+// format read back by zxing-cpp as its symbology and content, a list with the element strings in
+// a column, the X of each symbol's GS1 range, and refusals that write nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/cli/run_process.h"
+#include "tests/support/decode.h"
+#include "tests/support/scratch.h"
+#include "tests/support/text_files.h"
+#include "tests/support/vector_readback.h"
+
+namespace codicebarre {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCli;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+constexpr char GS = '\x1D';
+
+struct Kind {
+  const char* option;
+  const char* typed;
+  const char* identifier;
+  std::string content;
+};
+
+const Kind kKinds[] = {
+    {"itf-14", "1540014128876", "]I1", "15400141288763"},
+    {"GS1-128", "(01)05901234123457(10)L1(17)271231", "]C1",
+     std::string("010590123412345710L1") + GS + "17271231"},
+    {"gs1qr", "(01)05901234123457(17)271231(10)L1", "]Q1",
+     "https://id.gs1.org/01/05901234123457/10/L1?17=271231"},
+    {"Gs1-DataMatrix", "[01]05901234123457[21]S/7", "]d2", "010590123412345721S/7"},
+};
+
+std::optional<testing::SymbolReading> ReadFile(const fs::path& file) {
+  const std::string ext = file.extension().string();
+  std::optional<gfx::Bitmap> picture = ext == ".svg" || ext == ".pdf" || ext == ".eps"
+                                           ? testing::RenderBack(file, 300, file.string() + ".png")
+                                           : testing::ReadImageWithMagick(file);
+  if (!picture) return std::nullopt;
+  return testing::ReadGs1WithZxing(*picture);
+}
+
+TEST(Gs1Tool, EveryKindInEveryFormatReadsBack) {
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  for (const Kind& k : kKinds) {
+    for (const char* format : {"bmp", "png", "svg", "pdf", "eps"}) {
+      for (const char* layout : {"gs1", "screen"}) {
+        SCOPED_TRACE(std::string(k.option) + " " + format + " " + layout);
+        const fs::path file = dir / (std::string("code.") + format);
+        std::vector<std::string> args{"-s",          k.option, "--layout",    layout,
+                                      "--overwrite", "-o",     file.string(), k.typed};
+        if (std::string(layout) == "gs1" && std::string(format) == "bmp")
+          args.insert(args.begin(), {"--dpi", "300", "--depth", "1"});
+        const testing::ProcessResult r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (!testing::kHaveZxing) continue;
+        const std::optional<testing::SymbolReading> read = ReadFile(file);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->Identifier, k.identifier);
+        EXPECT_EQ(read->Text, k.content);
+      }
+    }
+  }
+}
+
+TEST(Gs1Tool, XIsInsideEachSymbolsGs1RangeAndVectorModulesAreExactSquares) {
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  const std::pair<const char*, const char*> nominal[] = {
+      {"itf-14", "X = 1,016 mm (100 %) a 300 dpi, 12 punti"},
+      {"gs1-128", "X = 0,508 mm (103 %) a 300 dpi, 6 punti"},
+      {"gs1-qr", "X = 0,508 mm (103 %) a 300 dpi, 6 punti"},
+  };
+  for (const auto& [option, said] : nominal) {
+    const testing::ProcessResult r =
+        RunCli({"-s", option, "--layout", "gs1", "--dpi", "300", "--dry-run", "5901234123457"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out + r.err, said)) << r.out << r.err;
+  }
+  // Outside the range: drawn, with a warning naming the symbol's own range.
+  const testing::ProcessResult small = RunCli({"-s", "itf-14", "--layout", "gs1", "--dpi", "300",
+                                               "--x", "0.33", "--dry-run", "1540014128876"});
+  EXPECT_EQ(small.status, 0);
+  EXPECT_TRUE(Contains(small.err, "fuori dall'intervallo GS1 dell'ITF-14 (X da 0,495 a 1,016 mm)"))
+      << small.err;
+
+  // A vector file without --dpi: each module exactly X by X.
+  for (const char* option : {"gs1-qr", "gs1-datamatrix"}) {
+    const fs::path svg = dir / (std::string(option) + ".svg");
+    const testing::ProcessResult r = RunCli({"-s", option, "--layout", "gs1", "--x", "0.625", "-o",
+                                             svg.string(), "(01)05901234123457(10)L1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out + r.err, "X = 0,625 mm")) << r.out << r.err;
+    const std::optional<testing::SvgGeometry> g = testing::SvgGeometryMm(testing::Slurp(svg));
+    ASSERT_TRUE(g.has_value()) << option;
+    // A run of dark modules in a row is one rectangle (no seams): a whole number of X wide.
+    const double modules = g->firstBarMm / 0.625;
+    EXPECT_NEAR(modules, std::round(modules), 1e-6) << option;
+    EXPECT_NEAR(g->shortestBarMm, 0.625, 1e-6) << option;
+    EXPECT_NEAR(g->widthMm, g->heightMm, 1e-6) << option;
+  }
+}
+
+TEST(Gs1Tool, AListWithTheElementStringsInAColumn) {
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  const fs::path list = dir / "cartoni.csv";
+  // A spreadsheet's export: the element string quoted where it holds the separator.
+  std::ofstream(list) << "Descrizione;Stringa GS1\r\n"
+                         "pasta;(01)05901234123457(10)L1;x\r\n"
+                         "riso;\"(01)05901234123457(10)A;B(17)270200\"\r\n"
+                         "errato;(01)05901234123458\r\n";
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const testing::ProcessResult r =
+      RunCli({"-s", "gs1-128", "--layout", "gs1", "--dpi", "300", "--columns", "Stringa GS1,1",
+              "--batch", list.string(), "--out-dir", out.string(), "--format", "png"});
+  EXPECT_EQ(r.status, 1) << r.err;  // one line refused
+  EXPECT_TRUE(Contains(r.err, "AI (01): cifra di controllo errata")) << r.err;
+  ASSERT_TRUE(fs::exists(out / "pasta.png"));
+  ASSERT_TRUE(fs::exists(out / "riso.png"));
+  EXPECT_FALSE(fs::exists(out / "errato.png"));
+  if (!testing::kHaveZxing) return;
+  const std::optional<testing::SymbolReading> riso = ReadFile(out / "riso.png");
+  ASSERT_TRUE(riso.has_value());
+  EXPECT_EQ(riso->Text, std::string("010590123412345710A;B") + GS + "17270200");
+}
+
+TEST(Gs1Tool, RefusalsWriteNothing) {
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  const fs::path file = dir / "x.png";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{"-s", "itf-14", "154001412887"}, 1, "ITF-14: servono 13 o 14 cifre, ce ne sono 12"},
+      {{"-s", "itf-14", "15400141288764"}, 1, "dovrebbe essere 3, non 4"},
+      {{"-s", "gs1-128", "(99)1"}, 1, "AI (99) non gestito"},
+      {{"-s", "gs1-128", "(01)05901234123457(17)270230"}, 1, "AI (17): data non valida"},
+      {{"-s", "gs1-128", "--layout", "gs1", "--x", "1.016",
+        "(01)05901234123457(10)ABCDEFGHIJKLMNOPQRST"},
+       1,
+       "oltre i 165 mm ammessi"},
+      {{"-s", "gs1-qr", "(410)5901234123457"}, 1, "serve il GTIN (01) o l'SSCC (00)"},
+      {{"-s", "gs1-qr", "--resolver", "ftp://x", "5901234123457"}, 2, "--resolver: Indirizzo"},
+      {{"-s", "gs1-datamatrix", "(01)05901234123457(10)"}, 1, "AI (10): manca il dato"},
+      {{"--resolver", "https://x.it", "5901234123457"}, 2, "--resolver vale con -s gs1-qr"},
+      {{"-s", "ean-13", "--bearer", "bars", "5901234123457"}, 2, "--bearer vale con -s itf-14"},
+      {{"-s", "itf-14", "--wide-ratio", "3,5", "1540014128876"}, 2, "--wide-ratio vuole"},
+      {{"-s", "itf-14", "--bearer", "round", "1540014128876"}, 2, "--bearer vuole frame, bars"},
+      {{"-s", "gs1-qr", "--scan", "5901234123457"}, 2, "--scan e --report rileggono"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end() - 1, {"-o", file.string()});
+    SCOPED_TRACE(args.front() + " " + args.back());
+    const testing::ProcessResult r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+    EXPECT_FALSE(fs::exists(file));
+  }
+  // The bearer and the ratio change the drawing and it still reads.
+  const testing::ProcessResult bars = RunCli({"-s", "itf-14", "--bearer", "bars", "--wide-ratio",
+                                              "3", "-o", file.string(), "1540014128876"});
+  ASSERT_EQ(bars.status, 0) << bars.err;
+  if (!testing::kHaveZxing) return;
+  const std::optional<testing::SymbolReading> read = ReadFile(file);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->Text, "15400141288763");
+}
+
+}  // namespace
+}  // namespace codicebarre
