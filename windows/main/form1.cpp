@@ -1,5 +1,6 @@
 #include "windows/main/form1.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -31,6 +32,10 @@ constexpr int kBottomStripHeight = 54;
 // The title above the tiles, and the least room left between them when the window is lowered.
 constexpr QRect kTitle = {1, 171, 658, 17};
 constexpr int kMinimumGap = 6;
+// "Tipo", between "Crea Codice" (ending at 408) and "Info" (from 489 at the design's width).
+constexpr QRect kTypeBox = {410, 20, 76, 25};
+constexpr int kTypeGap = 3;
+constexpr int kInfoLeft = 489;  // at the design's width; anchored right
 
 // A caption centred above the control it names.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
@@ -190,14 +195,35 @@ void TForm1::BuildPanel2() {
   BitBtn1 = MakeButton(Panel2, "BitBtn1", QStringLiteral("Crea Codice"),
                        QIcon(Text(publisher::kGlyphCrea)));
   anchors->Place(BitBtn1, {312, 20, 96, 25});
+
   BitBtn2 =
       MakeButton(Panel2, "BitBtn2", QStringLiteral("Chiudi"), QIcon(Text(publisher::kGlyphChiudi)));
   anchors->Place(BitBtn2, {566, 20, 75, 25}, kTop | kRight);
   BitBtn3 =
       MakeButton(Panel2, "BitBtn3", QStringLiteral("Info"), QIcon(Text(publisher::kGlyphInfo)));
-  anchors->Place(BitBtn3, {489, 21, 75, 25}, kTop | kRight);
+  anchors->Place(BitBtn3, {kInfoLeft, 21, 75, 25}, kTop | kRight);
 
-  setTabOrder(Edit1, BitBtn1);
+  // In the room right of "Crea Codice", which no other control takes at any window width.
+  Label3 = MakeLabel(Panel2, "Label3", QStringLiteral("Tipo"));
+  Label3->setGeometry(kTypeBox.left(), 4, kTypeBox.width(), 13);
+  ComboBox1 = new QComboBox(Panel2);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox1->addItem(QString::fromLatin1(kAutomaticLabel), -1);
+  for (std::size_t i = 0; i < kChoosableKinds.size(); ++i)
+    ComboBox1->addItem(QString::fromLatin1(kChoosableKinds[i].Label), static_cast<int>(i));
+  ComboBox1->setCurrentIndex(0);
+  // A size smaller than the buttons' fits "Automatico" in the room; the list opens wide enough
+  // for every name whatever the window's width.
+  ComboBox1->setFont(SansSerifFont(10));
+  ComboBox1->view()->setMinimumWidth(kTypeBox.width());
+  ComboBox1->setToolTip(
+      QStringLiteral("Il tipo di codice a barre: con Automatico decide la lunghezza del codice "
+                     "(13 cifre EAN-13, 12 UPC-A, 8 EAN-8)"));
+  ComboBox1->setGeometry(kTypeBox);
+  Label3->setBuddy(ComboBox1);
+
+  setTabOrder(Edit1, ComboBox1);
+  setTabOrder(ComboBox1, BitBtn1);
   setTabOrder(BitBtn1, BitBtn2);
   setTabOrder(BitBtn2, BitBtn3);
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
@@ -211,6 +237,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   const int strip_top = height() - kBottomStripHeight;
   Panel1->setGeometry(0, 0, width(), std::max(0, strip_top));
   Panel2->setGeometry(0, strip_top, width(), kBottomStripHeight);
+  // "Info" comes closer as the window narrows: the selector gives way rather than lie under it.
+  const int room = kInfoLeft + (width() - kClientWidth) - kTypeGap - kTypeBox.left();
+  ComboBox1->resize(std::clamp(room, 0, kTypeBox.width()), kTypeBox.height());
+  Label3->resize(ComboBox1->width(), Label3->height());
 }
 
 // Closing the main window ends the program, whichever other windows are open. The quit is
@@ -223,7 +253,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::BitBtn1Click() {
-  ShowBarcode(Edit1->text());
+  ShowBarcode(Edit1->text(), ChosenKind());
+}
+
+SymbologyChoice TForm1::ChosenKind() const {
+  const int index = ComboBox1->currentData().toInt();
+  if (index < 0 || index >= static_cast<int>(kChoosableKinds.size())) return std::nullopt;
+  return kChoosableKinds[static_cast<std::size_t>(index)].Kind;
 }
 
 void TForm1::BitBtn2Click() {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the code entry with "Crea Codice", "Info" and "Chiudi", the publisher's
 // logo and the row of five product tiles that open the publisher's web pages.
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <array>
 
+#include "engine/symbology.h"
 #include "windows/controls/gradient.h"
 #include "windows/controls/image_box.h"
 
@@ -32,12 +34,17 @@ class TForm1 : public QWidget {
   GradientFill* JvGradient1;
   QLabel* Label1;
   QLineEdit* Edit1;
+  // "Tipo": the kind the code is drawn as, "Automatico" first (the length of the code decides).
+  QLabel* Label3;
+  QComboBox* ComboBox1;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
   QPushButton* BitBtn3;
 
  public slots:
   void BitBtn1Click();
+  // The kind chosen in ComboBox1; nothing for "Automatico".
+  SymbologyChoice ChosenKind() const;
   void BitBtn2Click();
   void BitBtn3Click();
   void Image1Click();

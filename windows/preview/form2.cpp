@@ -44,10 +44,12 @@ namespace codicebarre {
 std::int32_t BarHeight = 50;
 double ModuleWidth = 0.3;
 std::u16string CurrentCode;
+SymbologyChoice CurrentChoice;
 
 SymbolSettings PreviewSettings() {
   SymbolSettings settings;
-  settings.Kind = SymbologyOf(CurrentCode);
+  settings.Chosen = CurrentChoice;
+  settings.Kind = KindFor(CurrentChoice, CurrentCode);
   settings.BarHeight = BarHeight;
   settings.ModuleWidth = ModuleWidth;
   return settings;
@@ -184,20 +186,25 @@ TForm2::TForm2(QWidget* mainWindow)
   };
 }
 
-void TForm2::ShowBarcode(const QString& code) {
+void TForm2::ShowBarcode(const QString& code, SymbologyChoice chosen) {
   BarHeight = SpinEdit1->Value();
   ModuleWidth = static_cast<double>(SpinEdit2->Value());
   // The one rule for a typed code: the caption and the picture show the code as drawn.
-  const CodeReading reading = ReadCode(code.toStdU16String());
+  const CodeReading reading = ReadCode(code.toStdU16String(), chosen);
   CurrentCode = reading.Code;
+  CurrentChoice = chosen;
   inputRefused_ = static_cast<bool>(reading.Refusal);
   if (reading.Refusal)
     SetStatus(StatusTopic::InputRefused, StatusSeverity::Error,
               QString::fromStdString(reading.Refusal.message()),
               QString::fromStdString(reading.Refusal.message()) +
-                  QStringLiteral(".\nUn codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8: un "
-                                 "altro testo non \u00e8 disegnato, perch\u00e9 il suo simbolo "
-                                 "si leggerebbe come un altro numero o non si leggerebbe."));
+                  (chosen ? QStringLiteral(".\nUn testo che non \u00e8 un numero del tipo scelto "
+                                           "non \u00e8 disegnato, perch\u00e9 il suo simbolo si "
+                                           "leggerebbe come un altro numero o non si leggerebbe.")
+                          : QStringLiteral(
+                                ".\nUn codice EAN-13 ha 13 cifre, un UPC-A 12 e un EAN-8 8: un "
+                                "altro testo non \u00e8 disegnato, perch\u00e9 il suo simbolo "
+                                "si leggerebbe come un altro numero o non si leggerebbe.")));
   else
     ClearStatus(StatusTopic::InputRefused);
   if (!reading.Warning.empty())
@@ -208,7 +215,10 @@ void TForm2::ShowBarcode(const QString& code) {
                                  "scritto e non si legge: controllatelo prima di stampare."));
   else
     ClearStatus(StatusTopic::CheckDigit);
-  if (reading.Trimmed)
+  if (!reading.Note.empty())
+    SetStatus(StatusTopic::Note, StatusSeverity::Information, QString::fromStdString(reading.Note),
+              {});
+  else if (reading.Trimmed)
     SetStatus(StatusTopic::Note, StatusSeverity::Information,
               QStringLiteral("Spazi tolti prima e dopo il codice"), {});
   else
@@ -280,7 +290,7 @@ bool TForm2::Redraw() {
       SetPicture(std::move(rendered->Picture));
       SetSizeCaption(rendered->Caption);
       drawing_ = std::move(rendered->Drawn);
-      ReadinessLine1->Check(*drawing_, Picture(), CurrentCode);
+      ReadinessLine1->Check(*drawing_, Picture(), CurrentCode, CurrentChoice);
       drew = true;
     }
   } catch (const ImageSizeError& e) {
@@ -580,9 +590,9 @@ void TForm2::ShowError(const char* name, const QString& text) {
   if (!box->isVisible()) box->open();
 }
 
-void ShowBarcode(const QString& code) {
+void ShowBarcode(const QString& code, SymbologyChoice chosen) {
   if (!Form2) Form2 = new TForm2(QApplication::activeWindow());
-  Form2->ShowBarcode(code);
+  Form2->ShowBarcode(code, chosen);
 }
 
 }  // namespace codicebarre

@@ -32,6 +32,7 @@ class TSpinEdit;
 extern std::int32_t BarHeight;
 extern double ModuleWidth;
 extern std::u16string CurrentCode;
+extern SymbologyChoice CurrentChoice;  // the main window's "Tipo"; nothing: Automatico
 
 // What the preview draws: the symbol of CurrentCode at BarHeight and ModuleWidth on the screen.
 SymbolSettings PreviewSettings();
@@ -41,9 +42,9 @@ class TForm2 : public QDialog {
   // mainWindow, when given, is the window the preview is modal towards and centred over.
   explicit TForm2(QWidget* mainWindow = nullptr);
 
-  // Draws the code with the sizes last set here and shows the window modally; returns when it
-  // has been closed.
-  void ShowBarcode(const QString& code);
+  // Draws the code as the kind chosen (nothing: Automatico) with the sizes last set here and
+  // shows the window modally; returns when it has been closed.
+  void ShowBarcode(const QString& code, SymbologyChoice chosen = std::nullopt);
 
   void SpinEdit1Change();  // either spin edit changed: redraw at the new sizes
 
@@ -149,6 +150,6 @@ class TForm2 : public QDialog {
 extern TForm2* Form2;
 
 // Draws the code in the preview window and shows it modally; returns when it has been closed.
-void ShowBarcode(const QString& code);
+void ShowBarcode(const QString& code, SymbologyChoice chosen = std::nullopt);
 
 }  // namespace codicebarre

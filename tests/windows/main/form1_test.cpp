@@ -72,6 +72,10 @@ struct PreviewSeen {
   QString code_caption;
   QString size_caption;
   std::optional<std::string> decoded;
+  // Every EAN/UPC format, the add-on ignored and required.
+  std::optional<codicebarre::testing::FamilyRead> family;
+  std::optional<codicebarre::testing::FamilyRead> withAddOn;
+  QString status;  // the preview's status line
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -101,6 +105,11 @@ class MainWindowTest : public ::testing::Test {
       seen.code_caption = Form2->Label1->text();
       seen.size_caption = Form2->Label4->text();
       seen.decoded = codicebarre::testing::DecodeWithZxing(Form2->Picture());
+      seen.family = codicebarre::testing::ReadFamilyWithZxing(Form2->Picture(), false);
+      seen.withAddOn = codicebarre::testing::ReadFamilyWithZxing(Form2->Picture(), true);
+      seen.status = Form2->findChild<QLabel*>(QStringLiteral("StatusText"))
+                        ? Form2->findChild<QLabel*>(QStringLiteral("StatusText"))->text()
+                        : QString();
       Form2->close();
     });
     watch.start();
@@ -163,8 +172,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThem) {
   EXPECT_EQ(Form1->Label2->palette().color(QPalette::WindowText), QColor(0, 0, 255));
   EXPECT_EQ(Form1->Label6->palette().color(QPalette::WindowText), QColor(0, 0, 128));
 
-  // Tab order within the bottom strip.
-  EXPECT_EQ(Form1->Edit1->nextInFocusChain(), Form1->BitBtn1);
+  // Tab order within the bottom strip: "Tipo" right after the entry box.
+  EXPECT_EQ(Form1->Edit1->nextInFocusChain(), Form1->ComboBox1);
+  EXPECT_EQ(Form1->ComboBox1->nextInFocusChain(), Form1->BitBtn1);
   EXPECT_EQ(Form1->BitBtn1->nextInFocusChain(), Form1->BitBtn2);
   EXPECT_EQ(Form1->BitBtn2->nextInFocusChain(), Form1->BitBtn3);
 }
@@ -231,6 +241,69 @@ TEST_F(MainWindowTest, CreaCodiceOpensThePreviewWithTheTypedText) {
     // The entry keeps what was typed.
     EXPECT_EQ(Form1->Edit1->text(), c.typed);
   }
+}
+
+// "Tipo" lists Automatico first and chosen, then each kind; it sits right of "Crea Codice" and
+// gives way to "Info" as the window narrows.
+TEST_F(MainWindowTest, TheTypeSelectorStartsAtAutomaticoBetweenTheButtons) {
+  // The EAN/UPC family first; other symbologies follow.
+  QStringList items;
+  for (int i = 0; i < std::min(8, Form1->ComboBox1->count()); ++i)
+    items << Form1->ComboBox1->itemText(i);
+  EXPECT_EQ(items, QStringList({"Automatico", "EAN-13", "EAN-8", "UPC-A", "UPC-E", "ISBN", "ISSN",
+                                "ISMN"}));
+  EXPECT_EQ(Form1->ComboBox1->count(), 1 + static_cast<int>(codicebarre::kChoosableKinds.size()));
+  EXPECT_EQ(Form1->ComboBox1->currentText(), "Automatico");
+  EXPECT_EQ(Form1->ChosenKind(), std::nullopt);
+  EXPECT_EQ(Form1->Label3->text(), "Tipo");
+  EXPECT_EQ(Form1->ComboBox1->geometry(), QRect(410, 20, 76, 25));
+  for (int width : {660, 800, Form1->minimumWidth()}) {
+    Form1->resize(width, 415);
+    QApplication::processEvents();
+    const QRect box = Form1->ComboBox1->geometry();
+    EXPECT_GT(box.left(), Form1->BitBtn1->geometry().right()) << width;
+    EXPECT_LT(box.right(), Form1->BitBtn3->geometry().left()) << width;
+    EXPECT_GE(box.width(), 50) << width;
+  }
+}
+
+// The kind chosen with the keyboard draws the code as that kind, add-on and all.
+TEST_F(MainWindowTest, TheChosenTypeDrawsTheCodeAsThatKind) {
+  if (!codicebarre::testing::kHaveZxing) GTEST_SKIP() << "needs zxing-cpp";
+  struct Case {
+    int downs;  // arrow presses from Automatico
+    QString typed;
+    const char* format;
+    std::string text;  // as zxing-cpp gives it, the add-on after a blank
+  } cases[] = {
+      {4, QStringLiteral("01234565+12"), "UPC-E", "01234565 12"},
+      {3, QStringLiteral("036000291452"), "UPC-A", "036000291452"},
+      {5, QStringLiteral("978-88-06-23570-3+51299"), "EAN-13", "9788806235703 51299"},
+      {0, QStringLiteral("9771234567003+05"), "EAN-13", "9771234567003 05"},
+      {0, QStringLiteral("01234565"), "EAN-8", "01234565"},  // eight digits stay EAN-8
+  };
+  Form1->activateWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    Form1->Edit1->setText(c.typed);
+    Form1->ComboBox1->setFocus();
+    QTest::keyClick(Form1->ComboBox1, Qt::Key_Home);
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(Form1->ComboBox1, Qt::Key_Down);
+    const PreviewSeen seen =
+        RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+    ASSERT_TRUE(seen.opened);
+    const auto& read = c.text.find(' ') != std::string::npos ? seen.withAddOn : seen.family;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->format, c.format);
+    EXPECT_EQ(read->text, c.text);
+  }
+  // A kind's own rule refuses what it cannot draw, and nothing is drawn.
+  Form1->Edit1->setText(QStringLiteral("123456000001"));
+  Form1->ComboBox1->setCurrentIndex(4);
+  const PreviewSeen refused =
+      RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+  ASSERT_TRUE(refused.opened);
+  EXPECT_FALSE(refused.family);
 }
 
 TEST_F(MainWindowTest, EnterInTheEntryBoxDrawsNothing) {
