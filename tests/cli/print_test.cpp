@@ -178,6 +178,99 @@ TEST_F(Print, Gs1PicturesScanAndHoldTheirGeometryResolutionAndDepth) {
   }
 }
 
+// The run of dark rows down a column through row y, [top, bottom): the bar there.
+std::pair<int, int> DarkRows(const gfx::Bitmap& b, int x, int y) {
+  int top = y;
+  while (top > 0 && Dark(b, x, top - 1)) --top;
+  int bottom = y;
+  while (bottom < b.Height() && Dark(b, x, bottom)) ++bottom;
+  return {top, bottom};
+}
+
+// The rest of the EAN/UPC family in the gs1 layout at 300 and 600 dpi, measured from the pixels:
+// every module where --pattern puts it after the left light margin (an add-on after its gap),
+// the right margin (an add-on's 5X), the ordinary bars at the nominal height, the guards 5X
+// longer, an add-on's bars from under its digits down to the guards' bottom, and the line of an
+// ISBN above the bars.
+TEST_F(Print, TheFamilysGs1MarginsAndHeightsMeasuredFromThePixels) {
+  if (!testing::kHaveMagick) GTEST_SKIP() << "needs ImageMagick";
+  struct Case {
+    std::vector<std::string> kind;
+    std::string code;
+    int left;            // light margin, modules
+    int right;           // after the last bar: the symbol's margin, or an add-on's
+    int guardModule;     // a module of the first guard bar
+    int ordinaryModule;  // an ordinary bar is the first dark module from here
+    bool title;
+  } cases[] = {
+      {{"-s", "upc-e"}, "01234565", 9, 7, 0, 12, false},
+      {{"-s", "upc-e"}, "01234565+12", 9, 5, 0, 12, false},
+      {{"-s", "upc-a"}, "036000291452", 9, 9, 0, 20, false},
+      {{"-s", "upc-a"}, "036000291452+90000", 9, 5, 0, 20, false},
+      {{}, "4006381333931+51299", 11, 5, 0, 12, false},
+      {{"-s", "isbn"}, "978-88-06-23570-3+51299", 11, 5, 0, 12, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const int dpi : {300, 600}) {
+      const int dots = dpi == 300 ? 4 : 8;  // 100 %: 0.339 mm
+      SCOPED_TRACE(c.code + " at " + std::to_string(dpi));
+      std::vector<std::string> common = c.kind;
+      common.push_back(c.code);
+      std::vector<std::string> patternArgs = {"--layout", "gs1", "--pattern"};
+      patternArgs.insert(patternArgs.end(), common.begin(), common.end());
+      const auto pattern = RunCli(patternArgs);
+      ASSERT_EQ(pattern.status, 0) << pattern.err;
+      const std::string modules = pattern.out.substr(0, pattern.out.find('\n'));
+
+      const fs::path file = dir_ / ("family" + std::to_string(n++) + ".png");
+      std::vector<std::string> args = {"--layout", "gs1", "--dpi", std::to_string(dpi),
+                                       "--depth",  "1",   "-o",    file.string()};
+      args.insert(args.end(), common.begin(), common.end());
+      const auto r = RunCli(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto picture = testing::ReadImageWithMagick(file);
+      ASSERT_TRUE(picture);
+      const bool addOn = c.code.find('+') != std::string::npos;
+      EXPECT_EQ(picture->Width(), (c.left + static_cast<int>(modules.size()) + c.right) * dots);
+      // Across the middle every module is as the pattern says, the margins light.
+      const int y = picture->Height() / 2;
+      for (int x = 0; x < c.left * dots; ++x) ASSERT_FALSE(Dark(*picture, x, y)) << x;
+      for (std::size_t m = 0; m < modules.size(); ++m)
+        EXPECT_EQ(Dark(*picture, (c.left + static_cast<int>(m)) * dots + dots / 2, y),
+                  modules[m] == '1')
+            << "module " << m;
+      for (int x = (c.left + static_cast<int>(modules.size())) * dots; x < picture->Width(); ++x)
+        ASSERT_FALSE(Dark(*picture, x, y)) << x;
+
+      // Heights: 22.85 mm at 100 %, the guards 5X further.
+      const double nominal = 22.85 / 0.33 * dots;
+      const auto [guardTop, guardBottom] = DarkRows(*picture, (c.left + c.guardModule) * dots, y);
+      const int ordinary =
+          static_cast<int>(modules.find('1', static_cast<std::size_t>(c.ordinaryModule)));
+      const auto [top, bottom] = DarkRows(*picture, (c.left + ordinary) * dots + dots / 2, y);
+      EXPECT_NEAR(bottom - top, nominal, 1.0);
+      EXPECT_EQ(top, guardTop);
+      EXPECT_NEAR(guardBottom - guardTop, nominal + 5 * dots, 1.0);
+      if (addOn) {
+        // The add-on's start bar, its digits above it, its bottom level with the guards'.
+        const std::size_t digits = c.code.size() - c.code.find('+') - 1;
+        const int start = static_cast<int>(modules.size()) - (digits == 2 ? 20 : 47);
+        ASSERT_EQ(modules.substr(static_cast<std::size_t>(start), 4), "1011");
+        const auto [addTop, addBottom] = DarkRows(*picture, (c.left + start) * dots + dots / 2, y);
+        EXPECT_EQ(addBottom, guardBottom);
+        EXPECT_GE(addTop - top, 9 * dots);  // room for the add-on's digits above its bars
+        EXPECT_LT(addTop - top, 11 * dots);
+      }
+      // The ISBN's line stands above the bars; nothing is above them otherwise.
+      bool inkAbove = false;
+      for (int yy = 0; yy < top && !inkAbove; ++yy)
+        for (int x = 0; x < picture->Width() && !inkAbove; ++x) inkAbove = Dark(*picture, x, yy);
+      EXPECT_EQ(inkAbove, c.title);
+    }
+  }
+}
+
 // X asked by magnification or in millimetres at three printer resolutions: whenever a whole number
 // of dots puts X inside 80-200 %, the X measured from the pixels is inside, it is the whole number
 // closest to the request, and the report line gives that X; otherwise the nearest, with a warning.
