@@ -56,4 +56,9 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected
   return symbol;
 }
 
+std::optional<std::string> ReadGs1Symbol(const GreyView&, Symbology) {
+  // The module's one entry reads EAN/UPC; the tool refuses --scan for the GS1 kinds.
+  return std::nullopt;
+}
+
 }  // namespace codicebarre::readback

@@ -14,4 +14,8 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView&, Symbology, bool) {
   return std::nullopt;
 }
 
+std::optional<std::string> ReadGs1Symbol(const GreyView&, Symbology) {
+  return std::nullopt;
+}
+
 }  // namespace codicebarre::readback

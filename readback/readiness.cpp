@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/gs1_symbols.h"
 #include "engine/page_raster.h"
 #include "engine/settings.h"
 #include "engine/symbology.h"
@@ -424,8 +425,51 @@ Drawing AtPrinterResolution(const Drawing& d, double dpi) {
   return out;
 }
 
+// A GS1 carton or 2D symbol: read anywhere in the whole picture as the file holds it, as the
+// content its rule gives (a Digital Link address by its path, whatever the resolver); its X
+// against its own GS1 range. No stress passes: those are the bars' of EAN/UPC.
+Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
+                          int depth, Symbology kind) {
+  Readiness r;
+  r.Code = std::string(code);
+  r.Kind = kind;
+  r.Depth = depth;
+  r.ReaderAvailable = ReaderAvailable();
+  Measures& m = r.Geometry;
+  m.DotsPerModule = drawing.DotsPerUnit;
+  m.XMm = MillimetresPerUnit(drawing);
+  m.Dpi = drawing.Dpi;
+  const ModuleRange range = ModuleRangeOf(kind);
+  m.XPercent = m.XMm / range.NominalMm * 100;
+  m.XInRange = InGs1ModuleRange(m.XMm, range.LeastMm, range.MostMm);
+  Gs1Content content;
+  if (Error refused = ReadGs1Content(*Gs1KindOf(kind), code, {}, &content)) {
+    r.Reason = refused.message();
+    return r;
+  }
+  r.Check.status = CheckDigitVerdict::Status::Valid;
+  r.Check.kind = kind;
+  r.Expected = content.Encoded;
+  if (!r.ReaderAvailable) {
+    r.Reason = Why(r);
+    return r;
+  }
+  const Band band = TakeBand(picture, 0, picture.Height(), depth);
+  const std::optional<std::string> read = ReadGs1Symbol(band.View(), kind);
+  if (read) r.Read = SymbolRead{*read, {}, kind, 0};
+  const std::size_t path = gs1::kDefaultResolver.size();
+  r.Readable = read && (*read == r.Expected ||
+                        (kind == Symbology::Gs1Qr && read->size() >= r.Expected.size() - path &&
+                         read->ends_with(r.Expected.substr(path))));
+  if (!r.Readable)
+    r.Reason = read ? "si legge un altro contenuto (" + *read + ")"
+                    : std::string("il lettore non trova il simbolo");
+  return r;
+}
+
 Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
                        int depth, SymbologyChoice chosen) {
+  if (chosen && Gs1KindOf(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
   Readiness r = Prepare(drawing, picture, code, depth, chosen);
   if (r.ReaderAvailable) Read(r, TakeBand(picture, r.BandTop, r.BandRows, depth));
   return r;
@@ -438,6 +482,7 @@ void RunStressPasses(Readiness& r, const gfx::Bitmap& picture) {
 
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
                                  std::string_view code, int depth, SymbologyChoice chosen) {
+  if (chosen && Gs1KindOf(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
   Readiness r = Prepare(drawing, picture, code, depth, chosen);
   if (!r.ReaderAvailable) return r;
   const Band band = TakeBand(picture, r.BandTop, r.BandRows, depth);
@@ -484,12 +529,22 @@ std::string ReportText(const Readiness& r) {
   if (!r.ReaderAvailable) {
     t += "Lettura: controllo non disponibile in questa versione\n";
   } else if (r.Readable) {
-    t +=
-        "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), il numero voluto\n";
+    t += "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), " +
+         (Gs1KindOf(r.Kind) ? "il contenuto voluto\n" : "il numero voluto\n");
   } else {
     t += "Lettura: non leggibile: " + r.Reason + "\n";
   }
   t += "Simbologia: " + std::string(SymbologyName(r.Kind)) + "\n";
+  if (Gs1KindOf(r.Kind)) {
+    // The carton and 2D symbols: their content checked by their rule, X against their range.
+    const ModuleRange range = ModuleRangeOf(r.Kind);
+    t += "X: " + Decimal(m.XMm, 3) + " mm (" + Decimal(m.XPercent, 0) + " %), " +
+         (m.XInRange ? "nell'intervallo GS1 (da " : "fuori dall'intervallo GS1 (da ") +
+         Decimal(range.LeastMm, 3) + " a " + Decimal(range.MostMm, 3) + " mm)\n";
+    t += "Non è un grado di qualità di stampa ISO/IEC 15416 o 15415: è la lettura del disegno "
+         "prima della stampa.";
+    return t;
+  }
   t += "X: " + Decimal(m.XMm, 3) + " mm (" + Decimal(m.XPercent, 0) + " %), " +
        (m.XInRange ? "nell'intervallo GS1 (dall'80 al 200 %)"
                    : "fuori dall'intervallo GS1 (dall'80 al 200 %)") +

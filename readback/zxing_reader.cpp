@@ -65,4 +65,39 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected
   return read;
 }
 
+std::optional<std::string> ReadGs1Symbol(const GreyView& picture, Symbology kind) {
+  if (!picture.Data || picture.Width <= 0 || picture.Height <= 0) return std::nullopt;
+  ZXing::BarcodeFormat format = ZXing::BarcodeFormat::DataMatrix;
+  const char* identifier = "]d2";
+  switch (kind) {
+    case Symbology::Itf14:
+      format = ZXing::BarcodeFormat::ITF;
+      identifier = "]I1";
+      break;
+    case Symbology::Gs1_128:
+      format = ZXing::BarcodeFormat::Code128;
+      identifier = "]C1";
+      break;
+    case Symbology::Gs1Qr:
+      // A Digital Link address is plain text: the QR Code's own identifier.
+      format = ZXing::BarcodeFormat::QRCode;
+      identifier = "]Q1";
+      break;
+    case Symbology::Gs1DataMatrix:
+      break;
+    default:
+      return std::nullopt;
+  }
+  const ZXing::ImageView view(picture.Data, picture.Width, picture.Height, ZXing::ImageFormat::Lum,
+                              picture.RowStride, 1);
+  ZXing::DecodeHints hints;
+  hints.setFormats(format);
+  hints.setTryRotate(false);
+  hints.setTryDownscale(false);
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  if (!result.isValid() || result.symbologyIdentifier() != identifier) return std::nullopt;
+  const ZXing::ByteArray& bytes = result.bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace codicebarre::readback

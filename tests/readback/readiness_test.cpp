@@ -11,6 +11,7 @@
 #include "readback/readiness.h"
 #include "tests/support/decode.h"
 #include "tests/support/scratch.h"
+#include "util/unicode.h"
 
 namespace codicebarre {
 namespace {
@@ -233,6 +234,59 @@ TEST(Readiness, TextThatIsNoEanNumberIsNotReadable) {
     EXPECT_EQ(r.Reason, "non è un numero EAN-13, UPC-A o EAN-8");
   else
     EXPECT_EQ(r.Reason, "controllo non disponibile in questa versione");
+}
+
+}  // namespace
+}  // namespace codicebarre
+
+namespace codicebarre {
+namespace {
+
+// The GS1 carton and 2D symbols read back as their content, anywhere in the picture, at the
+// file's depth; a blank picture and a code refused by its rule are not readable, with the reason.
+TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
+  const std::pair<Symbology, const char*> cases[] = {
+      {Symbology::Itf14, "1540014128876"},
+      {Symbology::Gs1_128, "(01)05901234123457(10)L1(17)271231"},
+      {Symbology::Gs1Qr, "(01)05901234123457(10)L1"},
+      {Symbology::Gs1DataMatrix, "(01)05901234123457(21)S/7"},
+  };
+  for (const auto& [kind, code] : cases) {
+    SCOPED_TRACE(code);
+    SymbolSettings s;
+    s.Kind = kind;
+    s.Chosen = kind;
+    s.Layout = SymbolLayout::Gs1;
+    s.Dpi = 300;
+    s.ModuleWidth = kind == Symbology::Itf14 ? 12 : 6;
+    // Another resolver: the address is known by its path.
+    if (kind == Symbology::Gs1Qr) s.Gs1.Resolver = "https://qr.example.it";
+    Drawing d;
+    ASSERT_FALSE(Gs1DrawingRefusal(s, FromUtf8(code), DrawingTarget::Raster, &d));
+    const gfx::Bitmap picture = RasterizeDrawing(d);
+    for (int depth : {0, 1}) {
+      const readback::Readiness r = readback::CheckPicture(d, picture, code, depth, kind);
+      if (!readback::ReaderAvailable()) {
+        EXPECT_FALSE(r.Readable);
+        continue;
+      }
+      EXPECT_TRUE(r.Readable) << r.Reason;
+      EXPECT_EQ(r.Kind, kind);
+      EXPECT_NE(readback::StatusLine(r).find("Leggibile: " + std::string(code)), std::string::npos);
+      EXPECT_TRUE(r.Geometry.XInRange) << r.Geometry.XMm;
+      EXPECT_NE(readback::ReportText(r).find("nell'intervallo GS1"), std::string::npos);
+    }
+    const readback::Readiness blank =
+        readback::CheckPicture(d, gfx::Bitmap(picture.Width(), picture.Height()), code, 0, kind);
+    EXPECT_FALSE(blank.Readable);
+    if (readback::ReaderAvailable()) {
+      EXPECT_EQ(blank.Reason, "il lettore non trova il simbolo");
+    }
+  }
+  const readback::Readiness refused = readback::CheckPicture(
+      Drawing{}, gfx::Bitmap(10, 10), "(01)05901234123458", 0, Symbology::Gs1_128);
+  EXPECT_FALSE(refused.Readable);
+  EXPECT_NE(refused.Reason.find("AI (01): cifra di controllo errata"), std::string::npos);
 }
 
 }  // namespace
