@@ -118,11 +118,11 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 // The module pattern as the symbol draws it, an add-on after its gap of light modules.
-std::string Pattern(const std::string& code, const Options& o) {
+std::string Pattern(const std::string& code, const Options& o, SymbologyChoice chosen) {
   SymbolSettings settings;
   const std::u16string text = FromUtf8(code);
-  settings.Chosen = o.symbology;
-  settings.Kind = KindFor(o.symbology, text);
+  settings.Chosen = chosen;
+  settings.Kind = KindFor(chosen, text);
   settings.Layout = o.layout;
   const SymbolParts parts = PartsOf(settings.Kind, text, DrawsUpcA(settings, text));
   const TRenderContext context = EncodeParts(parts);
@@ -213,6 +213,20 @@ CheckedCode Checked(const std::string& code, CheckMode mode, SymbologyChoice cho
   return checked;
 }
 
+// A list row's symbology: its --symbology-column field, or the run's -s when it has none; an
+// unknown name is the row's refusal.
+codicebarre::Error RowKind(const ListLine& line, const Options& o, SymbologyChoice* kind) {
+  *kind = o.symbology;
+  if (line.kind.empty() || ParseSymbologyChoice(line.kind, kind)) return {};
+  return codicebarre::Error("tipo \"" + Escaped(line.kind) + "\" sconosciuto: vale " +
+                            SymbologyChoices());
+}
+
+// A list row's code with the add-on of its --addon-column, as if typed after "+".
+std::string RowCode(const ListLine& line) {
+  return line.addOn.empty() ? line.code : line.code + "+" + line.addOn;
+}
+
 // "riga 7 (\"123\")", the place a message is about.
 std::string Where(const BatchItem& item) {
   const std::string code = "\"" + Escaped(item.code) + "\"";
@@ -262,7 +276,7 @@ int RunOne(const Options& o, const BatchSettings& render) {
   if (!checked.warning.empty()) Error("\"" + Escaped(checked.code) + "\": " + checked.warning);
   const std::string& code = checked.code;
   if (o.pattern) {
-    Print(Pattern(code, o));
+    Print(Pattern(code, o, o.symbology));
     return 0;
   }
   if (o.ToStdout()) return WriteToStdout(o, code, render);
@@ -440,10 +454,16 @@ int RunMany(const Options& o, const BatchSettings& render) {
         status = 1;
         continue;
       }
-      if (const CheckedCode checked = Checked(line.code, o.check, o.symbology); !checked.error) {
+      SymbologyChoice kind;
+      CheckedCode checked;
+      if (codicebarre::Error why = RowKind(line, o, &kind))
+        checked.error = std::move(why);
+      else
+        checked = Checked(RowCode(line), o.check, kind);
+      if (!checked.error) {
         for (const std::string& note : checked.notes) Notice(o, source.Label(line) + ": " + note);
         if (!checked.warning.empty()) Notice(o, source.Label(line) + ": " + checked.warning);
-        Print(Pattern(checked.code, o));
+        Print(Pattern(checked.code, o, kind));
       } else {
         Error(source.Label(line) + " (\"" + Escaped(line.code) + "\"): " + checked.error.message());
         status = 1;
@@ -545,12 +565,16 @@ int RunMany(const Options& o, const BatchSettings& render) {
       }
       BatchItem item;
       item.label = source.Label(line);
-      item.code = line.error.empty() ? std::move(line.code) : std::move(line.shownCode);
+      item.code = line.error.empty() ? RowCode(line) : std::move(line.shownCode);
       item.warnings = std::move(line.warnings);
+      item.ownKind = !line.kind.empty();
       CheckedCode checked;
       if (!line.error.empty()) {
         item.refused = codicebarre::Error(line.error);
-      } else if (checked = Checked(item.code, o.check, o.symbology); checked.error) {
+      } else if (codicebarre::Error why = RowKind(line, o, &item.kind)) {
+        ++invalid;
+        item.refused = std::move(why);
+      } else if (checked = Checked(item.code, o.check, item.kind); checked.error) {
         ++invalid;
         item.refused = std::move(checked.error);
       } else {
@@ -630,7 +654,10 @@ codicebarre::Error RunSizeRefusal(const Options& o, const BatchSettings& render)
   const std::optional<FileKind> format = o.OutputFormat();
   if (!format || !IsVector(*format)) return {};
   std::vector<Symbology> kinds;
-  if (o.symbology) {
+  if (o.batch && o.list.kind) {
+    // Each row may name its own.
+    for (const ChoosableKind& k : kChoosableKinds) kinds.push_back(k.Kind);
+  } else if (o.symbology) {
     kinds = {*o.symbology};
   } else if (o.batch) {
     kinds = {Symbology::Ean13, Symbology::UpcA, Symbology::Ean8};

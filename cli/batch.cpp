@@ -148,7 +148,7 @@ bool IsOutOfSpace(const Error& error) {
   return false;
 }
 
-BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
+BatchResult ProcessItem(const BatchItem& item, const BatchSettings& settings,
                         const Destination& destination, platform::StagedFile* staged) {
   BatchResult result;
   if (item.refused) {
@@ -157,6 +157,12 @@ BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
   }
   try {
     // A BMP file goes out row by row from the picture; the other formats are made whole first.
+    BatchSettings own;
+    if (item.ownKind) {
+      own = settings;
+      own.symbol.Chosen = item.kind;
+    }
+    const BatchSettings& options = item.ownKind ? own : settings;
     const FileFormat fileFormat = FileFormatOf(item.format, options);
     const std::u16string code = FromUtf8(item.code);
     PictureResult picture;

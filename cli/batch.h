@@ -54,6 +54,9 @@ struct BatchItem {
   FileKind format = FileKind::Bmp;
   Error refused;                      // set: nothing is drawn, for this reason
   std::vector<std::string> warnings;  // what the list reader changed, reported with the item
+  // The row's own symbology (a list's --symbology-column) in place of the run's.
+  bool ownKind = false;
+  SymbologyChoice kind;
 };
 
 struct BatchResult {

@@ -57,7 +57,8 @@ std::string_view Trim(std::string_view s) {
 bool UsesTitles(const ListLayout& layout) {
   return layout.code.number == 0 || (layout.name && layout.name->number == 0) ||
          std::any_of(layout.text.begin(), layout.text.end(),
-                     [](const ListColumn& c) { return c.number == 0; });
+                     [](const ListColumn& c) { return c.number == 0; }) ||
+         (layout.kind && layout.kind->number == 0) || (layout.addOn && layout.addOn->number == 0);
 }
 
 bool HasDigit(std::string_view s) {
@@ -199,6 +200,18 @@ Error ParseListColumns(std::string_view text, ListLayout* layout) {
   layout->name.reset();
   if (columns.size() == 2) layout->name = columns[1];
   layout->columnsGiven = std::string(text);
+  return {};
+}
+
+Error ParseOneColumn(std::string_view option, std::string_view text,
+                     std::optional<ListColumn>* column) {
+  ListLayout parsed;
+  if (text.find(',') != std::string_view::npos)
+    return Error(std::string(option) + " vuole una colonna sola, non \"" + std::string(text) +
+                 "\"");
+  if (Error e = ParseListColumns(text, &parsed))
+    return Error(std::string(option) + ": " + e.message().substr(e.message().find(' ') + 1));
+  *column = parsed.code;
   return {};
 }
 
@@ -492,12 +505,21 @@ void CsvListParser::Emit(std::size_t number, std::string text,
   if (code.size() != fields[codeColumn].size() || outerBlanks[codeColumn])
     record.warnings.emplace_back("spazi tolti intorno al codice");
   record.code = std::string(code);
-  if (layout_.name && layout_.name->number - 1 < fields.size())
+  // The default name column gives way to a symbology or add-on column in its place.
+  const auto taken = [this](std::size_t number) {
+    return (layout_.kind && layout_.kind->number == number) ||
+           (layout_.addOn && layout_.addOn->number == number);
+  };
+  if (layout_.name && layout_.name->number - 1 < fields.size() && !taken(layout_.name->number))
     record.name = std::string(Trim(fields[layout_.name->number - 1]));
   for (const ListColumn& column : layout_.text)
     record.texts.emplace_back(column.number - 1 < fields.size()
                                   ? std::string(Trim(fields[column.number - 1]))
                                   : std::string());
+  if (layout_.kind && layout_.kind->number - 1 < fields.size())
+    record.kind = std::string(Trim(fields[layout_.kind->number - 1]));
+  if (layout_.addOn && layout_.addOn->number - 1 < fields.size())
+    record.addOn = std::string(Trim(fields[layout_.addOn->number - 1]));
   ready_.push_back(std::move(record));
 }
 
@@ -515,6 +537,8 @@ void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
   };
   std::vector<ListColumn*> columns = {&layout_.code, layout_.name ? &*layout_.name : nullptr};
   for (ListColumn& column : layout_.text) columns.push_back(&column);
+  if (layout_.kind) columns.push_back(&*layout_.kind);
+  if (layout_.addOn) columns.push_back(&*layout_.addOn);
   for (ListColumn* column : columns) {
     if (column && !find(column)) {
       std::string titles;
@@ -525,8 +549,13 @@ void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
       failedOnColumns_ = true;
       const bool text =
           column >= layout_.text.data() && column < layout_.text.data() + layout_.text.size();
-      failure_ = (text ? std::string("--text-columns") : "--columns " + layout_.columnsGiven) +
-                 ": la colonna \"" + column->title + "\" non è nell'intestazione (" + titles + ")";
+      const std::string option = text                                       ? "--text-columns"
+                                 : layout_.kind && column == &*layout_.kind ? "--symbology-column"
+                                 : layout_.addOn && column == &*layout_.addOn
+                                     ? "--addon-column"
+                                     : "--columns " + layout_.columnsGiven;
+      failure_ = option + ": la colonna \"" + column->title + "\" non è nell'intestazione (" +
+                 titles + ")";
       return;
     }
   }

@@ -62,6 +62,10 @@ struct ListLayout {
   std::string columnsGiven;  // --columns as typed; empty when it was not given
   // Labels' text lines (--text-columns), in order; a missing field gives an empty line.
   std::vector<ListColumn> text;
+  // The symbology of each row (--symbology-column: "upc-e", "isbn"...; empty: -s) and its
+  // add-on's digits (--addon-column, drawn as after "+"); a missing field gives none.
+  std::optional<ListColumn> kind;
+  std::optional<ListColumn> addOn;
 };
 
 // "--separator": ";", ",", "tab" (any case) or a tab character.
@@ -73,6 +77,9 @@ Error ParseListHeader(std::string_view text, ListHeader* header);
 Error ParseListColumns(std::string_view text, ListLayout* layout);
 // "--text-columns": up to two columns (numbers or titles) whose fields are a label's text lines.
 Error ParseTextColumns(std::string_view text, ListLayout* layout);
+// "--symbology-column", "--addon-column": one column, a number or a title.
+Error ParseOneColumn(std::string_view option, std::string_view text,
+                     std::optional<ListColumn>* column);
 // What the options cannot say one by one: titles need the header row, so not --header no.
 Error CheckListLayout(const ListLayout& layout);
 
@@ -81,6 +88,8 @@ struct ListRecord {
   std::string code;                // without blanks around it, UTF-8
   std::string name;                // without blanks around it; empty when absent
   std::vector<std::string> texts;  // the text columns' fields, without blanks around them
+  std::string kind;                // the symbology column's field; empty when absent
+  std::string addOn;               // the add-on column's field; empty when absent
   std::string error;               // set when the record is refused (code and name are then empty)
   std::string shownCode;  // a refused record's code field as far as it reads, for the message
   std::string header;     // set for the skipped header row: its text (nothing else is set)

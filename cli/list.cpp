@@ -94,6 +94,8 @@ bool ListReader::NextRecord(ListLine* line) {
   line->code = std::move(record.code);
   line->name = std::move(record.name);
   line->texts = std::move(record.texts);
+  line->kind = std::move(record.kind);
+  line->addOn = std::move(record.addOn);
   line->error = std::move(record.error);
   line->shownCode = std::move(record.shownCode);
   line->header = std::move(record.header);

@@ -24,6 +24,8 @@ struct ListLine {
   std::string code;        // without blanks around it, UTF-8
   std::string name;        // the file-name column without surrounding blanks; empty when absent
   std::vector<std::string> texts;  // the label text columns' fields (--text-columns)
+  std::string kind;                // --symbology-column's field; empty: the run's -s
+  std::string addOn;               // --addon-column's field: the add-on's digits, or empty
   std::string error;      // set when the line is refused (the code and name are then empty)
   std::string shownCode;  // a refused line's code cell as far as it reads, for the message
   std::string header;     // set for the header row that was skipped: its text, nothing else

@@ -141,6 +141,10 @@ const char* const kUsage =
     "                        che compare fuori dalle virgolette nella prima riga)\n"
     "  --columns C[,N]       colonna del codice e, se serve, del nome: numeri da 1 o\n"
     "                        titoli dell'intestazione (\"3,1\", \"EAN,Descrizione\")\n"
+    "  --symbology-column C  colonna del tipo di ogni riga (ean-13, upc-e, isbn...;\n"
+    "                        vuota: quello di -s), numero o titolo\n"
+    "  --addon-column C      colonna della componente aggiuntiva (2 o 5 cifre),\n"
+    "                        disegnata come dopo \"+\"\n"
     "  --header yes|no       la prima riga è un'intestazione da saltare (se manca:\n"
     "                        quando la sua colonna del codice non ha cifre)\n"
     "  --encoding E          utf-8, windows-1252 o utf-16 (se manca: UTF-16 con il\n"
@@ -377,6 +381,14 @@ const OptionDef kOptionTable[] = {
      [](Options& o, std::string_view v) { return ParseListColumns(v, &o.list); }},
     {"--text-columns", 0, true,
      [](Options& o, std::string_view v) { return ParseTextColumns(v, &o.list); }},
+    {"--symbology-column", 0, true,
+     [](Options& o, std::string_view v) {
+       return ParseOneColumn("--symbology-column", v, &o.list.kind);
+     }},
+    {"--addon-column", 0, true,
+     [](Options& o, std::string_view v) {
+       return ParseOneColumn("--addon-column", v, &o.list.addOn);
+     }},
     {"--list-sheets", 0, false, SetFlag<&Options::listSheets>},
     {"--sheet", 0, true,
      [](Options& o, std::string_view v) { return SetName(&o.sheet, "--sheet", v); }},
@@ -685,6 +697,7 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
     }
     if (Error why = def->set(*o, value)) return why;
     listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
+                  def->name == "--symbology-column" || def->name == "--addon-column" ||
                   def->name == "--header" || def->name == "--encoding" ||
                   def->name == "--text-columns";
     labelOptions = labelOptions || def->name == "--page" || def->name == "--grid" ||

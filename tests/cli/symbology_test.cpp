@@ -148,5 +148,50 @@ TEST(Symbology, ReadBackKnowsEveryKindAndItsAddOn) {
   }
 }
 
+// A list names each row's kind and add-on in columns of its own, by number or by title.
+TEST(Symbology, AListCarriesTheKindAndTheAddOnInColumns) {
+  const fs::path dir = testing::FreshTestFolder("symbology-list");
+  const fs::path list = dir / "elenco.csv";
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "codice;tipo;aggiuntiva\r\n"
+           "01234565;upc-e;12\r\n"
+           "978-88-06-23570-3;ISBN;51299\r\n"
+           "9771234567003;;05\r\n"
+           "96385074;ean8;\r\n"
+           "123;code39;\r\n";
+  }
+  const std::string expected = PatternOf({"-s", "upc-e", "01234565+12"}) +
+                               PatternOf({"-s", "isbn", "978-88-06-23570-3+51299"}) +
+                               PatternOf({"9771234567003+05"}) + PatternOf({"96385074"});
+  for (const std::vector<std::string>& columns :
+       {std::vector<std::string>{"--symbology-column", "2", "--addon-column", "3"},
+        std::vector<std::string>{"--symbology-column", "tipo", "--addon-column", "Aggiuntiva"}}) {
+    SCOPED_TRACE(columns[1]);
+    std::vector<std::string> args = {"--pattern", "-b", list.string()};
+    args.insert(args.end(), columns.begin(), columns.end());
+    const testing::ProcessResult r = RunCli(args);
+    EXPECT_EQ(r.status, 1);  // the unknown kind's row
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(Contains(r.err, "riga 6 (\"123\"): tipo \"code39\" sconosciuto")) << r.err;
+  }
+  // Drawn, the files are named after the codes, not after the kind column where a name would be.
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const testing::ProcessResult drawn = RunCli({"-f", "png", "-d", out.string(), "-b", list.string(),
+                                               "--symbology-column", "2", "--addon-column", "3"});
+  EXPECT_EQ(drawn.status, 1) << drawn.err;
+  ASSERT_TRUE(fs::exists(out / "01234565+12.png"));
+  if (testing::kHaveZbar) {
+    bool upcE = false, addOn = false;
+    for (const testing::FamilyRead& read : testing::ReadFamilyWithZbar(out / "01234565+12.png")) {
+      upcE = upcE || (read.format == "UPC-E" && read.text == "01234565");
+      addOn = addOn || (read.format == "EAN-2" && read.text == "12");
+    }
+    EXPECT_TRUE(upcE && addOn);
+  }
+  EXPECT_EQ(RunCli({"-b", list.string(), "--symbology-column", "2,3"}).status, 2);
+}
+
 }  // namespace
 }  // namespace codicebarre
