@@ -611,9 +611,9 @@ Error CheckGs1Options(const Options& o) {
   if (gs1 && o.pattern)
     return Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
                  SymbologyName(*kind));
-  if (gs1 && (o.scan != ScanMode::Off || o.report))
-    return Error(std::string("--scan e --report rileggono i codici EAN/UPC, non ancora ") +
-                 SymbologyName(*kind));
+  if (gs1 && o.report)
+    return Error(std::string("--report misura i codici EAN/UPC, non ancora ") +
+                 SymbologyName(*kind) + " (--scan li rilegge)");
   if (o.resolver) {
     gs1::ElementString gtin;
     std::string address;

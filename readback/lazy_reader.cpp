@@ -11,6 +11,7 @@ namespace {
 
 struct Opened {
   CodicebarreReadFunction read = nullptr;
+  CodicebarreReadGs1Function readGs1 = nullptr;
   std::string why;  // when read is null
 };
 
@@ -19,12 +20,15 @@ const Opened& Module() {
   static const Opened opened = [] {
     const platform::OpenedLibrary module =
         platform::OpenLibraryBesideProgram(CODICEBARRE_READER_MODULE);
-    if (!module.handle) return Opened{nullptr, module.error.message()};
+    if (!module.handle) return Opened{nullptr, nullptr, module.error.message()};
     const auto read = reinterpret_cast<CodicebarreReadFunction>(
         platform::FindFunction(module.handle, CODICEBARRE_READER_FUNCTION));
     if (!read)
-      return Opened{nullptr, std::string(CODICEBARRE_READER_MODULE) + " di un'altra versione"};
-    return Opened{read, {}};
+      return Opened{nullptr, nullptr,
+                    std::string(CODICEBARRE_READER_MODULE) + " di un'altra versione"};
+    const auto readGs1 = reinterpret_cast<CodicebarreReadGs1Function>(
+        platform::FindFunction(module.handle, CODICEBARRE_READER_GS1_FUNCTION));
+    return Opened{read, readGs1, {}};
   }();
   return opened;
 }
@@ -56,9 +60,16 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected
   return symbol;
 }
 
-std::optional<std::string> ReadGs1Symbol(const GreyView&, Symbology) {
-  // The module's one entry reads EAN/UPC; the tool refuses --scan for the GS1 kinds.
-  return std::nullopt;
+std::optional<std::string> ReadGs1Symbol(const GreyView& picture, Symbology kind) {
+  const CodicebarreReadGs1Function read = Module().readGs1;
+  if (!read || !picture.Data || picture.Width <= 0 || picture.Height <= 0) return std::nullopt;
+  const CodicebarreReadRequest request{picture.Data,      picture.Width,          picture.Height,
+                                       picture.RowStride, static_cast<int>(kind), 0};
+  // A GS1-128 holds 48 characters, a Digital Link address a few hundred.
+  char content[4096];
+  const int n = read(&request, content, static_cast<int>(sizeof content));
+  if (n < 0) return std::nullopt;
+  return std::string(content, static_cast<std::size_t>(n));
 }
 
 }  // namespace codicebarre::readback

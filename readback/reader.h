@@ -41,8 +41,7 @@ std::optional<SymbolRead> ReadEanUpc(const GreyView& picture, Symbology expected
 
 // The content of one GS1 symbol of the kind (ITF-14, GS1-128, QR Code, Data Matrix) anywhere in
 // the picture, as the reader transmits it (a GS1 symbol's FNC1 separators as 0x1D), only when its
-// symbology identifier is the GS1 one (]I1, ]C1, ]Q1, ]d2). The window's linked reader reads it;
-// the command-line tool's module reads EAN/UPC only and gives nothing.
+// symbology identifier is the GS1 one (]I1, ]C1, ]Q1, ]d2).
 std::optional<std::string> ReadGs1Symbol(const GreyView& picture, Symbology kind);
 
 }  // namespace codicebarre::readback

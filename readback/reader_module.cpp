@@ -2,6 +2,7 @@
 #include "readback/reader_module.h"
 
 #include <cstring>
+#include <string>
 
 #include "readback/reader.h"
 
@@ -24,5 +25,21 @@ extern "C" __attribute__((visibility("default"))) int codicebarre_read_ean_upc_2
   } catch (...) {
     // No exception crosses into the tool's runtime; a read that failed inside reads as nothing.
     return 0;
+  }
+}
+
+extern "C" __attribute__((visibility("default"))) int codicebarre_read_gs1_1(
+    const CodicebarreReadRequest* request, char* content, int capacity) {
+  using namespace codicebarre;
+  try {
+    const readback::GreyView view{request->data, request->width, request->height,
+                                  request->row_stride};
+    const std::optional<std::string> read =
+        readback::ReadGs1Symbol(view, static_cast<Symbology>(request->expected));
+    if (!read || read->size() > static_cast<std::size_t>(capacity)) return -1;
+    std::memcpy(content, read->data(), read->size());
+    return static_cast<int>(read->size());
+  } catch (...) {
+    return -1;
   }
 }

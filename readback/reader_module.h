@@ -26,6 +26,11 @@ struct CodicebarreReadResult {
 typedef int (*CodicebarreReadFunction)(const struct CodicebarreReadRequest*,
                                        struct CodicebarreReadResult*);
 
+// A GS1 symbol of the kind request->expected (add_on unused): its content's length and the
+// content in content (up to capacity bytes, not NUL-terminated) when it reads, or -1.
+typedef int (*CodicebarreReadGs1Function)(const struct CodicebarreReadRequest*, char* content,
+                                          int capacity);
+
 #ifdef __cplusplus
 }
 #endif
@@ -37,3 +42,4 @@ typedef int (*CodicebarreReadFunction)(const struct CodicebarreReadRequest*,
 #define CODICEBARRE_READER_MODULE "codicebarre-reader.so"
 #endif
 #define CODICEBARRE_READER_FUNCTION "codicebarre_read_ean_upc_2"
+#define CODICEBARRE_READER_GS1_FUNCTION "codicebarre_read_gs1_1"

@@ -134,6 +134,25 @@ TEST(Gs1Tool, AListWithTheElementStringsInAColumn) {
   EXPECT_EQ(riso->Text, std::string("010590123412345710A;B") + GS + "17270200");
 }
 
+// --scan reads each file back as it will be written, raster and vector, through the tool's reader
+// module, and says nothing against a good symbol.
+TEST(Gs1Tool, ScanReadsEveryKindBackBeforeWriting) {
+  if (!testing::kHaveZxing) GTEST_SKIP() << "no reader in this build";
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  for (const Kind& k : kKinds) {
+    for (const char* name : {"a.bmp", "a.pdf"}) {
+      const fs::path file = dir / name;
+      fs::remove(file);
+      SCOPED_TRACE(std::string(k.option) + " " + name);
+      const testing::ProcessResult r = RunCli({"-s", k.option, "--layout", "gs1", "--dpi", "300",
+                                               "--scan", "-o", file.string(), k.typed});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_FALSE(Contains(r.err, "non leggibile")) << r.err;
+      EXPECT_TRUE(fs::exists(file));
+    }
+  }
+}
+
 TEST(Gs1Tool, RefusalsWriteNothing) {
   const fs::path dir = testing::FreshTestFolder("gs1-tool");
   const fs::path file = dir / "x.png";
@@ -157,7 +176,10 @@ TEST(Gs1Tool, RefusalsWriteNothing) {
       {{"-s", "ean-13", "--bearer", "bars", "5901234123457"}, 2, "--bearer vale con -s itf-14"},
       {{"-s", "itf-14", "--wide-ratio", "3,5", "1540014128876"}, 2, "--wide-ratio vuole"},
       {{"-s", "itf-14", "--bearer", "round", "1540014128876"}, 2, "--bearer vuole frame, bars"},
-      {{"-s", "gs1-qr", "--scan", "5901234123457"}, 2, "--scan e --report rileggono"},
+      // A build without a reader (Windows) refuses --report for that first.
+      {{"-s", "gs1-qr", "--report", "r.csv", "5901234123457"},
+       2,
+       testing::kHaveZxing ? "--report misura i codici EAN/UPC" : "--report"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
