@@ -684,10 +684,7 @@ codicebarre::Error RunSizeRefusal(const Options& o, const BatchSettings& render)
       first.message() + ": nessun file scritto");
 }
 
-}  // namespace
-
-int Main(int argc, const char* const* argv) {
-  platform::ExitCleanlyOnSignals(kProgram);
+int Run(int argc, const char* const* argv) {
   std::ios::sync_with_stdio(false);
   platform::KeepFreedMemoryForReuse();
   Options o;
@@ -739,6 +736,21 @@ int Main(int argc, const char* const* argv) {
   const int status = SaveReport(
       o, o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render) : RunOne(o, sizes.render));
   return CloseStdout() ? status : 1;
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv) {
+  platform::ExitCleanlyOnSignals(kProgram);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing here may allocate: the message is a constant, and the temporaries are removed
+    // from the list kept of them.
+    platform::RemoveTemporariesForExit();
+    platform::WriteText(stderr, "codicebarre-cli: memoria insufficiente: lavoro interrotto\n");
+    return 1;
+  }
 }
 
 }  // namespace codicebarre::cli

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <span>
@@ -148,14 +149,13 @@ bool IsOutOfSpace(const Error& error) {
   return false;
 }
 
-BatchResult ProcessItem(const BatchItem& item, const BatchSettings& settings,
-                        const Destination& destination, platform::StagedFile* staged) {
+namespace {
+
+// The item drawn and written; throws what the layers below throw.
+BatchResult DrawAndWrite(const BatchItem& item, const BatchSettings& settings,
+                         const Destination& destination, platform::StagedFile* staged) {
   BatchResult result;
-  if (item.refused) {
-    result.error = item.refused;
-    return result;
-  }
-  try {
+  {
     // A BMP file goes out row by row from the picture; the other formats are made whole first.
     BatchSettings own;
     if (item.ownKind) {
@@ -190,6 +190,11 @@ BatchResult ProcessItem(const BatchItem& item, const BatchSettings& settings,
                : platform::WriteFileAtomically(item.path, whole.bytes.data(), whole.bytes.size());
     } else if (!item.name.empty() && destination.folder) {
       platform::StagedFile own;
+      // Whatever ends this scope, our own staged file is not left behind.
+      struct Discard {
+        platform::StagedFile& file;
+        ~Discard() { platform::DiscardStagedFile(file); }
+      } discard{own};
       platform::StagedFile* into = staged ? staged : &own;
       failure =
           rows ? destination.folder->Stage(item.name, fill, destination.replace, into)
@@ -198,13 +203,38 @@ BatchResult ProcessItem(const BatchItem& item, const BatchSettings& settings,
       if (!failure && !staged) failure = std::move(platform::CommitStagedFiles({&own, 1})[0]);
     }
     if (failure) result.error = WriteFailure(item.shownPath, failure);
-  } catch (const std::bad_alloc&) {
-    result.error = Error("memoria insufficiente");
-  } catch (const std::system_error& e) {
-    result.error = Error(SystemReason(e.code()), e.code());
-  } catch (const std::exception& e) {
-    result.error = Error(e.what());
   }
+  return result;
+}
+
+}  // namespace
+
+BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
+                        const Destination& destination, platform::StagedFile* staged) noexcept {
+  BatchResult result;
+  if (item.refused) {
+    result.error = item.refused;
+    return result;
+  }
+  // Whatever fails, the item fails with a message and the thread goes on: an exception leaving a
+  // worker would end the process (std::terminate) with its temporaries. A message that cannot be
+  // made for want of memory is the one made in advance.
+  try {
+    try {
+      return DrawAndWrite(item, options, destination, staged);
+    } catch (const std::bad_alloc&) {
+      result.error = Error::OutOfMemory();
+    } catch (const std::system_error& e) {
+      result.error = Error(SystemReason(e.code()), e.code());
+    } catch (const std::exception& e) {
+      result.error = Error(e.what());
+    } catch (...) {
+      result.error = Error("errore interno");
+    }
+  } catch (...) {
+    result.error = Error::OutOfMemory();
+  }
+  if (staged) platform::DiscardStagedFile(*staged);
   return result;
 }
 
@@ -229,11 +259,16 @@ BatchRunner::BatchRunner(BatchSettings options, unsigned jobs, Report report,
   if (jobs > 1) {
     workers_.reserve(jobs);
     try {
-      for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+      for (unsigned i = 0; i < jobs; ++i) {
+        workers_.emplace_back([this] { Work(); });
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++active_;
+      }
     } catch (const std::system_error&) {
       // The system allows no more threads: the batch goes on with those it has, or on the
       // caller's thread when none started.
-      window_limit_ = 4 * kChunk * std::max<std::size_t>(workers_.size(), 1);
+      std::lock_guard<std::mutex> lock(mutex_);
+      window_limit_ = 4 * kChunk * std::max<unsigned>(active_, 1);
     }
   }
 }
@@ -242,16 +277,25 @@ BatchRunner::~BatchRunner() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    // Left by an exception (memory): what waits is not drawn.
+    for (Slot* slot : queue_) slot->done = true;
+    queue_.clear();
   }
   work_ready_.notify_all();
   for (std::thread& t : workers_) t.join();
-  // Without Finish: complete files still go under their names, unreported.
-  std::vector<platform::StagedFile> staged;
-  for (const auto& slot : group_)
-    if (slot->staged) staged.push_back(slot->staged);
-  for (const auto& slot : window_)
-    if (slot->done && slot->staged) staged.push_back(slot->staged);
-  (void)platform::CommitStagedFiles(staged);
+  // Without Finish: complete files still go under their names, unreported; without the memory
+  // for that, their temporaries are removed.
+  try {
+    std::vector<platform::StagedFile> staged;
+    for (const auto& slot : group_)
+      if (slot->staged) staged.push_back(slot->staged);
+    for (const auto& slot : window_)
+      if (slot->done && slot->staged) staged.push_back(slot->staged);
+    (void)platform::CommitStagedFiles(staged);
+  } catch (...) {
+    for (const auto& slot : group_) platform::DiscardStagedFile(slot->staged);
+    for (const auto& slot : window_) platform::DiscardStagedFile(slot->staged);
+  }
 }
 
 void BatchRunner::Process(Slot& slot) {
@@ -339,25 +383,36 @@ void BatchRunner::CommitGroup(bool all) {
 }
 
 void BatchRunner::Work() {
-  std::vector<Slot*> chunk;
-  chunk.reserve(kChunk);
+  // No allocation here: a thread that could not get memory for its own bookkeeping would end
+  // the process.
+  std::array<Slot*, kChunk> chunk{};
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;
     // The items are in list order, so those of one chunk usually reach the front together.
-    chunk.clear();
-    while (!queue_.empty() && chunk.size() < kChunk) {
-      chunk.push_back(queue_.front());
+    std::size_t taken = 0;
+    while (!queue_.empty() && taken < kChunk) {
+      chunk[taken++] = queue_.front();
       queue_.pop_front();
     }
     lock.unlock();
-    for (Slot* slot : chunk) Process(*slot);
+    bool starved = false;
+    for (std::size_t i = 0; i < taken; ++i) {
+      Process(*chunk[i]);
+      starved = starved || chunk[i]->result.error.code() == std::errc::not_enough_memory;
+    }
     lock.lock();
-    for (Slot* slot : chunk) slot->done = true;
+    for (std::size_t i = 0; i < taken; ++i) chunk[i]->done = true;
     // The caller only ever waits for the front of the window: waking it for anything else
     // costs a futex call and a context switch for nothing.
     if (window_.front()->done) item_done_.notify_all();
+    // Out of memory: one picture fewer in flight, as long as another thread goes on.
+    if (starved && active_ > 1) {
+      --active_;
+      window_limit_ = 4 * kChunk * active_;
+      return;
+    }
   }
 }
 

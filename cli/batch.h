@@ -111,9 +111,10 @@ bool IsOutOfSpace(const Error& error);
 // user's file at item.path, or item.name in the destination's folder. With staged, a file in
 // the folder is only staged (platform::OutputFolder::Stage) and the caller commits it. Safe to
 // call from several threads at once.
+// Never throws: a failure of any kind, memory included, fails the item with its message.
 BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
                         const Destination& destination = {},
-                        platform::StagedFile* staged = nullptr);
+                        platform::StagedFile* staged = nullptr) noexcept;
 
 class BatchRunner {
  public:
@@ -172,6 +173,7 @@ class BatchRunner {
   std::deque<Slot*> queue_;                   // waiting for a thread
   std::vector<std::thread> workers_;
   bool stopping_ = false;
+  unsigned active_ = 0;  // threads still drawing: one that runs out of memory ends
   std::vector<std::unique_ptr<Slot>> group_;  // done, in list order, waiting for the commit
 };
 

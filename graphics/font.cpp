@@ -3,12 +3,19 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
+#include FT_SYSTEM_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -36,20 +43,100 @@ struct Glyph {
   std::vector<std::uint8_t> coverage;
 };
 
+// FreeType's own out-of-memory error, as the rest of the program sees a failed allocation.
+void ThrowIfOutOfMemory(FT_Error error) {
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+}
+
+// FreeType does not survive every failed allocation: under a small address-space limit a glyph
+// load that met one crashed inside FreeType (an out-of-bounds copy in FT_Load_Glyph, on a fresh
+// face). So FreeType never sees one: an allocation the system refuses is served from a reserve
+// set aside in the program's own image, the call completes, and its face is then marked broken,
+// reported as out of memory (std::bad_alloc) and made anew on its next use. Blocks of the reserve
+// are handed out in order and the whole reserve is reused once none is in use.
+class Reserve {
+ public:
+  void* Allocate(std::size_t size) {
+    size = (size + kAlign - 1) / kAlign * kAlign;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (size > sizeof(bytes_) - used_) return nullptr;  // exhausted: FreeType's own handling
+    void* block = bytes_ + used_;
+    used_ += size;
+    ++live_;
+    return block;
+  }
+  bool Holds(const void* block) const {
+    const auto* p = static_cast<const unsigned char*>(block);
+    return p >= bytes_ && p < bytes_ + sizeof(bytes_);
+  }
+  void Free() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--live_ == 0) used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  std::mutex mutex_;
+  std::size_t used_ = 0;
+  std::size_t live_ = 0;
+  alignas(std::max_align_t) unsigned char bytes_[std::size_t{4} << 20];
+};
+
+Reserve g_reserve;
+
+// FreeType's allocator: memory->user is the face's "starved" flag.
+void* FtAllocate(FT_Memory memory, long size) {
+  if (size <= 0) return nullptr;
+  if (void* block = std::malloc(static_cast<std::size_t>(size))) return block;
+  *static_cast<bool*>(memory->user) = true;
+  return g_reserve.Allocate(static_cast<std::size_t>(size));
+}
+void FtFree(FT_Memory, void* block) {
+  if (g_reserve.Holds(block))
+    g_reserve.Free();
+  else
+    std::free(block);
+}
+void* FtReallocate(FT_Memory memory, long current, long size, void* block) {
+  if (!g_reserve.Holds(block)) {
+    if (void* grown = std::realloc(block, static_cast<std::size_t>(size))) return grown;
+  }
+  void* moved = FtAllocate(memory, size);
+  if (!moved) return nullptr;
+  std::memcpy(moved, block, static_cast<std::size_t>(std::min(current, size)));
+  FtFree(memory, block);
+  return moved;
+}
+
 // One FreeType instance per face and thread: FreeType faces are not thread-safe, and renders of
 // the batch tool run on several threads at once.
 class FaceCache {
  public:
   FaceCache(const unsigned char* data, std::size_t size) {
-    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType non disponibile");
-    if (FT_New_Memory_Face(library_, data, static_cast<FT_Long>(size), 0, &face_) != 0) {
-      FT_Done_FreeType(library_);
+    memory_.user = &starved_;
+    memory_.alloc = FtAllocate;
+    memory_.free = FtFree;
+    memory_.realloc = FtReallocate;
+    if (const FT_Error e = FT_New_Library(&memory_, &library_)) {
+      ThrowIfOutOfMemory(e);
+      throw std::runtime_error("FreeType non disponibile");
+    }
+    FT_Add_Default_Modules(library_);
+    if (const FT_Error e =
+            FT_New_Memory_Face(library_, data, static_cast<FT_Long>(size), 0, &face_)) {
+      FT_Done_Library(library_);
+      ThrowIfOutOfMemory(e);
       throw std::runtime_error("Carattere incorporato non leggibile");
+    }
+    if (starved_) {
+      FT_Done_Face(face_);
+      FT_Done_Library(library_);
+      throw std::bad_alloc();
     }
   }
   ~FaceCache() {
     FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
+    FT_Done_Library(library_);
   }
   FaceCache(const FaceCache&) = delete;
   FaceCache& operator=(const FaceCache&) = delete;
@@ -57,7 +144,10 @@ class FaceCache {
   void Select(int px) {
     px = std::clamp(px, 1, kMaxPixelSize);
     if (px == pixel_size_) return;
-    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(px));
+    // Not selected: the next call tries again rather than drawing at the old size.
+    pixel_size_ = 0;
+    if (const FT_Error e = FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(px))) Fail(e);
+    CheckMemory();
     pixel_size_ = px;
     ascender_ = static_cast<int>(face_->size->metrics.ascender >> 6);
     descender_ = static_cast<int>(face_->size->metrics.descender >> 6);
@@ -66,6 +156,17 @@ class FaceCache {
   int Height() const { return ascender_ - descender_; }
 
   FT_Face Raw() { return face_; }
+  bool Broken() const { return broken_; }
+  // After each FreeType call: an allocation served from the reserve breaks the face.
+  void CheckMemory() {
+    if (starved_) Fail(FT_Err_Out_Of_Memory);
+  }
+  // Marks the face as not to be used again, and says why.
+  [[noreturn]] void Fail(FT_Error error) {
+    broken_ = true;
+    ThrowIfOutOfMemory(error);
+    throw std::runtime_error("il carattere incorporato non si lascia disegnare");
+  }
 
   // Advance only: measuring needs no rendering.
   int Advance(char32_t c) { return Lookup(c, false).advance; }
@@ -82,24 +183,33 @@ class FaceCache {
     auto it = cache_.find(key);
     if (it != cache_.end() && (it->second.rendered || !render)) return it->second.glyph;
     if (cache_.size() > 8192) cache_.clear();  // bounded whatever text comes along
-    Entry& e = cache_[key];
+    // Made whole before it is cached: a glyph that FreeType could not load for want of memory,
+    // or whose copy could not be made, must not stay in the cache as a blank (every later
+    // picture would lack that digit) nor half made (its size without its coverage).
+    Glyph glyph;
     const FT_UInt index = FT_Get_Char_Index(face_, c);
-    if (FT_Load_Glyph(face_, index, render ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) == 0) {
+    const FT_Error error = FT_Load_Glyph(face_, index, render ? FT_LOAD_RENDER : FT_LOAD_DEFAULT);
+    CheckMemory();
+    if (error) {
+      Fail(error);
+    } else {
       const FT_GlyphSlot slot = face_->glyph;
-      e.glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+      glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
       if (render) {
         const FT_Bitmap& bm = slot->bitmap;
-        e.glyph.left = slot->bitmap_left;
-        e.glyph.top = slot->bitmap_top;
-        e.glyph.width = static_cast<int>(bm.width);
-        e.glyph.rows = static_cast<int>(bm.rows);
-        e.glyph.coverage.resize(static_cast<std::size_t>(bm.width) * bm.rows);
+        glyph.coverage.resize(static_cast<std::size_t>(bm.width) * bm.rows);
         for (unsigned r = 0; r < bm.rows; ++r) {
           const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
-          std::copy(src, src + bm.width, e.glyph.coverage.begin() + r * bm.width);
+          std::copy(src, src + bm.width, glyph.coverage.begin() + r * bm.width);
         }
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.width = static_cast<int>(bm.width);
+        glyph.rows = static_cast<int>(bm.rows);
       }
     }
+    Entry& e = cache_[key];
+    e.glyph = std::move(glyph);
     e.rendered = e.rendered || render;
     return e.glyph;
   }
@@ -109,25 +219,35 @@ class FaceCache {
   int pixel_size_ = 0;
   int ascender_ = 0;
   int descender_ = 0;
+  bool broken_ = false;
+  bool starved_ = false;
+  FT_MemoryRec_ memory_{};
   std::unordered_map<std::uint64_t, Entry> cache_;
 };
 
 FaceCache& Face(const Font& font) {
   // Only plain pointers are thread_local: see platform/thread_exit.h for why the caches
-  // themselves are not.
-  thread_local FaceCache* sans = nullptr;
-  thread_local FaceCache* ocrb = nullptr;
+  // themselves are not. The holder lives as long as its thread; the face in it is replaced
+  // when it broke.
+  struct Holder {
+    std::unique_ptr<FaceCache> face;
+  };
+  thread_local Holder* sans = nullptr;
+  thread_local Holder* ocrb = nullptr;
   const bool isOcrB = font.Face == Typeface::OcrB;
-  FaceCache*& cache = isOcrB ? ocrb : sans;
-  if (!cache) {
-    auto fresh =
+  Holder*& holder = isOcrB ? ocrb : sans;
+  if (!holder) {
+    auto fresh = std::make_unique<Holder>();
+    platform::DestroyAtThreadExit(fresh.get(), [](void* p) { delete static_cast<Holder*>(p); });
+    holder = fresh.release();
+  }
+  if (holder->face && holder->face->Broken()) holder->face.reset();
+  if (!holder->face)
+    holder->face =
         isOcrB ? std::make_unique<FaceCache>(kOcrB, kOcrB_size)
                : std::make_unique<FaceCache>(kLiberationSansRegular, kLiberationSansRegular_size);
-    platform::DestroyAtThreadExit(fresh.get(), [](void* p) { delete static_cast<FaceCache*>(p); });
-    cache = fresh.release();
-  }
-  cache->Select(font.PixelSize());
-  return *cache;
+  holder->face->Select(font.PixelSize());
+  return *holder->face;
 }
 
 // Decodes UTF-16; an unpaired surrogate stands for itself and so draws the missing-glyph box.
@@ -163,9 +283,15 @@ int TextAscent(const Font& font) {
 GlyphOutline OutlineOf(Typeface face, char32_t character) {
   Font font;
   font.Face = face;
-  FT_Face ft = Face(font).Raw();
+  FaceCache& cache = Face(font);
+  FT_Face ft = cache.Raw();
   GlyphOutline out;
-  if (FT_Load_Char(ft, character, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return out;
+  const FT_Error loaded = FT_Load_Char(ft, character, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+  cache.CheckMemory();
+  if (loaded) {
+    if (loaded == FT_Err_Out_Of_Memory) cache.Fail(loaded);
+    return out;
+  }
   const double em = ft->units_per_EM;
   out.UnitsPerEm = ft->units_per_EM;
   out.Advance = static_cast<double>(ft->glyph->advance.x) / em;

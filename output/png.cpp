@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 namespace codicebarre {
@@ -12,8 +13,16 @@ namespace {
 
 struct Sink {
   std::vector<std::uint8_t>* out;
-  std::string message;
+  // libpng's message, copied without allocating: the error may be that memory ran out.
+  char message[160];
 };
+
+constexpr const char* kNoMemory = "memoria insufficiente per il PNG";
+
+// libpng and zlib say so in English ("Out of Memory", "insufficient memory").
+bool SaysOutOfMemory(const char* message) {
+  return std::strstr(message, "emory") != nullptr || std::strcmp(message, kNoMemory) == 0;
+}
 
 void Write(png_structp png, png_bytep data, png_size_t size) {
   auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
@@ -29,7 +38,7 @@ void Flush(png_structp) {}
 
 void OnError(png_structp png, png_const_charp message) {
   auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
-  sink->message = message ? message : "errore PNG";
+  std::snprintf(sink->message, sizeof sink->message, "%s", message ? message : "errore PNG");
   png_longjmp(png, 1);
 }
 
@@ -99,12 +108,12 @@ bool EncodeInto(png_structp png, png_infop info, const gfx::Bitmap& bitmap, int 
 Error EncodePng(const gfx::Bitmap& bitmap, int depth, double dpi, std::vector<std::uint8_t>* out) {
   out->clear();
   if (bitmap.Empty()) return Error("immagine vuota");
-  Sink sink{out, {}};
+  Sink sink{out, ""};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    return Error("memoria insufficiente per il PNG");
+    return Error::OutOfMemory();
   }
   png_set_write_fn(png, &sink, Write, Flush);
   if (depth != 1 && depth != 8 && depth != 24) depth = AllGray(bitmap) ? 8 : 24;
@@ -114,6 +123,7 @@ Error EncodePng(const gfx::Bitmap& bitmap, int depth, double dpi, std::vector<st
   png_destroy_write_struct(&png, &info);
   if (!ok) {
     out->clear();
+    if (SaysOutOfMemory(sink.message)) return Error::OutOfMemory();
     return Error(sink.message);
   }
   return {};

@@ -41,7 +41,13 @@ int FillThroughStream(int fd, const FileFiller& fill, bool flush) {
   if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, kBufferSize);
   int err = 0;
   errno = 0;
-  if (!fill(f)) err = errno ? errno : EIO;
+  try {
+    if (!fill(f)) err = errno ? errno : EIO;
+  } catch (...) {
+    // The filler ran out of memory: the stream is closed, the caller removes the temporary.
+    std::fclose(f);
+    throw;
+  }
   if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
   if (!err && flush && !FlushToDisk(fd)) err = errno ? errno : EIO;
   if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
@@ -74,17 +80,24 @@ Error WriteTemporary(const std::shared_ptr<Folder>& folder, const Entry& old,
     return e;
   }
   if (replacing) AdoptAttributes(tmp.fd(), old);
-  const int err = content.fill
-                      ? FillThroughStream(tmp.fd(), *content.fill, flush)
-                      : WriteThroughDescriptor(tmp.fd(), content.data, content.size, flush);
-  if (err) {
+  int err = 0;
+  try {
+    err = content.fill ? FillThroughStream(tmp.fd(), *content.fill, flush)
+                       : WriteThroughDescriptor(tmp.fd(), content.data, content.size, flush);
+    if (!err) {
+      *temporaryName = tmp.name();
+      *id = tmp.id();
+      return {};
+    }
+  } catch (...) {
+    // Whatever the filler throws (no memory for a row), the temporary does not stay.
     RemoveName(*folder, tmp.name());
     Temporary::Forget(tmp.id());
-    return SystemError(err);
+    throw;
   }
-  *temporaryName = tmp.name();
-  *id = tmp.id();
-  return {};
+  RemoveName(*folder, tmp.name());
+  Temporary::Forget(tmp.id());
+  return SystemError(err);
 }
 
 // Why the entry may not be replaced, or nothing. With replace false an existing file is kept.
@@ -165,9 +178,17 @@ Error WriteUserFile(const std::filesystem::path& path, const Content& content) {
   if (Error e = WriteTemporary(folder, entry, content, true, &temporary, &id)) return e;
   StagedFile staged;
   staged.folder = folder;
-  staged.name = name;
-  staged.temporary = temporary;
-  Error result = Commit(staged);
+  staged.registration = id;
+  staged.temporary = std::move(temporary);
+  staged.name = std::move(name);
+  Error result;
+  try {
+    result = Commit(staged);
+  } catch (...) {
+    // Renamed or removed already; only the message could not be made.
+    Temporary::Forget(id);
+    throw;
+  }
   Temporary::Forget(id);
   return result;
 }
@@ -266,11 +287,18 @@ Error OutputFolder::StageContent(const std::string& name, const FileFiller* fill
   std::string temporary;
   std::uint64_t id = 0;
   if (Error e = WriteTemporary(folder, entry, content, !kFlushTogether, &temporary, &id)) return e;
-  staged->registration = id;
-  staged->folder = folder;
-  staged->name = leaf;
-  staged->temporary = temporary;
-  staged->replace = replace;
+  StagedFile made;
+  made.registration = id;
+  made.folder = folder;
+  made.temporary = std::move(temporary);
+  made.replace = replace;
+  try {
+    made.name = leaf;
+  } catch (...) {
+    DiscardStagedFile(made);
+    throw;
+  }
+  *staged = std::move(made);
   return {};
 }
 

@@ -18,6 +18,7 @@ namespace {
 struct FolderLock {
   std::shared_ptr<Folder> folder;
   std::string owner;  // "<process id>", or "<process id>_<k>" when that lock's name was taken
+  std::string name;   // the lock file's, made once: releasing it must not allocate
   LockHandle handle;
   bool held = false;  // false: the file system keeps no locks, and there is no lock file
   std::size_t live = 0;
@@ -126,7 +127,8 @@ Error LockFolder(Registry& r, const std::shared_ptr<Folder>& folder, FolderLock*
     for (int k = 1; k <= 100 && err == EEXIST; ++k) {
       lock.owner = k == 1 ? pid : pid + "_" + std::to_string(k);
       if (mine.count(lock.owner)) continue;
-      err = CreateHeldLock(*folder, LockName(lock.owner), &lock.handle);
+      lock.name = LockName(lock.owner);
+      err = CreateHeldLock(*folder, lock.name, &lock.handle);
     }
     if (err == 0) {
       lock.held = true;
@@ -134,7 +136,12 @@ Error LockFolder(Registry& r, const std::shared_ptr<Folder>& folder, FolderLock*
       return SystemError(err);
     }
     // Without locks, temporaries are made without a lock file: no other process removes them.
-    it = r.locks.emplace(folder.get(), std::move(lock)).first;
+    try {
+      it = r.locks.emplace(folder.get(), lock).first;
+    } catch (...) {
+      if (lock.held) RemoveHeldLock(*folder, lock.name, lock.handle);
+      throw;
+    }
   }
   *taken = &it->second;
   return {};
@@ -143,8 +150,7 @@ Error LockFolder(Registry& r, const std::shared_ptr<Folder>& folder, FolderLock*
 void Release(Registry& r, const Folder* folder) {
   auto it = r.locks.find(folder);
   if (it == r.locks.end() || --it->second.live > 0) return;
-  if (it->second.held)
-    RemoveHeldLock(*it->second.folder, LockName(it->second.owner), it->second.handle);
+  if (it->second.held) RemoveHeldLock(*it->second.folder, it->second.name, it->second.handle);
   r.locks.erase(it);
 }
 
@@ -157,6 +163,16 @@ Error Temporary::Create(const std::shared_ptr<Folder>& folder, unsigned mode) {
   FolderLock* lock = nullptr;
   if (Error e = LockFolder(r, folder, &lock)) return e;
   ++lock->live;
+  // Counted until the temporary is registered: whatever fails or throws before, the lock is let
+  // go of when it guards nothing else.
+  struct Uncount {
+    Registry& r;
+    const Folder* folder;
+    bool keep = false;
+    ~Uncount() {
+      if (!keep) Release(r, folder);
+    }
+  } uncount{r, folder.get()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::uint64_t id = r.next++;
     std::string name = std::string(kTemporaryPrefix) + lock->owner + "-" + std::to_string(id) +
@@ -166,15 +182,22 @@ Error Temporary::Create(const std::shared_ptr<Folder>& folder, unsigned mode) {
     if (fd_ < 0) {
       // Left by a process whose lock could not be told apart from ours (no locks there).
       if (err == EEXIST) continue;
-      Release(r, folder.get());
       return SystemError(err);
     }
+    try {
+      r.live.emplace(id, LiveTemporary{folder, name});
+    } catch (...) {
+      // Not registered, so not to be: no memory for the entry.
+      RemoveName(*folder, name);
+      CloseFile(fd_);
+      fd_ = -1;
+      throw;
+    }
+    uncount.keep = true;
     name_ = std::move(name);
     id_ = id;
-    r.live.emplace(id, LiveTemporary{folder, name_});
     return {};
   }
-  Release(r, folder.get());
   return SystemError(EEXIST);
 }
 
@@ -231,7 +254,7 @@ std::size_t RemoveTemporariesForExit() {
   r.live.clear();
   // Our locks last: no temporary of ours is left for them to guard.
   for (const auto& [folder, lock] : r.locks)
-    if (lock.held) detail::RemoveHeldLock(*lock.folder, detail::LockName(lock.owner), lock.handle);
+    if (lock.held) detail::RemoveHeldLock(*lock.folder, lock.name, lock.handle);
   r.locks.clear();
   return removed;
 }

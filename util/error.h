@@ -2,6 +2,7 @@
 // The one way the layers below the windows report a failure: a small value that is empty on
 // success and otherwise carries the message a person reads (Italian, UTF-8, one line) and, when
 // the system gave one, the system's reason code.
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -12,16 +13,21 @@ class [[nodiscard]] Error {
  public:
   Error() = default;  // success
   explicit Error(std::string message, std::error_code code = {})
-      : failed_(true), message_(std::move(message)), code_(code) {}
+      : message_(std::make_shared<const std::string>(std::move(message))), code_(code) {}
 
-  explicit operator bool() const noexcept { return failed_; }
-  const std::string& message() const noexcept { return message_; }
+  // "memoria insufficiente", made without allocating: copies share one message made at start-up,
+  // so the path that reports a failed allocation cannot fail the same way.
+  static Error OutOfMemory() noexcept;
+
+  explicit operator bool() const noexcept { return message_ != nullptr; }
+  const std::string& message() const noexcept { return message_ ? *message_ : Empty(); }
   // The system's reason behind the failure; empty when the failure was ours (a refused name).
   std::error_code code() const noexcept { return code_; }
 
  private:
-  bool failed_ = false;
-  std::string message_;
+  static const std::string& Empty() noexcept;
+  // Shared, so that copying an error (into a result, across threads) never allocates.
+  std::shared_ptr<const std::string> message_;
   std::error_code code_;
 };
 

@@ -771,6 +771,19 @@ struct ProcessRow {
   std::string needs = {};  // a command that must succeed here for the row to run
 };
 
+// A sanitizer's shadow memory cannot live under a small address-space limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Every name in the folder that is one of our temporaries.
 std::set<std::string> Temporaries(const fs::path& dir) {
   std::set<std::string> names;
@@ -955,6 +968,15 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
          EXPECT_EQ(Temporaries(d / "o"), std::set<std::string>{});
          EXPECT_EQ(FilesIn(d / "o"), std::set<std::string>{"next.bmp"});
        }},
+      {"out of memory under an address-space limit: no abort and no temporaries, 40 runs",
+       // Each run's worst: a status other than 0 or 1, or a name left behind.
+       "for i in $(seq 20); do for limit in '500000 1024' '150000 16'; do set -- $limit; "
+       "rm -rf o; mkdir o; (ulimit -v $1; exec \"$CLI\" -q -j $2 -d o --batch list.txt) 2> "
+       "run.err; st=$?; [ $st -le 1 ] || { echo \"status $st at $1 KB, $2 jobs\"; cat run.err; "
+       "}; ls -A o | grep '^\\.' ; grep -v '^codicebarre-cli: ' run.err | grep -v "
+       "'file scritt' ; done; done > bad.txt 2>&1; cat bad.txt >&2; exit 0",
+       0, "", [](const fs::path& d) { EXPECT_EQ(Slurp(d / "bad.txt"), ""); },
+       kSanitized ? "false" : ""},
       {"more threads than the system grants",
        "chown 65534 o; $AS_NOBODY bash -c 'ulimit -u 24; exec \"$0\" --jobs 1024 --module 1 "
        "--height 40 --out-dir o --batch list.txt' \"$CLI_NOBODY\"",
@@ -996,8 +1018,7 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
                     }});
   for (const ProcessRow& row : rows) {
     if (!row.needs.empty() && testing::RunShell(Prologue() + row.needs).status != 0) {
-      std::printf("not run (\"%s\" is not permitted here): %s\n", row.needs.c_str(),
-                  row.what.c_str());
+      std::printf("not run (\"%s\" fails here): %s\n", row.needs.c_str(), row.what.c_str());
       continue;
     }
     SCOPED_TRACE(row.what);
