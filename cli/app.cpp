@@ -20,6 +20,7 @@
 #include "cli/scan_report.h"
 #include "cli/text.h"
 #include "engine/check_digit.h"
+#include "engine/gs1_symbols.h"
 #include "engine/symbology.h"
 #include "output/file.h"
 #include "platform/atomic_file.h"
@@ -217,9 +218,14 @@ CheckedCode Checked(const std::string& code, CheckMode mode, SymbologyChoice cho
 // unknown name is the row's refusal.
 codicebarre::Error RowKind(const ListLine& line, const Options& o, SymbologyChoice* kind) {
   *kind = o.symbology;
-  if (line.kind.empty() || ParseSymbologyChoice(line.kind, kind)) return {};
-  return codicebarre::Error("tipo \"" + Escaped(line.kind) + "\" sconosciuto: vale " +
-                            SymbologyChoices());
+  if (!line.kind.empty() && !ParseSymbologyChoice(line.kind, kind))
+    return codicebarre::Error("tipo \"" + Escaped(line.kind) + "\" sconosciuto: vale " +
+                              SymbologyChoices());
+  // The module pattern is EAN/UPC's; a GS1 symbol has none to print.
+  if (o.pattern && *kind && Gs1KindOf(**kind))
+    return codicebarre::Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
+                              SymbologyName(**kind));
+  return {};
 }
 
 // A list row's code with the add-on of its --addon-column, as if typed after "+".

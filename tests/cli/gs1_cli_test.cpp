@@ -3,6 +3,7 @@
 // a column, the X of each symbol's GS1 range, and refusals that write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,25 @@ TEST(Gs1Tool, AListWithTheElementStringsInAColumn) {
   const std::optional<testing::SymbolReading> riso = ReadFile(out / "riso.png");
   ASSERT_TRUE(riso.has_value());
   EXPECT_EQ(riso->Text, std::string("010590123412345710A;B") + GS + "17270200");
+
+  // A row's own kind from --symbology-column: an ITF-14 among EAN-13s, drawn as itself; and
+  // --pattern, EAN/UPC's, refuses that row alone.
+  const fs::path mixed = dir / "misti.csv";
+  std::ofstream(mixed) << "5901234123457;ean-13;ean\n1540014128876;itf-14;itf\n";
+  const fs::path out2 = dir / "out2";
+  fs::create_directories(out2);
+  const testing::ProcessResult rows = RunCli({"--symbology-column", "2", "--batch", mixed.string(),
+                                              "--out-dir", out2.string(), "--format", "png"});
+  EXPECT_EQ(rows.status, 0) << rows.err;
+  const std::optional<testing::SymbolReading> itf = ReadFile(out2 / "1540014128876.png");
+  ASSERT_TRUE(itf.has_value());
+  EXPECT_EQ(itf->Identifier, "]I1");
+  const testing::ProcessResult pattern =
+      RunCli({"--symbology-column", "2", "--pattern", "--batch", mixed.string()});
+  EXPECT_EQ(pattern.status, 1);
+  EXPECT_TRUE(Contains(pattern.err, "--pattern vale per i codici EAN/UPC, non per ITF-14"))
+      << pattern.err;
+  EXPECT_EQ(std::count(pattern.out.begin(), pattern.out.end(), '\n'), 1);  // the EAN-13's
 }
 
 // --scan reads each file back as it will be written, raster and vector, through the tool's reader
