@@ -15,8 +15,8 @@ struct OpenedLibrary {
   Error error;  // set when handle is null: the system's own words, as the loader gave them
 };
 
-// Opens a library of the program's own, installed in the program's folder (beside the running
-// executable), by its file name; never from anywhere else.
+// Opens a library of the program's own by its path from the program's folder (the running
+// executable's; on Windows a file name in that folder); never from anywhere else.
 OpenedLibrary OpenLibraryBesideProgram(const std::string& fileName);
 
 // A function the library exports, or null.

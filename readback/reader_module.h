@@ -35,11 +35,13 @@ typedef int (*CodicebarreReadGs1Function)(const struct CodicebarreReadRequest*, 
 }
 #endif
 
-// The module's file name and its one function; the version changes with the structures.
+// The module's file, from the program's folder, and its one function; the version changes with
+// the structures. A folder of its own: a shared object right under /usr/lib/<package> has the
+// Debian package run ldconfig for nothing.
 #ifdef _WIN32
 #define CODICEBARRE_READER_MODULE "codicebarre-reader.dll"
 #else
-#define CODICEBARRE_READER_MODULE "codicebarre-reader.so"
+#define CODICEBARRE_READER_MODULE "modules/codicebarre-reader.so"
 #endif
 #define CODICEBARRE_READER_FUNCTION "codicebarre_read_ean_upc_2"
 #define CODICEBARRE_READER_GS1_FUNCTION "codicebarre_read_gs1_1"

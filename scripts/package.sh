@@ -17,7 +17,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL
   -DCODICEBARRE_TESTS=OFF -DCODICEBARRE_BENCH=OFF -DCODICEBARRE_FUZZ=OFF \
   -DCODICEBARRE_SANITIZE=OFF -DCODICEBARRE_GUI=ON \
   "-DCMAKE_C_FLAGS=$cflags $cppflags" "-DCMAKE_CXX_FLAGS=$cxxflags $cppflags" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" >/dev/null
+  "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" "-DCMAKE_MODULE_LINKER_FLAGS=$(flags LDFLAGS)" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 rm -rf "$build/cpack"
