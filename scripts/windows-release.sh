@@ -4,10 +4,10 @@
 # starts the unpacked zip under Wine on a virtual X screen, presses "Crea Codice", photographs the
 # screen and reads the code back from the photograph. Not part of the tests: run it by hand.
 #
-# Qt (qtbase: Core, Gui, Widgets, the Windows platform plugin and styles; shared DLLs) is built
-# from Debian's qt6-base source package at the host Qt's own version, with the host's moc, rcc and
-# uic; that takes 40-60 minutes on 2 cores, niced, and is kept outside the repository for the next
-# run (rebuilt when missing). Folders, all overridable:
+# Qt (qtbase: Core, Gui, Widgets, PrintSupport for the print window, the Windows platform plugin
+# and styles; shared DLLs) is built from Debian's qt6-base source package at the host Qt's own
+# version, with the host's moc, rcc and uic; that takes 40-60 minutes on 2 cores, niced, and is
+# kept outside the repository for the next run (rebuilt when missing). Folders, all overridable:
 #   WIN_RELEASE_BUILD_DIR       the build, and the zip under dist/ (build-windows-release/)
 #   CODICEBARRE_QT_MINGW_PREFIX the cross-built Qt (~/.cache/codicebarre/qt6-mingw64)
 #   CODICEBARRE_MINGW_PREFIX    the static libraries, as for scripts/windows.sh
@@ -24,7 +24,7 @@ qt=${CODICEBARRE_QT_MINGW_PREFIX:-$cache/qt6-mingw64}
 export CODICEBARRE_QT_MINGW_PREFIX=$qt
 screenshot=${1:-$build/windows-window.png}
 # Change this when the Qt recipe below changes, so a cached Qt is rebuilt.
-qt_recipe=1
+qt_recipe=2
 
 stage "pacchetti"
 "$root/scripts/install-deps.sh" windows-release
@@ -65,7 +65,7 @@ build_qt() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_pkg_config=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_opengl=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=ON \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_zstd=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_jpeg=OFF -DFEATURE_freetype=OFF \

@@ -561,8 +561,11 @@ void TPrintForm::Update() {
   StartEdit->setEnabled(cells > 1);
   LabelPlan plan;
   Error problem = PlanRequest(r, dpi_, &plan);
+  // The first page only: what the preview shows, however many copies.
+  PrintRequest first = r;
+  first.Copies = std::min(std::max(1, r.Copies), cells - r.Start);
   std::vector<Drawing> pages;
-  if (!problem) problem = ComposePages(r, dpi_, &pages);
+  if (!problem) problem = ComposePages(first, dpi_, &pages);
   if (problem) {
     ProblemLabel->setText(QString::fromStdString(problem.message()));
     ProblemLabel->show();
@@ -573,7 +576,8 @@ void TPrintForm::Update() {
     ProblemLabel->clear();
     ProblemLabel->hide();
     std::string achieved = AchievedLine(r, plan);
-    if (pages.size() > 1) achieved += "; " + std::to_string(pages.size()) + " pagine, qui la prima";
+    if (const int count = PageCount(r); count > 1)
+      achieved += "; " + std::to_string(count) + " pagine, qui la prima";
     AchievedLabel->setText(QString::fromStdString(achieved));
     const std::string readiness = SymbolReadiness(r, plan);
     ReadinessLabel->setText(QString::fromStdString(readiness));

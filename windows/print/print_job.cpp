@@ -84,16 +84,25 @@ Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
   return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi), r.Code, plan);
 }
 
-Error ComposePages(const PrintRequest& r, double dpi, std::vector<Drawing>* pages) {
+Error ComposePages(const PrintRequest& r, double dpi, const PageComposer::PageReady& ready) {
   LabelPlan plan;
   if (Error e = PlanRequest(r, dpi, &plan)) return e;
+  PageComposer composer(r.Sheet, SettingsFor(r, dpi), r.Start, ready);
+  if (Error e = composer.Add(ContentOf(r), std::max(1, r.Copies))) return e;
+  return composer.Finish();
+}
+
+Error ComposePages(const PrintRequest& r, double dpi, std::vector<Drawing>* pages) {
   pages->clear();
-  PageComposer composer(r.Sheet, SettingsFor(r, dpi), r.Start, [pages](const Drawing& page) {
+  return ComposePages(r, dpi, [pages](const Drawing& page) {
     pages->push_back(page);
     return Error();
   });
-  if (Error e = composer.Add(ContentOf(r), std::max(1, r.Copies))) return e;
-  return composer.Finish();
+}
+
+int PageCount(const PrintRequest& r) {
+  const int cells = std::max(1, r.Sheet.LabelsPerPage());
+  return (r.Start + std::max(1, r.Copies) + cells - 1) / cells;
 }
 
 std::string AchievedLine(const PrintRequest& r, const LabelPlan& plan) {
@@ -134,8 +143,8 @@ std::string SymbolReadiness(const PrintRequest& r, const LabelPlan& plan) {
 
 Error PrintPages(QPrinter& printer, const PrintRequest& r) {
   const double dpi = printer.resolution() > 0 ? printer.resolution() : kDefaultPrintDpi;
-  std::vector<Drawing> pages;
-  if (Error e = ComposePages(r, dpi, &pages)) return e;
+  LabelPlan plan;
+  if (Error e = PlanRequest(r, dpi, &plan)) return e;
   printer.setFullPage(true);
   // The sheet's own size, upright as given: a roll label wider than high is not turned.
   const QPageSize size(QSizeF(r.Sheet.PageWidthMm, r.Sheet.PageHeightMm), QPageSize::Millimeter, {},
@@ -148,27 +157,33 @@ Error PrintPages(QPrinter& printer, const PrintRequest& r) {
                  "\" non accetta la stampa");
   // The offset in whole dots: the symbols stay on the printer's dots.
   const QPointF origin(std::round(r.OffsetXMm * dpi / 25.4), std::round(r.OffsetYMm * dpi / 25.4));
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (i > 0 && !printer.newPage()) {
-      painter.end();
-      return Error("la stampante non ha preso la pagina " + std::to_string(i + 1));
-    }
-    PaintDrawing(painter, pages[i], dpi, origin);
+  // Each page goes to the printer as soon as it is full: any number of copies takes one page's
+  // memory.
+  int done = 0;
+  const Error composed = ComposePages(r, dpi, [&](const Drawing& page) {
+    if (done > 0 && !printer.newPage())
+      return Error("la stampante non ha preso la pagina " + std::to_string(done + 1));
+    PaintDrawing(painter, page, dpi, origin);
+    ++done;
+    return Error();
+  });
+  if (composed) {
+    painter.end();
+    return composed;
   }
   if (!painter.end()) return Error("stampa non riuscita");
   return {};
 }
 
 Error ExportPdf(const PrintRequest& r, double dpi, const std::filesystem::path& file) {
-  std::vector<Drawing> pages;
-  if (Error e = ComposePages(r, dpi, &pages)) return e;
+  LabelPlan plan;
+  if (Error e = PlanRequest(r, dpi, &plan)) return e;
   Error composed;
   const Error saved = platform::WriteFileAtomically(file, [&](std::FILE* f) {
     PdfDocument pdf([f](std::string_view bytes) {
       return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     });
-    for (const Drawing& page : pages)
-      if ((composed = pdf.AddPage(page))) break;
+    composed = ComposePages(r, dpi, [&pdf](const Drawing& page) { return pdf.AddPage(page); });
     if (!composed) composed = pdf.Finish();
     if (composed) errno = 0;
     return !composed;

@@ -52,8 +52,11 @@ LabelContent ContentOf(const PrintRequest& request);
 // price that is no amount, a sheet that does not hold, a label too small.
 Error PlanRequest(const PrintRequest& request, double dpi, LabelPlan* plan);
 
-// The pages: Copies labels from Start on, at dpi.
+// The pages: Copies labels from Start on, at dpi, each handed on as soon as it is full.
+Error ComposePages(const PrintRequest& request, double dpi, const PageComposer::PageReady& ready);
 Error ComposePages(const PrintRequest& request, double dpi, std::vector<Drawing>* pages);
+// How many pages they fill.
+int PageCount(const PrintRequest& request);
 
 // "EAN-13 su etichette di 70 × 37 mm: X = 0,339 mm (103 %) a 600 dpi, 8 punti", as the command
 // line says it of a sheet.

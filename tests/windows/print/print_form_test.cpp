@@ -154,6 +154,9 @@ TEST_F(PrintForm, ExportedPdfHoldsTheNameAndThePriceTheItalianWay) {
   QTest::keyClicks(form.PriceEdit, "1.99");
   form.CopiesEdit->setValue(26);  // two pages
   form.StartEdit->setValue(3);
+  form.Update();
+  EXPECT_TRUE(form.AchievedLabel->text().endsWith("; 2 pagine, qui la prima"))
+      << form.AchievedLabel->text().toStdString();
   const auto pdf = dir / "etichette";  // the extension is added
   form.ChoosePdfName = [&pdf](QWidget*) { return QString::fromStdString(pdf.string()); };
   QTest::mouseClick(form.PdfButton, Qt::LeftButton);
