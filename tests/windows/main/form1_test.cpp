@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -620,6 +621,33 @@ TEST(QtTexts, AreItalianOnceTheApplicationIsPrepared) {
   QFileSystemModel files;
   EXPECT_EQ(files.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Dimensione"));
   EXPECT_EQ(files.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
+}
+
+// "Stampa…" of the print window asks for the printer in Qt's own print dialog, in Italian.
+TEST(QtTexts, ThePrintWindowsPrintDialogIsItalian) {
+  ASSERT_TRUE(codicebarre::PrepareApplication(*qApp));
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  codicebarre::TPrintForm form;
+  form.SetCode(u"5901234123457");
+  form.show();
+  QStringList texts;
+  bool asked = false;
+  QTimer::singleShot(0, &form, [&] {
+    auto* dialog = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    asked = true;
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+      if (button->isVisible()) texts << QString(button->text()).remove('&');
+    dialog->reject();
+  });
+  QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Stampa"))) << texts.join(',').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Annulla"))) << texts.join(',').toStdString();
+  EXPECT_FALSE(texts.contains(QStringLiteral("Print"))) << texts.join(',').toStdString();
+  // Cancelled: nothing printed, no message.
+  EXPECT_EQ(form.findChild<QMessageBox*>(codicebarre::TPrintForm::kErrorBox), nullptr);
 }
 
 // Notes that the watched window was hidden.
