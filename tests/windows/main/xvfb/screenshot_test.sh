@@ -76,6 +76,10 @@ done
 [ -s "$work/dialog.txt" ] || fail "nessuna descrizione della finestra per salvare"
 cp "$work/dialog.txt" "$out/save_dialog.txt"
 sleep 0.5
+# The dialog by its title: on a busy machine the first new window seen may be a short-lived one
+# of Qt's, gone by the time a key is sent to it.
+dialog=$(xdotool search --onlyvisible --name '^Nome file su cui salvare$' 2>/dev/null | head -n1 || true)
+[ -n "$dialog" ] || fail "la finestra per salvare non si trova per titolo"
 import -silent -window "$dialog" "$out/save_dialog.png"
 grep -qx 'title=Nome file su cui salvare' "$work/dialog.txt" || fail "titolo: $(cat "$work/dialog.txt")"
 grep -qx 'button=Salva' "$work/dialog.txt" || fail "manca Salva: $(cat "$work/dialog.txt")"
