@@ -76,8 +76,6 @@ done
 [ -s "$work/dialog.txt" ] || fail "nessuna descrizione della finestra per salvare"
 cp "$work/dialog.txt" "$out/save_dialog.txt"
 sleep 0.5
-# The dialog by its title: on a busy machine the first new window seen may be a short-lived one
-# of Qt's, gone by the time a key is sent to it.
 dialog=$(xdotool search --onlyvisible --name '^Nome file su cui salvare$' 2>/dev/null | head -n1 || true)
 [ -n "$dialog" ] || fail "la finestra per salvare non si trova per titolo"
 import -silent -window "$dialog" "$out/save_dialog.png"
@@ -88,8 +86,15 @@ if grep -qiE '^(label|button)=(Look in|File name|Save|Cancel)' "$work/dialog.txt
   fail "testi inglesi: $(cat "$work/dialog.txt")"
 fi
 echo "Finestra per salvare: $(grep '^button=' "$work/dialog.txt" | tr '\n' ' ')"
-xdotool key --window "$dialog" Escape
-window_gone "$dialog" || fail "la finestra per salvare non si chiude"
+# Escape until no window of that title is left: on a busy machine Qt may replace the dialog's X
+# window while it settles, and a key sent to the old one fails (BadWindow) and closes nothing.
+for _ in $(seq 25); do
+  dialog=$(xdotool search --onlyvisible --name '^Nome file su cui salvare$' 2>/dev/null | head -n1 || true)
+  [ -n "$dialog" ] || break
+  xdotool key --window "$dialog" Escape 2>/dev/null || true
+  sleep 0.4
+done
+[ -z "$dialog" ] || window_gone "$dialog" || fail "la finestra per salvare non si chiude"
 
 # The preview's "Info" (626,21 75x25 in its 60-row bottom strip, moved right by "Stampa…")
 # opens the information window.
