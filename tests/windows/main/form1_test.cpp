@@ -76,7 +76,9 @@ struct PreviewSeen {
   // Every EAN/UPC format, the add-on ignored and required.
   std::optional<codicebarre::testing::FamilyRead> family;
   std::optional<codicebarre::testing::FamilyRead> withAddOn;
-  QString status;  // the preview's status line
+  std::optional<codicebarre::testing::SymbolReading> gs1;  // ITF-14, Code 128, QR, Data Matrix
+  QString status;                                          // the preview's status line
+  QString line;  // the same, as TForm2::StatusText shows it
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -108,6 +110,8 @@ class MainWindowTest : public ::testing::Test {
       seen.decoded = codicebarre::testing::DecodeWithZxing(Form2->Picture());
       seen.family = codicebarre::testing::ReadFamilyWithZxing(Form2->Picture(), false);
       seen.withAddOn = codicebarre::testing::ReadFamilyWithZxing(Form2->Picture(), true);
+      seen.gs1 = codicebarre::testing::ReadGs1WithZxing(Form2->Picture());
+      seen.line = Form2->StatusText();
       seen.status = Form2->findChild<QLabel*>(QStringLiteral("StatusText"))
                         ? Form2->findChild<QLabel*>(QStringLiteral("StatusText"))->text()
                         : QString();
@@ -305,6 +309,51 @@ TEST_F(MainWindowTest, TheChosenTypeDrawsTheCodeAsThatKind) {
       RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
   ASSERT_TRUE(refused.opened);
   EXPECT_FALSE(refused.family);
+}
+
+// The GS1 carton and 2D symbols chosen in "Tipo": drawn, read by zxing-cpp as their symbology
+// and content, and the status line says the preview reads; an element string their rule refuses
+// draws nothing and the line names the AI at fault.
+TEST_F(MainWindowTest, TheGs1TypesDrawTheirSymbolsAndRefuseWhatTheirRuleRefuses) {
+  if (!codicebarre::testing::kHaveZxing) GTEST_SKIP() << "needs zxing-cpp";
+  const char GS = '\x1D';
+  struct Case {
+    const char* type;
+    QString typed;
+    const char* identifier;
+    std::string content;
+  } cases[] = {
+      {"ITF-14", QStringLiteral("1540014128876"), "]I1", "15400141288763"},
+      {"GS1-128", QStringLiteral("(01)05901234123457(10)L1(17)271231"), "]C1",
+       std::string("010590123412345710L1") + GS + "17271231"},
+      {"GS1 QR Code", QStringLiteral("(01)05901234123457(10)L1"), "]Q1",
+       "https://id.gs1.org/01/05901234123457/10/L1"},
+      {"GS1 DataMatrix", QStringLiteral("(01)05901234123457(21)S/7"), "]d2",
+       "010590123412345721S/7"},
+  };
+  Form1->activateWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const int index = Form1->ComboBox1->findText(QString::fromLatin1(c.type));
+    ASSERT_GE(index, 0);
+    Form1->ComboBox1->setCurrentIndex(index);
+    Form1->Edit1->setText(c.typed);
+    const PreviewSeen seen =
+        RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+    ASSERT_TRUE(seen.opened);
+    ASSERT_TRUE(seen.gs1);
+    EXPECT_EQ(seen.gs1->Identifier, c.identifier);
+    EXPECT_EQ(seen.gs1->Text, c.content);
+    EXPECT_TRUE(seen.line.startsWith("Leggibile")) << seen.line.toStdString();
+  }
+  Form1->ComboBox1->setCurrentIndex(Form1->ComboBox1->findText(QStringLiteral("GS1-128")));
+  Form1->Edit1->setText(QStringLiteral("(01)05901234123457(17)271332"));
+  const PreviewSeen refused =
+      RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+  ASSERT_TRUE(refused.opened);
+  EXPECT_FALSE(refused.gs1);
+  EXPECT_TRUE(refused.line.contains(QStringLiteral("AI (17): data non valida")))
+      << refused.line.toStdString();
 }
 
 TEST_F(MainWindowTest, EnterInTheEntryBoxDrawsNothing) {
