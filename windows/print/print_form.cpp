@@ -599,7 +599,10 @@ void TPrintForm::PrintClick() {
   // A printer chosen in the dialog brings its own offset and resolution.
   if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() != printer_)
     SetPrinter(printer.printerName());
-  const Error e = PrintPages(printer, Request());
+  PrintRequest request = Request();
+  // Qt's "print to file" is no printer: no feed to correct, the pages where they belong.
+  if (printer.outputFormat() != QPrinter::NativeFormat) request.OffsetXMm = request.OffsetYMm = 0;
+  const Error e = PrintPages(printer, request);
   if (e)
     ShowMessage(kErrorBox, true,
                 QStringLiteral("Stampa non riuscita: ") + QString::fromStdString(e.message()));

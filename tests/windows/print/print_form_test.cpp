@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -183,6 +184,46 @@ TEST_F(PrintForm, ExportedPdfHoldsTheNameAndThePriceTheItalianWay) {
   const testing::Readings empty =
       testing::ReadBoth(testing::CropMm(*page, FindSheet("3x8-70x37")->Cell(1), 300), dir);
   EXPECT_FALSE(empty.zxing || empty.zbar);
+}
+
+// Printing to a file from Qt's dialog: the pages at the file's resolution, where they belong,
+// whatever offset the last printer has.
+TEST_F(PrintForm, PrintToFileFromTheDialogPutsTheLabelsInPlace) {
+  const auto dir = FreshTestFolder("printfile");
+  const auto pdf = dir / "stampa.pdf";
+  TPrintForm form;
+  form.SetCode(u"96385074");
+  form.SheetCombo->setCurrentIndex(SheetIndex(form, "3x8-70x37"));
+  form.SetPrinter("Banco");
+  form.OffsetXEdit->setValue(5);
+  form.OffsetYEdit->setValue(5);
+  form.StartEdit->setValue(2);
+  double dpi = 0;
+  form.ChoosePrinter = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    dpi = printer.resolution();
+    return true;
+  };
+  QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(form.OffsetXEdit->value(), 5);  // still Banco's
+  PrintRequest request = form.Request();
+  request.OffsetXMm = request.OffsetYMm = 0;
+  std::vector<Drawing> pages;
+  ASSERT_FALSE(ComposePages(request, dpi, &pages));
+  const std::optional<gfx::Bitmap> page = testing::RenderPdfPage(pdf, 1, 600);
+  ASSERT_TRUE(page);
+  const Box cell = request.Sheet.Cell(1);
+  const gfx::Bitmap crop = testing::CropMm(*page, cell, 600);
+  EXPECT_EQ(testing::ReadBoth(crop, dir).zxing.value_or(""), "96385074");
+  double left = 1e9, top = 0;
+  for (const FilledRect& r : pages.front().Rects)
+    if (r.Area.Left < left) left = r.Area.Left, top = r.Area.Top;
+  const std::optional<testing::BarOrigin> found = testing::FirstBar(crop, 600, top - cell.Top + 3);
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(cell.Left + found->leftMm, left, 0.1);
+  EXPECT_NEAR(cell.Top + found->topMm, top, 0.1);
 }
 
 TEST_F(PrintForm, RefusesWhatCannotBePrintedAndSaysWhy) {
