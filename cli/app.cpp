@@ -136,21 +136,6 @@ std::string Pattern(const std::string& code, const Options& o, SymbologyChoice c
   return out;
 }
 
-// A chosen kind's number completed with the check digit it lacks: the one character (a digit, or
-// the X of an ISBN-10) that makes the number read without refusal or warning. Nothing when the
-// number reads already or no character completes it.
-std::optional<std::u16string> CompletedFor(Symbology kind, const std::u16string& code) {
-  const std::size_t plus = code.find(u'+');
-  const std::u16string main = code.substr(0, plus);
-  const std::u16string addOn = plus == code.npos ? u"" : code.substr(plus);
-  for (char16_t c : std::u16string_view(u"0123456789X")) {
-    const std::u16string candidate = main + c + addOn;
-    const CodeReading r = ReadCode(candidate, kind);
-    if (!r.Refusal && r.Warning.empty()) return candidate;
-  }
-  return std::nullopt;
-}
-
 // The code to draw under the check mode, or why it is refused, with what was said about it.
 struct CheckedCode {
   std::string code;
@@ -173,7 +158,8 @@ CheckedCode Checked(const std::string& code, CheckMode mode, SymbologyChoice cho
   // add-on, is verified by the input rule and completed by the digit that satisfies it.
   if (chosen || text.find(u'+') != text.npos) {
     if (mode == CheckMode::Add && (reading.Refusal || !reading.Warning.empty())) {
-      if (const std::optional<std::u16string> completed = CompletedFor(reading.Kind, text)) {
+      if (const std::optional<std::u16string> completed =
+              CompleteCheckDigitFor(reading.Kind, text)) {
         checked.code = ToUtf8(*completed);
         return checked;
       }

@@ -176,8 +176,21 @@ struct LabelCode {
   std::string warning;
 };
 
-LabelCode CheckLabelCode(std::string code, CheckMode mode) {
+LabelCode CheckLabelCode(std::string code, CheckMode mode, SymbologyChoice chosen) {
   std::u16string text = FromUtf8(code);
+  if (chosen || text.find(u'+') != text.npos) {
+    // A chosen kind or an add-on: the input rule of the kind.
+    CodeReading reading = ReadCode(text, chosen);
+    if (mode == CheckMode::Add && (reading.Refusal || !reading.Warning.empty()))
+      if (const std::optional<std::u16string> completed =
+              CompleteCheckDigitFor(reading.Kind, reading.Code))
+        return {ToUtf8(*completed), {}, {}};
+    code = ToUtf8(reading.Code);
+    if (reading.Refusal) return {code, reading.Refusal, {}};
+    if (!reading.Warning.empty() && mode == CheckMode::Verify)
+      return {code, Error("verifica: " + reading.Warning), {}};
+    return {code, {}, reading.Warning};
+  }
   if (mode == CheckMode::Add) {
     if (Error e = CompleteCheckDigit(&text)) return {code, e, {}};
     code = ToUtf8(text);
@@ -248,21 +261,28 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
     if (!o.quiet)
       for (const std::string& w : line.warnings) Say(where + ": " + w);
     LabelCode checked;
+    LabelContent content;
+    content.Chosen = o.symbology;
     if (!line.error.empty()) {
       checked.refused = Error(line.error);
     } else {
-      checked = CheckLabelCode(line.code, o.check);
+      if (!line.kind.empty() && !ParseSymbologyChoice(line.kind, &content.Chosen))
+        checked.refused =
+            Error("tipo \"" + Escaped(line.kind) + "\" sconosciuto: vale " + SymbologyChoices());
+      else
+        checked = CheckLabelCode(line.addOn.empty() ? line.code : line.code + "+" + line.addOn,
+                                 o.check, content.Chosen);
     }
     const std::string file = readBack.file(composer.PagesDone() + 1);
     std::optional<readback::Readiness> readiness;
-    LabelContent content;
     if (!checked.refused) {
       content.Code = FromUtf8(checked.code);
       for (std::size_t i = 0; i < line.texts.size() && i < 2; ++i)
         content.Lines[i] = FromUtf8(line.texts[i]);
       if (readBack.on) {
         const LabelPlan* plan = nullptr;
-        if (Error e = composer.Plan(content.Code, &plan)) return Error(where + ": " + e.message());
+        if (Error e = composer.Plan(content.Code, &plan, content.Chosen))
+          return Error(where + ": " + e.message());
         readiness = readback::CheckLabel(*plan, content, readBack.dpi, readBack.depth);
         if (o.scan == ScanMode::Refuse && !readiness->Readable)
           checked.refused = Error("non leggibile: " + readiness->Reason);
@@ -455,14 +475,30 @@ int RunLabels(const Options& o, ReadinessReport* report) {
   settings.TextLines = static_cast<int>(std::min<std::size_t>(o.list.text.size(), 2));
 
   if (!o.quiet) {
-    // What each kind of symbol gets on these labels, as the single-code runs report X.
-    for (const char16_t* probe : {u"0000000000000", u"00000000"}) {
+    // What each kind of symbol gets on these labels, as the single-code runs report X: the
+    // kind chosen, or those a code's length gives.
+    struct Probe {
+      const char16_t* code;
+      SymbologyChoice kind;
+      const char* name;
+    };
+    std::vector<Probe> probes = {{u"0000000000000", std::nullopt, "EAN-13"},
+                                 {u"00000000", std::nullopt, "EAN-8"}};
+    const std::pair<Symbology, const char16_t*> samples[] = {
+        {Symbology::Ean13, u"0000000000000"}, {Symbology::Ean8, u"00000000"},
+        {Symbology::UpcA, u"000000000000"},   {Symbology::UpcE, u"00000000"},
+        {Symbology::Isbn, u"9780000000002"},  {Symbology::Issn, u"0000-0000"},
+        {Symbology::Ismn, u"9790000000001"}};
+    for (const auto& [k, sample] : samples)
+      if (o.symbology == k && !o.list.kind) probes = {{sample, k, SymbologyName(k)}};
+    for (const Probe& probe : probes) {
       LabelPlan plan;
-      if (PlanLabel(sheet.LabelWidthMm, sheet.LabelHeightMm, settings, probe, &plan)) continue;
+      if (PlanLabel(sheet.LabelWidthMm, sheet.LabelHeightMm, settings, probe.code, &plan,
+                    probe.kind))
+        continue;
       std::string line =
-          std::string(probe[8] ? "EAN-13" : "EAN-8") + " su etichette di " +
-          Mm(sheet.LabelWidthMm) + " × " + Mm(sheet.LabelHeightMm) +
-          " mm: X = " + Decimal3(plan.ModuleMm) + " mm (" +
+          std::string(probe.name) + " su etichette di " + Mm(sheet.LabelWidthMm) + " × " +
+          Mm(sheet.LabelHeightMm) + " mm: X = " + Decimal3(plan.ModuleMm) + " mm (" +
           std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) +
           " %)";
       if (plan.Dpi)

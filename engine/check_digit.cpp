@@ -272,4 +272,16 @@ CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen) {
   return r;
 }
 
+std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16string_view code) {
+  const std::size_t plus = code.find(u'+');
+  const std::u16string main(code.substr(0, plus));
+  const std::u16string addOn(plus == code.npos ? std::u16string_view() : code.substr(plus));
+  for (char16_t c : std::u16string_view(u"0123456789X")) {
+    const std::u16string candidate = main + c + addOn;
+    const CodeReading r = ReadCode(candidate, kind);
+    if (!r.Refusal && r.Warning.empty()) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace codicebarre

@@ -3,6 +3,7 @@
 // the Italian words both programs say about it. Drawing never depends on it; the command line
 // verifies or adds it on request and the window shows a hint.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,11 @@ struct CodeReading {
   std::string Note;      // drawn as asked, but worth saying: a UPC-E of number system 1
 };
 CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen = std::nullopt);
+
+// A number of the kind completed with the check digit it lacks, add-on kept: the one character
+// (a digit, or the X of an ISBN-10) that makes ReadCode take it without refusal or warning.
+// Nothing when no character does.
+std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16string_view code);
 
 // The note for a code whose blanks were removed.
 inline constexpr const char* kBlanksRemoved = "spazi tolti prima e dopo il codice";

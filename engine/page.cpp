@@ -63,11 +63,12 @@ double TextBlockMm(int lines, double em) {
 
 // The symbol at a module: whole dots of the resolution, or exact millimetres. barMm: ordinary bars
 // of that height (cut to fit a label) rather than the nominal height for the module.
-SymbolSettings SymbolSettingsFor(const std::u16string& code, double moduleMm, int moduleDots,
-                                 const std::optional<double>& dpi,
+SymbolSettings SymbolSettingsFor(const std::u16string& code, SymbologyChoice chosen,
+                                 double moduleMm, int moduleDots, const std::optional<double>& dpi,
                                  std::optional<double> barMm = std::nullopt) {
   SymbolSettings s;
-  s.Kind = SymbologyOf(code);
+  s.Chosen = chosen;
+  s.Kind = KindFor(chosen, code);
   s.Layout = SymbolLayout::Gs1;
   if (dpi) {
     s.Dpi = *dpi;
@@ -82,10 +83,11 @@ SymbolSettings SymbolSettingsFor(const std::u16string& code, double moduleMm, in
   return s;
 }
 
-std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, double moduleMm, int moduleDots,
+std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, SymbologyChoice chosen,
+                                       double moduleMm, int moduleDots,
                                        const std::optional<double>& dpi,
                                        std::optional<double> barMm = std::nullopt) {
-  return DrawSymbol(SymbolSettingsFor(code, moduleMm, moduleDots, dpi, barMm), code,
+  return DrawSymbol(SymbolSettingsFor(code, chosen, moduleMm, moduleDots, dpi, barMm), code,
                     dpi ? DrawingTarget::Raster : DrawingTarget::Vector);
 }
 
@@ -96,9 +98,9 @@ struct SymbolMeasure {
   double bars = 0;    // the ordinary bars
 };
 
-bool Measure(const std::u16string& code, double moduleMm, int moduleDots,
+bool Measure(const std::u16string& code, SymbologyChoice chosen, double moduleMm, int moduleDots,
              const std::optional<double>& dpi, std::optional<double> barMm, SymbolMeasure* m) {
-  const std::optional<Drawing> d = DrawLabelSymbol(code, moduleMm, moduleDots, dpi, barMm);
+  const std::optional<Drawing> d = DrawLabelSymbol(code, chosen, moduleMm, moduleDots, dpi, barMm);
   if (!d || d->Rects.empty()) return false;
   m->width = d->Width * d->ModuleMm;
   m->height = d->Height * d->ModuleMm;
@@ -190,8 +192,8 @@ Error CheckSheet(const SheetTemplate& t) {
 }
 
 Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
-                const std::u16string& code, LabelPlan* plan) {
-  const Symbology kind = SymbologyOf(code);
+                const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen) {
+  const Symbology kind = KindFor(chosen, code);
   const int lines = std::clamp(s.TextLines, 0, 2);
   const double innerW = labelWidthMm - 2 * kLabelEdgeMm;
   const double innerH = labelHeightMm - 2 * kLabelEdgeMm;
@@ -200,7 +202,7 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   // At a module of 1 mm everything scales: the bars' nominal height per module, and the least
   // bar height the range allows (that of 80 %), below which bars are never cut.
   SymbolMeasure unit;
-  if (!Measure(code, 1.0, 1, std::nullopt, std::nullopt, &unit))
+  if (!Measure(code, chosen, 1.0, 1, std::nullopt, std::nullopt, &unit))
     return Error("simbolo non disegnabile");
   const double leastBarsMm = unit.bars * kMinModuleMm;
 
@@ -230,7 +232,7 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   // leastBarsMm.
   auto fits = [&](double moduleMm, int moduleDots, double em, bool cut, Fit* fit) {
     SymbolMeasure m;
-    if (!Measure(code, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
+    if (!Measure(code, chosen, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
     if (m.width > innerW + kEps) return false;
     const double room = innerH - TextBlockMm(lines, em);
     *fit = {moduleMm, moduleDots, std::nullopt, m};
@@ -238,7 +240,7 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
     if (!cut) return false;
     const double bars = m.bars - (m.height - room);
     if (bars < leastBarsMm - kEps) return false;
-    if (!Measure(code, moduleMm, moduleDots, s.Dpi, bars, &m) || m.height > room + kEps ||
+    if (!Measure(code, chosen, moduleMm, moduleDots, s.Dpi, bars, &m) || m.height > room + kEps ||
         m.bars < leastBarsMm - 1e-6)
       return false;
     *fit = {moduleMm, moduleDots, bars, m};
@@ -298,9 +300,9 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   const int refusedDots = s.Dpi ? (s.ModuleMm ? dots.front() : dots.back()) : 0;
   const double moduleMm = s.Dpi ? refusedDots * DotMm(*s.Dpi) : s.ModuleMm.value_or(kMinModuleMm);
   SymbolMeasure m;
-  if (!Measure(code, moduleMm, refusedDots, s.Dpi, std::nullopt, &m))
+  if (!Measure(code, chosen, moduleMm, refusedDots, s.Dpi, std::nullopt, &m))
     return Error("simbolo non disegnabile");
-  if (m.bars > leastBarsMm && !Measure(code, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
+  if (m.bars > leastBarsMm && !Measure(code, chosen, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
     return Error("simbolo non disegnabile");
   const double needW = std::max(m.width + 2 * kLabelEdgeMm, labelWidthMm);
   const double needH =
@@ -350,8 +352,8 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
   Drawing label = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
   label.BarReduction = plan.ReductionMm;
   if (plan.Dpi) label.Dpi = *plan.Dpi;
-  const std::optional<Drawing> symbol =
-      DrawLabelSymbol(content.Code, plan.ModuleMm, plan.ModuleDots, plan.Dpi, plan.BarHeightMm);
+  const std::optional<Drawing> symbol = DrawLabelSymbol(
+      content.Code, content.Chosen, plan.ModuleMm, plan.ModuleDots, plan.Dpi, plan.BarHeightMm);
   if (symbol) PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
 
   const double available = plan.LabelWidthMm - 2 * kLabelEdgeMm;
@@ -407,9 +409,14 @@ PageComposer::PageComposer(SheetTemplate sheet, LabelSettings settings, int star
   cell_ = std::clamp(start, 0, std::max(0, sheet_.LabelsPerPage() - 1));
 }
 
-Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan) {
-  // EAN-13 and UPC-A are the same symbol; EAN-8 is smaller.
-  const double key = SymbologyOf(code) == Symbology::Ean8 ? 8 : 13;
+Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
+                         SymbologyChoice chosen) {
+  // Symbols of one size share a plan: their extent at a module of 1 mm, to the micrometre.
+  SymbolMeasure unit;
+  if (!Measure(code, chosen, 1.0, 1, std::nullopt, std::nullopt, &unit))
+    return Error("simbolo non disegnabile");
+  const std::pair<long long, long long> key{std::llround(unit.width * 1000),
+                                            std::llround(unit.height * 1000)};
   for (const auto& [k, p] : plans_) {
     if (k == key) {
       *plan = &p;
@@ -417,7 +424,8 @@ Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan) {
     }
   }
   LabelPlan p;
-  if (Error e = PlanLabel(sheet_.LabelWidthMm, sheet_.LabelHeightMm, settings_, code, &p)) return e;
+  if (Error e = PlanLabel(sheet_.LabelWidthMm, sheet_.LabelHeightMm, settings_, code, &p, chosen))
+    return e;
   plans_.emplace_back(key, p);
   *plan = &plans_.back().second;
   return {};
@@ -437,7 +445,7 @@ Error PageComposer::Advance() {
 
 Error PageComposer::Add(const LabelContent& content, int copies) {
   const LabelPlan* plan = nullptr;
-  if (Error e = Plan(content.Code, &plan)) return e;
+  if (Error e = Plan(content.Code, &plan, content.Chosen)) return e;
   const Drawing label = DrawLabel(*plan, content);
   for (int i = 0; i < copies; ++i) {
     const Box cell = sheet_.Cell(cell_);

@@ -94,13 +94,15 @@ struct LabelPlan {
 // The plan for symbols like code's (EAN-13 or EAN-8) on labels of that size; a label too small for
 // the symbol at 80 % with its text lines is refused with the size it needs, an asked module that
 // does not fit likewise.
+// chosen: the kind the code is drawn as (nothing: by its length).
 Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& settings,
-                const std::u16string& code, LabelPlan* plan);
+                const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen = std::nullopt);
 
 // What one label shows: the code and up to two text lines (name, price).
 struct LabelContent {
   std::u16string Code;
   std::u16string Lines[2];
+  SymbologyChoice Chosen = std::nullopt;  // the kind the code is drawn as; nothing: by its length
 };
 
 // The label in millimetres from its top-left corner: the symbol in the GS1 layout, the text
@@ -138,9 +140,10 @@ class PageComposer {
   int PagesDone() const { return pages_; }
   int LabelsDrawn() const { return labels_; }
 
-  // The plan Add draws code's symbol with (one per kind of symbol, made at its first code), or
+  // The plan Add draws code's symbol with (one per size of symbol, made at its first code), or
   // the error Add would give. The pointer holds until the next plan is made.
-  Error Plan(const std::u16string& code, const LabelPlan** plan);
+  Error Plan(const std::u16string& code, const LabelPlan** plan,
+             SymbologyChoice chosen = std::nullopt);
 
  private:
   Error Advance();  // moves to the next cell, handing on a full page
@@ -153,7 +156,8 @@ class PageComposer {
   bool pageUsed_ = false;
   int pages_ = 0;
   int labels_ = 0;
-  std::vector<std::pair<double, LabelPlan>> plans_;  // by the symbol's width in modules
+  // By the symbol's extent at a module of 1 mm, in micrometres.
+  std::vector<std::pair<std::pair<long long, long long>, LabelPlan>> plans_;
 };
 
 }  // namespace codicebarre

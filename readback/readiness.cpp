@@ -506,7 +506,7 @@ Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double 
   PlaceDrawing(placed, label, left, top);
   const gfx::Bitmap picture = RasterizePage(placed, dpi);
   return CheckPictureWithStress(AtPrinterResolution(placed, dpi), picture, ToUtf8(content.Code),
-                                depth);
+                                depth, content.Chosen);
 }
 
 std::string StatusLine(const Readiness& r) {

@@ -193,5 +193,37 @@ TEST(Symbology, AListCarriesTheKindAndTheAddOnInColumns) {
   EXPECT_EQ(RunCli({"-b", list.string(), "--symbology-column", "2,3"}).status, 2);
 }
 
+// Labels draw every kind, read back as that kind from the page as the printer gets it.
+TEST(Symbology, LabelsDrawTheKindChosenOrListed) {
+  const fs::path dir = testing::FreshTestFolder("symbology-labels");
+  const fs::path list = dir / "elenco.csv";
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "01234565;upc-e;12\n978-88-06-23570-3;isbn;51299\n1234-5679 00;issn;05\n";
+  }
+  const fs::path report = dir / "r.csv";
+  const testing::ProcessResult r =
+      RunCli({"--sheet", "3x8-70x37", "--dpi", "300", "-f", "png", "-d", dir.string(), "--scan",
+              "--report", report.string(), "-b", list.string(), "--symbology-column", "2",
+              "--addon-column", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text;
+  {
+    std::ifstream in(report, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (const char* row : {";UPC-E;", ";01234565 12;", ";ISBN;", ";9788806235703 51299;", ";ISSN;",
+                          ";9771234567003 05;"})
+    EXPECT_TRUE(Contains(text, row)) << row << "\n" << text;
+  EXPECT_FALSE(Contains(text, "non leggibile")) << text;
+  // Chosen for the run, the kind's rule refuses what it cannot draw and leaves the label empty.
+  const testing::ProcessResult chosen =
+      RunCli({"--sheet", "3x8-70x37", "-o", (dir / "e.pdf").string(), "-s", "upc-e", "01234565",
+              "123456000001"});
+  EXPECT_EQ(chosen.status, 1);
+  EXPECT_TRUE(Contains(chosen.err, "UPC-E su etichette di 70 × 37 mm")) << chosen.err;
+  EXPECT_TRUE(Contains(chosen.err, "non si comprime")) << chosen.err;
+}
+
 }  // namespace
 }  // namespace codicebarre
