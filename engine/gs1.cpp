@@ -30,20 +30,9 @@ struct InkBounds {
 
 InkBounds InkOf(char32_t c) {
   const gfx::GlyphOutline outline = gfx::OutlineOf(gfx::Typeface::OcrB, c);
-  InkBounds b{1e9, -1e9, 1e9, -1e9};
-  for (const gfx::PathStep& step : outline.Path) {
-    const int n = step.kind == gfx::PathStep::CubicTo  ? 3
-                  : step.kind == gfx::PathStep::QuadTo ? 2
-                                                       : 1;
-    for (int i = 0; i < n; ++i) {
-      b.left = std::min(b.left, step.x[i]);
-      b.right = std::max(b.right, step.x[i]);
-      b.top = std::min(b.top, step.y[i]);
-      b.bottom = std::max(b.bottom, step.y[i]);
-    }
-  }
-  if (outline.Path.empty()) b = {0, outline.Advance, 0, 0};
-  return b;
+  const gfx::OutlineBounds b = gfx::BoundsOf(outline);
+  if (b.Empty) return {0, outline.Advance, 0, 0};
+  return {b.Left, b.Right, b.Top, b.Bottom};
 }
 
 void AddGlyph(Drawing& d, double em, double x, double baseline, char16_t c) {

@@ -332,6 +332,21 @@ GlyphOutline OutlineOf(Typeface face, char32_t character) {
   return out;
 }
 
+OutlineBounds BoundsOf(const GlyphOutline& outline) {
+  OutlineBounds b{1e300, -1e300, 1e300, -1e300, true};
+  for (const PathStep& step : outline.Path) {
+    const int n = step.kind == PathStep::CubicTo ? 3 : step.kind == PathStep::QuadTo ? 2 : 1;
+    for (int k = 0; k < n; ++k) {
+      b.Left = std::min(b.Left, step.x[k]);
+      b.Right = std::max(b.Right, step.x[k]);
+      b.Top = std::min(b.Top, step.y[k]);
+      b.Bottom = std::max(b.Bottom, step.y[k]);
+      b.Empty = false;
+    }
+  }
+  return b.Empty ? OutlineBounds{} : b;
+}
+
 FaceFile FaceFileOf(Typeface face) {
   if (face == Typeface::OcrB) return {kOcrB, kOcrB_size};
   return {kLiberationSansRegular, kLiberationSansRegular_size};

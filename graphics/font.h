@@ -65,6 +65,14 @@ struct GlyphOutline {
 };
 GlyphOutline OutlineOf(Typeface face, char32_t character);
 
+// The box around an outline's points, in its ems (control points included: the curves lie inside
+// it). Empty for an outline without ink, such as a space's.
+struct OutlineBounds {
+  double Left = 0, Right = 0, Top = 0, Bottom = 0;
+  bool Empty = true;
+};
+OutlineBounds BoundsOf(const GlyphOutline& outline);
+
 // The face's font file as built into the program, for a document that embeds it.
 struct FaceFile {
   const unsigned char* data = nullptr;

@@ -35,20 +35,9 @@ struct Ink {
 
 Ink InkOfUncached(gfx::Typeface face, char32_t c) {
   const gfx::GlyphOutline outline = gfx::OutlineOf(face, c);
-  Ink ink{1e9, -1e9, 1e9, -1e9, false, outline.Advance};
-  for (const gfx::PathStep& step : outline.Path) {
-    const int n = step.kind == gfx::PathStep::CubicTo  ? 3
-                  : step.kind == gfx::PathStep::QuadTo ? 2
-                                                       : 1;
-    for (int i = 0; i < n; ++i) {
-      ink.left = std::min(ink.left, step.x[i]);
-      ink.right = std::max(ink.right, step.x[i]);
-      ink.top = std::min(ink.top, step.y[i]);
-      ink.bottom = std::max(ink.bottom, step.y[i]);
-      ink.any = true;
-    }
-  }
-  return ink.any ? ink : Ink{0, 0, 0, 0, false, outline.Advance};
+  const gfx::OutlineBounds b = gfx::BoundsOf(outline);
+  if (b.Empty) return Ink{0, 0, 0, 0, false, outline.Advance};
+  return Ink{b.Left, b.Right, b.Top, b.Bottom, true, outline.Advance};
 }
 
 // Printable ASCII of both faces, worked out once: every symbol of a batch asks for them.
