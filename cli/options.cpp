@@ -611,9 +611,6 @@ Error CheckGs1Options(const Options& o) {
   if (gs1 && o.pattern)
     return Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
                  SymbologyName(*kind));
-  if (gs1 && o.report)
-    return Error(std::string("--report misura i codici EAN/UPC, non ancora ") +
-                 SymbologyName(*kind) + " (--scan li rilegge)");
   if (o.resolver) {
     gs1::ElementString gtin;
     std::string address;

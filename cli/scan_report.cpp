@@ -1,5 +1,6 @@
 #include "cli/scan_report.h"
 
+#include "engine/gs1_symbols.h"
 #include "platform/atomic_file.h"
 
 namespace codicebarre::cli {
@@ -32,7 +33,22 @@ void ReadinessReport::Add(const std::string& code, const std::string& file,
                           const std::optional<readback::Readiness>& readiness,
                           const std::string& error) {
   std::string row = CsvField(code) + ";" + CsvField(file) + ";";
-  if (readiness) {
+  if (readiness && Gs1KindOf(readiness->Kind)) {
+    // A GS1 carton or 2D symbol: no light margins or bar heights of EAN/UPC to measure; the
+    // content read with its FNC1 separators written out.
+    const readback::Readiness& r = *readiness;
+    const readback::Measures& m = r.Geometry;
+    std::string read = r.Read ? std::string() : std::string("nessuna");
+    if (r.Read)
+      for (char c : r.Read->Number)
+        read += c == gs1::kGroupSeparator ? std::string("<GS>") : std::string(1, c);
+    row += std::string(SymbologyName(r.Kind)) + ";" + PlainNumber(m.XMm, 3) + ";" +
+           PlainNumber(m.XPercent, 0) + ";" + PlainNumber(m.DotsPerModule, 0) + ";;;;;;;;" +
+           CsvField(read) + ";" + CsvField(readback::StressSummary(r.Stress)) + ";" +
+           CsvField(error.empty()
+                        ? (r.Readable ? std::string("leggibile") : "non leggibile: " + r.Reason)
+                        : error);
+  } else if (readiness) {
     const readback::Readiness& r = *readiness;
     const readback::Measures& m = r.Geometry;
     row +=

@@ -171,6 +171,18 @@ TEST(Gs1Tool, ScanReadsEveryKindBackBeforeWriting) {
       EXPECT_TRUE(fs::exists(file));
     }
   }
+  // --report: a row per code with the symbol's X and what was read, the separators written out.
+  const fs::path report = dir / "r.csv";
+  const testing::ProcessResult r =
+      RunCli({"-s", "gs1-128", "--layout", "gs1", "--dpi", "300", "--report", report.string(), "-o",
+              (dir / "r.png").string(), "(01)05901234123457(10)L1(17)271231"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = testing::Lines(testing::Slurp(report));
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_TRUE(Contains(rows[1],
+                       ";GS1-128;0,508;103;6;;;;;;;;010590123412345710L1<GS>17271231;"
+                       "non eseguite;leggibile"))
+      << rows[1];
 }
 
 TEST(Gs1Tool, RefusalsWriteNothing) {
@@ -196,10 +208,6 @@ TEST(Gs1Tool, RefusalsWriteNothing) {
       {{"-s", "ean-13", "--bearer", "bars", "5901234123457"}, 2, "--bearer vale con -s itf-14"},
       {{"-s", "itf-14", "--wide-ratio", "3,5", "1540014128876"}, 2, "--wide-ratio vuole"},
       {{"-s", "itf-14", "--bearer", "round", "1540014128876"}, 2, "--bearer vuole frame, bars"},
-      // A build without a reader (Windows) refuses --report for that first.
-      {{"-s", "gs1-qr", "--report", "r.csv", "5901234123457"},
-       2,
-       testing::kHaveZxing ? "--report misura i codici EAN/UPC" : "--report"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
