@@ -280,7 +280,7 @@ void TForm1::OpenTile(int index) {
   // prints the code typed, rather than telling about the program.
   if (tile.url.empty() && tile.name == u"Etichette") {
     try {
-      ShowPrintWindow(this, Edit1->text().toStdU16String());
+      ShowPrintWindow(this, Edit1->text().toStdU16String(), ChosenKind());
     } catch (const std::exception& e) {
       QMessageBox::critical(this, QStringLiteral("Codice a Barre"), QString::fromUtf8(e.what()));
     }

@@ -479,7 +479,7 @@ void TForm2::BitBtn5Click() {
   // resolution, whatever the preview's pixel sizes.
   if (!pictureCode_) return;
   try {
-    ShowPrintWindow(this, *pictureCode_);
+    ShowPrintWindow(this, *pictureCode_, CurrentChoice);
   } catch (const std::exception& e) {
     ShowError(kErrorBox, QString::fromUtf8(e.what()));
   }

@@ -504,8 +504,9 @@ void TPrintForm::Changed() {
   idle_->start();
 }
 
-void TPrintForm::SetCode(const std::u16string& code) {
-  const CodeReading reading = ReadCode(code);
+void TPrintForm::SetCode(const std::u16string& code, SymbologyChoice chosen) {
+  const CodeReading reading = ReadCode(code, chosen);
+  chosen_ = chosen;
   CodeLabel->setText(QString::fromStdU16String(reading.Code));
   CodeLabel->setProperty("code", QString::fromStdU16String(reading.Code));
   Changed();
@@ -515,6 +516,7 @@ void TPrintForm::SetCode(const std::u16string& code) {
 PrintRequest TPrintForm::Request() const {
   PrintRequest r;
   r.Code = CodeLabel->property("code").toString().toStdU16String();
+  r.Chosen = chosen_;
   r.Sizing = SizingMagnification->isChecked() ? LabelSizing::Magnification
              : SizingModule->isChecked()      ? LabelSizing::ModuleMm
                                               : LabelSizing::Fit;
@@ -634,15 +636,15 @@ void TPrintForm::ShowMessage(const char* name, bool error, const QString& text) 
   if (!box->isVisible()) box->open();
 }
 
-void TPrintForm::ShowCode(const std::u16string& code) {
-  SetCode(code);
+void TPrintForm::ShowCode(const std::u16string& code, SymbologyChoice chosen) {
+  SetCode(code, chosen);
   setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   exec();
 }
 
-void ShowPrintWindow(QWidget* parent, const std::u16string& code) {
+void ShowPrintWindow(QWidget* parent, const std::u16string& code, SymbologyChoice chosen) {
   TPrintForm form(parent);
-  form.ShowCode(code);
+  form.ShowCode(code, chosen);
 }
 
 }  // namespace codicebarre

@@ -62,8 +62,9 @@ class TPrintForm : public QDialog {
   ~TPrintForm() override;
 
   // Prints code (as the preview draws it); returns when the window closes.
-  void ShowCode(const std::u16string& code);
-  void SetCode(const std::u16string& code);
+  // The code as the kind chosen in the main window (nothing: Automatico).
+  void ShowCode(const std::u16string& code, SymbologyChoice chosen = std::nullopt);
+  void SetCode(const std::u16string& code, SymbologyChoice chosen = std::nullopt);
 
   // The request the widgets make, and the pages it gives at the current printer's resolution.
   PrintRequest Request() const;
@@ -137,9 +138,11 @@ class TPrintForm : public QDialog {
   QString printer_;
   double dpi_ = kDefaultPrintDpi;
   bool loading_ = false;
+  SymbologyChoice chosen_;  // the kind the code is drawn as
 };
 
 // The print window for the code, modal towards parent; returns when it closes.
-void ShowPrintWindow(QWidget* parent, const std::u16string& code);
+void ShowPrintWindow(QWidget* parent, const std::u16string& code,
+                     SymbologyChoice chosen = std::nullopt);
 
 }  // namespace codicebarre

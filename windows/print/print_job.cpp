@@ -60,6 +60,7 @@ LabelSettings SettingsFor(const PrintRequest& r, double dpi) {
 LabelContent ContentOf(const PrintRequest& r) {
   LabelContent c;
   c.Code = r.Code;
+  c.Chosen = r.Chosen;
   // The lines typed, in order, an empty one taking no room.
   int line = 0;
   const std::u16string price = PriceLine(r.Price).value_or(std::u16string());
@@ -73,15 +74,21 @@ LabelContent ContentOf(const PrintRequest& r) {
 }
 
 Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
-  if (CheckCode(r.Code).status == CheckDigitVerdict::Status::NotEan)
+  if (r.Chosen || r.Code.find(u'+') != std::u16string::npos) {
+    // A chosen kind or an add-on: the kind's own rule.
+    if (const CodeReading reading = ReadCode(r.Code, r.Chosen); reading.Refusal)
+      return reading.Refusal;
+  } else if (CheckCode(r.Code).status == CheckDigitVerdict::Status::NotEan) {
     return VerifyCheckDigit(r.Code);
+  }
   if (!PriceLine(r.Price))
     return Error("prezzo \"" + ToUtf8(r.Price) + "\" non valido: scrivere per esempio 1,99");
   if (Error e = CheckSheet(r.Sheet)) return e;
   if (r.Start < 0 || r.Start >= r.Sheet.LabelsPerPage())
     return Error("prima etichetta " + std::to_string(r.Start + 1) + ": il foglio ne ha " +
                  std::to_string(r.Sheet.LabelsPerPage()));
-  return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi), r.Code, plan);
+  return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi), r.Code, plan,
+                   r.Chosen);
 }
 
 Error ComposePages(const PrintRequest& r, double dpi, const PageComposer::PageReady& ready) {
@@ -107,7 +114,9 @@ int PageCount(const PrintRequest& r) {
 
 std::string AchievedLine(const PrintRequest& r, const LabelPlan& plan) {
   std::string line =
-      std::string(SymbologyOf(r.Code) == Symbology::Ean8 ? "EAN-8" : "EAN-13") +
+      std::string(r.Chosen                                 ? SymbologyName(*r.Chosen)
+                  : SymbologyOf(r.Code) == Symbology::Ean8 ? "EAN-8"
+                                                           : "EAN-13") +
       " su etichette di " + Mm(plan.LabelWidthMm) + " × " + Mm(plan.LabelHeightMm) +
       " mm: X = " + DecimalComma(plan.ModuleMm, 3) + " mm (" +
       std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) + " %)";
@@ -123,7 +132,8 @@ std::string SymbolReadiness(const PrintRequest& r, const LabelPlan& plan) {
   // The label's symbol as the page plan draws it: whole dots of the resolution, its bars cut to
   // the label when the plan cut them.
   SymbolSettings s;
-  s.Kind = SymbologyOf(r.Code);
+  s.Chosen = r.Chosen;
+  s.Kind = KindFor(r.Chosen, r.Code);
   s.Layout = SymbolLayout::Gs1;
   s.Dpi = *plan.Dpi;
   s.ModuleWidth = plan.ModuleDots;
@@ -134,7 +144,8 @@ std::string SymbolReadiness(const PrintRequest& r, const LabelPlan& plan) {
   const std::optional<Drawing> symbol = DrawSymbol(s, r.Code);
   if (!symbol) return {};
   const gfx::Bitmap picture = RasterizeDrawing(*symbol);
-  readback::Readiness readiness = readback::CheckPicture(*symbol, picture, ToUtf8(r.Code));
+  readback::Readiness readiness =
+      readback::CheckPicture(*symbol, picture, ToUtf8(r.Code), 0, r.Chosen);
   readback::RunStressPasses(readiness, picture);
   std::string line = readback::StatusLine(readiness);
   if (readiness.Stress.Run()) line += " · " + readback::StressSummary(readiness.Stress);

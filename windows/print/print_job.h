@@ -28,6 +28,7 @@ inline constexpr double kDefaultPrintDpi = 600;
 
 struct PrintRequest {
   std::u16string Code;
+  SymbologyChoice Chosen;  // the kind the code is drawn as; nothing: by its length
   LabelSizing Sizing = LabelSizing::Fit;
   double Magnification = 100;  // %
   double ModuleMm = 0.330;

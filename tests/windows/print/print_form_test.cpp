@@ -18,7 +18,9 @@
 #include <QTest>
 
 #include "engine/page.h"
+#include "engine/page_raster.h"
 #include "tests/support/command.h"
+#include "tests/support/decode.h"
 #include "tests/support/labels.h"
 #include "tests/support/scratch.h"
 
@@ -257,6 +259,36 @@ TEST_F(PrintForm, RefusesWhatCannotBePrintedAndSaysWhy) {
   form.Update();
   EXPECT_TRUE(form.ProblemLabel->text().isEmpty()) << form.ProblemLabel->text().toStdString();
   EXPECT_TRUE(form.PrintButton->isEnabled());
+}
+
+// The kind chosen in the main window comes along: the label draws it, the figures name it, its
+// rule refuses what it cannot draw.
+TEST_F(PrintForm, PrintsTheKindChosen) {
+  TPrintForm form;
+  form.SheetCombo->setCurrentIndex(SheetIndex(form, "3x8-70x37"));
+  form.SetCode(u"01234565+12", Symbology::UpcE);
+  form.Update();
+  EXPECT_TRUE(form.ProblemLabel->text().isEmpty()) << form.ProblemLabel->text().toStdString();
+  EXPECT_TRUE(form.AchievedLabel->text().startsWith("UPC-E su etichette di 70 × 37 mm"))
+      << form.AchievedLabel->text().toStdString();
+  EXPECT_TRUE(form.ReadinessLabel->text().startsWith("Leggibile: 01234565+12"))
+      << form.ReadinessLabel->text().toStdString();
+  std::vector<Drawing> pages;
+  ASSERT_FALSE(ComposePages(form.Request(), 600, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  const gfx::Bitmap crop =
+      testing::CropMm(RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600);
+  const std::optional<testing::FamilyRead> read = testing::ReadFamilyWithZxing(crop, true);
+  if (testing::kHaveZxing) {
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->format, "UPC-E");
+    EXPECT_EQ(read->text, "01234565 12");
+  }
+  form.SetCode(u"123456000001", Symbology::UpcE);
+  form.Update();
+  EXPECT_TRUE(form.ProblemLabel->text().contains("non si comprime"))
+      << form.ProblemLabel->text().toStdString();
+  EXPECT_FALSE(form.PrintButton->isEnabled());
 }
 
 TEST(PriceLine, WritesPricesTheItalianWay) {
