@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "cli/batch.h"
 #include "cli/labels.h"
@@ -540,7 +542,19 @@ int RunMany(const Options& o, const BatchSettings& render) {
 
   FileNamer namer(o.format);
   {
-    BatchRunner runner(render, jobs, report, Destination{folder.get(), o.overwrite});
+    // Pictures in flight stay within half of what memory is left (or --memory), whatever the
+    // number of threads: each is sized once per kind of code and file.
+    const std::uint64_t budget =
+        o.memoryMb > 0 ? std::uint64_t{o.memoryMb} << 20 : platform::MemoryLeft() / 2;
+    std::map<std::tuple<std::size_t, int, FileKind>, std::uint64_t> memories;
+    const auto memoryOf = [&](const BatchItem& item) {
+      const int kind = item.ownKind && item.kind ? static_cast<int>(*item.kind) : -1;
+      const auto key = std::make_tuple(item.code.size(), kind, item.format);
+      auto it = memories.find(key);
+      if (it == memories.end()) it = memories.emplace(key, PictureMemory(item, render)).first;
+      return it->second;
+    };
+    BatchRunner runner(render, jobs, report, Destination{folder.get(), o.overwrite}, budget);
     running = &runner;
     if (runner.Threads() < jobs)
       Error("il sistema ha concesso solo " +
@@ -586,6 +600,7 @@ int RunMany(const Options& o, const BatchSettings& render) {
                                             "\" rifiutato: " + choice.refusal.message());
         }
       }
+      if (!item.refused) item.memory = memoryOf(item);
       runner.Add(std::move(item));
     }
     runner.Finish();

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
@@ -149,6 +150,22 @@ bool IsOutOfSpace(const Error& error) {
   return false;
 }
 
+std::uint64_t PictureMemory(const BatchItem& item, const BatchSettings& settings) noexcept {
+  if (item.refused || (IsVector(item.format) && !settings.readBack)) return 0;
+  try {
+    BatchSettings options = settings;
+    if (item.ownKind) options.symbol.Chosen = item.kind;
+    const Drawn drawn = DrawOrSay(FromUtf8(item.code), options);
+    if (drawn.error) return 0;
+    const double units = static_cast<double>(drawn.drawing.DotsPerUnit);
+    const double dots = drawn.drawing.Width * units * drawn.drawing.Height * units;
+    // Three bytes a dot, and a file as large again beside the picture.
+    return static_cast<std::uint64_t>(std::min(dots * 6, 1e18));
+  } catch (...) {
+    return 0;
+  }
+}
+
 namespace {
 
 // The item drawn and written; throws what the layers below throw.
@@ -251,24 +268,27 @@ constexpr std::size_t kChunk = 8;
 }  // namespace
 
 BatchRunner::BatchRunner(BatchSettings options, unsigned jobs, Report report,
-                         Destination destination)
+                         Destination destination, std::uint64_t memory)
     : options_(options),
       report_(std::move(report)),
       destination_(destination),
-      window_limit_(4 * kChunk * std::max(jobs, 1u)) {
+      window_limit_(4 * kChunk * std::max(jobs, 1u)),
+      memory_limit_(memory) {
   if (jobs > 1) {
     workers_.reserve(jobs);
     try {
       for (unsigned i = 0; i < jobs; ++i) {
-        workers_.emplace_back([this] { Work(); });
+        workers_.emplace_back([this, i] { Work(i); });
         std::lock_guard<std::mutex> lock(mutex_);
         ++active_;
+        allowed_ = active_;
       }
     } catch (const std::system_error&) {
       // The system allows no more threads: the batch goes on with those it has, or on the
       // caller's thread when none started.
       std::lock_guard<std::mutex> lock(mutex_);
       window_limit_ = 4 * kChunk * std::max<unsigned>(active_, 1);
+      allowed_ = active_;
     }
   }
 }
@@ -317,8 +337,21 @@ void BatchRunner::Add(BatchItem item) {
   window_.push_back(std::move(slot));
   if (!raw->item.refused) {
     queue_.push_back(raw);
-    // A thread is woken for a whole chunk; the rest are woken before this thread waits.
-    if (queue_.size() >= kChunk) work_ready_.notify_one();
+    if (memory_limit_ > 0 && raw->item.memory > largest_) {
+      // Fewer threads draw when pictures are large: those beyond the budget take no work, so
+      // they neither hold a picture nor keep one's freed memory in their own arena.
+      largest_ = raw->item.memory;
+      const std::uint64_t fit = std::max<std::uint64_t>(memory_limit_ / largest_, 1);
+      if (fit < allowed_) Allow(static_cast<unsigned>(fit));
+    }
+    // A thread is woken for a whole chunk; the rest are woken before this thread waits. Only
+    // threads allowed to draw take work: then any may be the one woken.
+    if (queue_.size() >= kChunk) {
+      if (allowed_ < workers_.size())
+        work_ready_.notify_all();
+      else
+        work_ready_.notify_one();
+    }
   } else {
     raw->result.error = raw->item.refused;
     raw->done = true;
@@ -382,14 +415,22 @@ void BatchRunner::CommitGroup(bool all) {
   for (const auto& slot : group) report_(slot->item, slot->result);
 }
 
-void BatchRunner::Work() {
+void BatchRunner::Allow(unsigned threads) {
+  allowed_ = std::max(threads, 1u);
+  window_limit_ = 4 * kChunk * allowed_;
+}
+
+void BatchRunner::Work(unsigned index) {
   // No allocation here: a thread that could not get memory for its own bookkeeping would end
   // the process.
   std::array<Slot*, kChunk> chunk{};
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;
+    work_ready_.wait(lock, [&] { return stopping_ || (!queue_.empty() && index < allowed_); });
+    if (queue_.empty() || index >= allowed_) {
+      if (stopping_) return;
+      continue;
+    }
     // The items are in list order, so those of one chunk usually reach the front together.
     std::size_t taken = 0;
     while (!queue_.empty() && taken < kChunk) {
@@ -404,15 +445,11 @@ void BatchRunner::Work() {
     }
     lock.lock();
     for (std::size_t i = 0; i < taken; ++i) chunk[i]->done = true;
+    // Out of memory: one picture fewer in flight from now on (never none).
+    if (starved && allowed_ > 1) Allow(allowed_ - 1);
     // The caller only ever waits for the front of the window: waking it for anything else
     // costs a futex call and a context switch for nothing.
     if (window_.front()->done) item_done_.notify_all();
-    // Out of memory: one picture fewer in flight, as long as another thread goes on.
-    if (starved && active_ > 1) {
-      --active_;
-      window_limit_ = 4 * kChunk * active_;
-      return;
-    }
   }
 }
 

@@ -53,6 +53,7 @@ struct BatchItem {
   std::string shownPath;       // where the picture goes, for messages, UTF-8
   FileKind format = FileKind::Bmp;
   Error refused;                      // set: nothing is drawn, for this reason
+  std::uint64_t memory = 0;           // bytes its drawing holds at most (PictureMemory); 0: few
   std::vector<std::string> warnings;  // what the list reader changed, reported with the item
   // The row's own symbology (a list's --symbology-column) in place of the run's.
   bool ownKind = false;
@@ -111,6 +112,10 @@ bool IsOutOfSpace(const Error& error);
 // user's file at item.path, or item.name in the destination's folder. With staged, a file in
 // the folder is only staged (platform::OutputFolder::Stage) and the caller commits it. Safe to
 // call from several threads at once.
+// The bytes drawing the item holds at once, at most: its picture and its file beside it; 0 for
+// a vector file that is not read back, or what draws nothing.
+std::uint64_t PictureMemory(const BatchItem& item, const BatchSettings& settings) noexcept;
+
 // Never throws: a failure of any kind, memory included, fails the item with its message.
 BatchResult ProcessItem(const BatchItem& item, const BatchSettings& options,
                         const Destination& destination = {},
@@ -128,7 +133,11 @@ class BatchRunner {
   // reported: one flush to the disk per group instead of one per file.
   // When the system will not start as many threads as asked (a memory or process limit), the
   // batch goes on with those that started, or on the caller's thread; Threads() tells.
-  BatchRunner(BatchSettings options, unsigned jobs, Report report, Destination destination = {});
+  // memory: the bytes the pictures in flight may hold together (BatchItem::memory); a thread
+  // waits for others to finish before it draws beyond it, whatever jobs says, and one picture is
+  // always drawn. 0: no limit.
+  BatchRunner(BatchSettings options, unsigned jobs, Report report, Destination destination = {},
+              std::uint64_t memory = 0);
   ~BatchRunner();
   BatchRunner(const BatchRunner&) = delete;
   BatchRunner& operator=(const BatchRunner&) = delete;
@@ -153,7 +162,9 @@ class BatchRunner {
     bool done = false;
   };
 
-  void Work();
+  void Work(unsigned index);
+  // Only the threads of index below threads take work; called with the lock held.
+  void Allow(unsigned threads);
   void Process(Slot& slot);
   // Moves finished items from the front of the window to the group waiting for its commit;
   // with wait, waits for the front one. Called with the lock held.
@@ -173,7 +184,11 @@ class BatchRunner {
   std::deque<Slot*> queue_;                   // waiting for a thread
   std::vector<std::thread> workers_;
   bool stopping_ = false;
-  unsigned active_ = 0;  // threads still drawing: one that runs out of memory ends
+  unsigned active_ = 0;   // threads started
+  unsigned allowed_ = 0;  // of them, those that take work: fewer after running out of memory,
+                          // or when the pictures are too large for the budget
+  std::uint64_t memory_limit_ = 0;
+  std::uint64_t largest_ = 0;                 // the largest BatchItem::memory queued
   std::vector<std::unique_ptr<Slot>> group_;  // done, in list order, waiting for the commit
 };
 

@@ -150,6 +150,9 @@ const char* const kUsage =
     "  --encoding E          utf-8, windows-1252 o utf-16 (se manca: UTF-16 con il\n"
     "                        segno BOM, UTF-8 se lo è, altrimenti Windows-1252)\n"
     "  -j, --jobs N          disegni in parallelo (se manca: tutti i core)\n"
+    "  --memory MB           memoria per i disegni in corso, in megabyte (se manca:\n"
+    "                        metà di quella libera); con disegni grandi ne fa meno\n"
+    "                        insieme di --jobs\n"
     "\n"
     "Altro\n"
     "  -q, --quiet           stampa solo gli errori\n"
@@ -356,6 +359,14 @@ const OptionDef kOptionTable[] = {
        if (!ParseInt(v, &jobs) || jobs < 1 || jobs > 1024)
          return Error("--jobs vuole un numero da 1 a 1024, non " + Quoted(v));
        o.jobs = static_cast<unsigned>(jobs);
+       return Error();
+     }},
+    {"--memory", 0, true,
+     [](Options& o, std::string_view v) {
+       std::int32_t mb = 0;
+       if (!ParseInt(v, &mb) || mb < 1 || mb > 16 * 1024 * 1024)
+         return Error("--memory vuole i megabyte, da 1 a 16777216, non " + Quoted(v));
+       o.memoryMb = static_cast<unsigned>(mb);
        return Error();
      }},
     {"--format", 'f', true,

@@ -47,7 +47,9 @@ struct Options {
   ListLayout list;                    // --separator, --columns, --header
   ListEncoding encoding = ListEncoding::kDetect;  // --encoding
   unsigned jobs = 0;                              // 0: one per core
-  bool textAsText = false;                        // SVG digits as text
+  unsigned memoryMb =
+      0;  // --memory: megabytes the pictures in flight may hold; 0: half of what is left
+  bool textAsText = false;  // SVG digits as text
   bool pattern = false;
   bool dryRun = false;  // --dry-run: draw and report, write nothing
   bool quiet = false;

@@ -1,6 +1,10 @@
 // The real codicebarre-cli, run as a separate process: what it writes, prints and returns.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -828,6 +832,52 @@ class Process : public Cli {
            "; AS_NOBODY='setpriv --reuid=65534 --regid=65534 --clear-groups --'; ";
   }
 };
+
+#ifndef _WIN32
+// Pictures in flight are held to --memory whatever --jobs says. The oracle is the largest
+// resident size of any child this test process has waited for (getrusage), so the smaller run
+// goes first; each test is a process of its own under ctest.
+TEST_F(Cli, PicturesInFlightStayWithinTheMemoryBudget) {
+  // 128 pictures of 1130 x 4040 dots (13 MB each), 8 to a thread: all 16 threads draw at once.
+  std::string text;
+  for (const std::string& c : Ean13Codes(128)) text += c + "\n";
+  const fs::path list = WriteList(text);
+  const auto peak = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<long>(usage.ru_maxrss) / 1024;  // MB
+  };
+  const std::vector<std::string> args = {"-q",
+                                         "-j",
+                                         "16",
+                                         "-f",
+                                         "png",
+                                         "--module",
+                                         "10",
+                                         "--height",
+                                         "4000",
+                                         "--out-dir",
+                                         (dir_ / "out").string(),
+                                         "--batch",
+                                         list.string(),
+                                         "--overwrite"};
+  std::vector<std::string> held = args;
+  held.insert(held.end(), {"--memory", "60"});
+  ASSERT_EQ(RunCli(held).status, 0);
+  const long heldPeak = peak();
+  std::vector<std::string> free = args;
+  free.insert(free.end(), {"--memory", "100000"});
+  ASSERT_EQ(RunCli(free).status, 0);
+  const long freePeak = peak();
+  EXPECT_EQ(FilesIn(dir_ / "out").size(), 128u);
+  std::printf("largest resident size: %ld MB with --memory 60, %ld MB without\n", heldPeak,
+              freePeak);
+  // 60 MB for the pictures (two at a time, as each is sized at 27 MB with its file), and the
+  // program itself.
+  EXPECT_LT(heldPeak, 60 + 50) << "MB";
+  EXPECT_GT(freePeak, 2 * heldPeak) << "MB: the budget made no difference";
+}
+#endif
 
 TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
   const std::string codes = "printf '5901234123457\\n21000249\\n'";

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <set>
 #include <sstream>
+
+#include "platform/memory.h"
 #include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
 
@@ -321,6 +324,40 @@ TEST_F(Writer, TemporariesOfAForkedChildCarryTheChildsProcessId) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ASSERT_FALSE(CommitStagedFiles({&parent, 1})[0]);
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"child.bmp", "parent.bmp"}));
+}
+
+// The memory left is bounded by the address-space limit less what is in use, by the system's
+// available memory and by the control group's limit; a child process takes the limit, so the
+// tests' own memory stays free.
+TEST(Memory, WhatIsLeftHeedsTheAddressSpaceLimit) {
+  const std::uint64_t unlimited = MemoryLeft();
+  ASSERT_GT(unlimited, 0u);  // /proc/meminfo says at least MemAvailable
+  std::uint64_t available = 0;
+  {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line))
+      if (line.starts_with("MemAvailable:")) available = std::stoull(line.substr(13)) * 1024;
+  }
+  EXPECT_LE(unlimited, available + (std::uint64_t{64} << 20));  // it moves meanwhile
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::uint64_t vm = 0;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key)
+      if (key == "VmSize:") status >> vm;
+    const std::uint64_t room = std::uint64_t{200} << 20;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(vm * 1024 + room);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    const std::uint64_t left = MemoryLeft();
+    ::_exit(left > 0 && left <= room && left > room / 2 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
