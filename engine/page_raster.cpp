@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/picture_size.h"
+#include "engine/raster_shapes.h"
 #include "util/saturate.h"
 
 namespace codicebarre {
@@ -46,34 +47,7 @@ gfx::Bitmap RasterizePage(const Drawing& d, double dpi) {
       std::nearbyintl(static_cast<long double>(d.Width) * MmPerUnit(d) * dpi / 25.4),
       std::nearbyintl(static_cast<long double>(d.Height) * MmPerUnit(d) * dpi / 25.4), dpi);
   gfx::Bitmap bitmap(size.Width, size.Height);
-  const DotMap dots{MmPerUnit(d) * dpi / 25.4};
-  const long long reduction = std::max(0LL, dots(d.BarReduction));
-  for (const FilledRect& rect : d.Rects) {
-    long long left = dots(rect.Area.Left);
-    long long right = dots(rect.Area.Right);
-    const long long top = dots(rect.Area.Top);
-    const long long bottom = dots(rect.Area.Bottom);
-    if (rect.Bar && reduction > 0 && right - left > 1) {
-      const long long cut = std::min(reduction, right - left - 1);
-      left += cut / 2;
-      right -= cut - cut / 2;
-    }
-    if (right <= left || bottom <= top) continue;
-    bitmap.FillRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(right - 1),
-                    ClampToInt32(bottom - 1), gfx::kBlack);
-  }
-  for (const GlyphRun& run : d.Glyphs) {
-    gfx::Font font;
-    font.Face = run.Face;
-    font.Colour = gfx::kBlack;
-    font.Pixels = std::max(1, ClampToInt32(dots(run.Size)));
-    gfx::Rect clip{0, 0, bitmap.Width(), bitmap.Height()};
-    if (run.Clip)
-      clip = {ClampToInt32(dots(run.Clip->Left)), ClampToInt32(dots(run.Clip->Top)),
-              ClampToInt32(dots(run.Clip->Right)), ClampToInt32(dots(run.Clip->Bottom))};
-    const long long top = dots(run.Baseline) - gfx::TextAscent(font);
-    gfx::DrawText(bitmap, font, ClampToInt32(dots(run.X)), ClampToInt32(top), run.Text, clip);
-  }
+  raster_detail::PaintOnDots(d, bitmap, DotMap{MmPerUnit(d) * dpi / 25.4});
   return bitmap;
 }
 
