@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/check_digit.h"
+#include "engine/gs1_symbols.h"
 #include "engine/screen.h"
 #include "engine/symbol.h"
 #include "output/file.h"
@@ -319,7 +320,13 @@ bool TForm2::Redraw() {
   if (drew) {
     pictureCode_ = CurrentCode;
     BitBtn2->setEnabled(true);
-    BitBtn5->setEnabled(true);
+    // The labels print EAN/UPC symbols: a GS1 carton or 2D symbol would go out as another.
+    const bool labels = !(CurrentChoice && Gs1KindOf(*CurrentChoice));
+    BitBtn5->setEnabled(labels);
+    BitBtn5->setToolTip(labels ? QString()
+                               : QStringLiteral("Le etichette stampano i codici EAN/UPC, non "
+                                                "ancora ") +
+                                     QString::fromLatin1(SymbologyName(*CurrentChoice)));
     BitBtn4->setEnabled(true);
   } else if (pictureCode_ != CurrentCode) {
     // Sizes that cannot be drawn keep the same code's picture; another code's picture would

@@ -78,7 +78,8 @@ struct PreviewSeen {
   std::optional<codicebarre::testing::FamilyRead> withAddOn;
   std::optional<codicebarre::testing::SymbolReading> gs1;  // ITF-14, Code 128, QR, Data Matrix
   QString status;                                          // the preview's status line
-  QString line;  // the same, as TForm2::StatusText shows it
+  QString line;            // the same, as TForm2::StatusText shows it
+  bool printable = false;  // "Stampa…" enabled
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -112,6 +113,7 @@ class MainWindowTest : public ::testing::Test {
       seen.withAddOn = codicebarre::testing::ReadFamilyWithZxing(Form2->Picture(), true);
       seen.gs1 = codicebarre::testing::ReadGs1WithZxing(Form2->Picture());
       seen.line = Form2->StatusText();
+      seen.printable = Form2->BitBtn5->isEnabled();
       seen.status = Form2->findChild<QLabel*>(QStringLiteral("StatusText"))
                         ? Form2->findChild<QLabel*>(QStringLiteral("StatusText"))->text()
                         : QString();
@@ -345,6 +347,8 @@ TEST_F(MainWindowTest, TheGs1TypesDrawTheirSymbolsAndRefuseWhatTheirRuleRefuses)
     EXPECT_EQ(seen.gs1->Identifier, c.identifier);
     EXPECT_EQ(seen.gs1->Text, c.content);
     EXPECT_TRUE(seen.line.startsWith("Leggibile")) << seen.line.toStdString();
+    // The labels print EAN/UPC symbols only.
+    EXPECT_FALSE(seen.printable);
   }
   Form1->ComboBox1->setCurrentIndex(Form1->ComboBox1->findText(QStringLiteral("GS1-128")));
   Form1->Edit1->setText(QStringLiteral("(01)05901234123457(17)271332"));
