@@ -81,8 +81,16 @@ void ConvertRow(const std::uint8_t* src, std::size_t w, int depth, std::size_t s
     for (std::size_t x = 0; x < w; ++x)
       out[x] = gfx::Luma(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
   } else {
-    // Most significant bit first; a set bit is palette entry 1, white.
-    for (std::size_t x = 0; x < w; ++x)
+    // Most significant bit first; a set bit is palette entry 1, white. Eight dots make a byte,
+    // stored once.
+    std::size_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+      unsigned byte = 0;
+      for (std::size_t k = x; k < x + 8; ++k)
+        byte = (byte << 1) | (gfx::IsInk(src[3 * k], src[3 * k + 1], src[3 * k + 2]) ? 0u : 1u);
+      out[x / 8] = static_cast<std::uint8_t>(byte);
+    }
+    for (; x < w; ++x)
       if (!gfx::IsInk(src[3 * x], src[3 * x + 1], src[3 * x + 2]))
         out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
   }
