@@ -15,7 +15,8 @@
 # Three of the sizes below are changed by design since X is snapped into GS1's 80-200 % and the
 # reduction is whole dots for every file (203 dpi at 80 %: 3 dots, was 2; 300 dpi at 0.264 mm:
 # 4 dots, was 3, and 0.05 mm of reduction is one dot in the vector files too; 600 dpi at 200 %:
-# 15 dots, was 16): they must differ, exit as before, and are counted apart.
+# 15 dots, was 16): they must differ, exit as before, and are counted apart; against an old build
+# that already snaps X they come out identical, and are counted apart as such.
 # Exit status and standard output must agree too; standard error is compared and its differences
 # are listed, but only counted as warnings, since a change may word its reports differently.
 set -euo pipefail
@@ -60,7 +61,7 @@ colour_operators() {
 vector_run=0
 expect_change=0
 
-runs=0 differ=0 warned=0 changed=0
+runs=0 differ=0 warned=0 changed=0 already=0
 compare_run() {  # name, then the arguments after the binary
   local name=$1
   shift
@@ -102,6 +103,9 @@ compare_run() {  # name, then the arguments after the binary
     if ((${#bad[@]})) && [ "$rc_old" = "$rc_new" ]; then
       changed=$((changed + 1))
       echo "changed by design $name: ${bad[*]}"
+    elif ((${#bad[@]} == 0)); then
+      already=$((already + 1))
+      echo "same as the old build, which already draws it so: $name"
     else
       differ=$((differ + 1))
       echo "DIFFERS $name: expected a change of the files only, got: ${bad[*]:-none}"
@@ -160,6 +164,6 @@ for args in "--height 31 --module 1" "--height 500 --module 13" "--layout gs1 --
 done
 
 echo "$runs runs, $differ with different files or status, $warned with different messages only," \
-  "$changed changed by design"
+  "$changed changed by design, $already meant to change but already so in the old build"
 echo "files in $work"
 [ "$differ" -eq 0 ]
