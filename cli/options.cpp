@@ -8,6 +8,7 @@
 
 #include "cli/labels.h"
 #include "engine/gs1_symbols.h"
+#include "engine/picture_size.h"
 #include "readback/reader.h"
 #include "util/decimal.h"
 #include "util/saturate.h"
@@ -331,12 +332,20 @@ const OptionDef kOptionTable[] = {
     {"--height", 0, true,
      [](Options& o, std::string_view v) { return SetWhole(&o.height, "--height", v); }},
     {"--module", 0, true,
-     [](Options& o, std::string_view v) { return SetWhole(&o.module, "--module", v); }},
+     [](Options& o, std::string_view v) {
+       o.moduleTyped = "--module " + std::string(v);
+       return SetWhole(&o.module, "--module", v);
+     }},
     {"--height-mm", 0, true,
      [](Options& o, std::string_view v) { return SetPositive(&o.heightMm, "--height-mm", v); }},
-    {"--x", 0, true, [](Options& o, std::string_view v) { return SetPositive(&o.xMm, "--x", v); }},
+    {"--x", 0, true,
+     [](Options& o, std::string_view v) {
+       o.moduleTyped = "--x " + std::string(v);
+       return SetPositive(&o.xMm, "--x", v);
+     }},
     {"--magnification", 0, true,
      [](Options& o, std::string_view v) {
+       o.moduleTyped = "--magnification " + std::string(v);
        return SetPositive(&o.magnification, "--magnification", v);
      }},
     {"--dpi", 0, true,
@@ -547,6 +556,17 @@ Error CheckSizes(const Options& o) {
     return Error("--module vuole almeno 1 pixel, non " + std::to_string(*o.module));
   const ModuleChoice module = ChooseModule(o);
   if (module.refusal) return module.refusal;
+  // UPC-E's 51 modules are the narrowest symbol: a wider module fits no picture side, and is
+  // refused as typed (its dots saturate long before).
+  constexpr std::int32_t kNarrowestSymbol = 51;
+  constexpr std::int32_t kWidestModule = kMaxImageSide / kNarrowestSymbol;
+  if (module.dots > kWidestModule && !OnlyExactVectorFiles(o)) {
+    const double dpi = o.dpi.value_or(kScreenDpi);
+    return Error(o.moduleTyped + ": nessun codice ci sta in un disegno (un lato ha al massimo " +
+                 std::to_string(kMaxImageSide) + " punti: il modulo al massimo " +
+                 std::to_string(kWidestModule) + " punti, " +
+                 Decimal(kWidestModule * 25.4 / dpi, 1) + " mm a " + Decimal(dpi, 0) + " dpi)");
+  }
   // The narrowest bar, one module wide, must keep more than half a module and at least a dot.
   if (o.reductionMm && *o.reductionMm > 0) {
     const std::string asked = "--reduction " + Decimal(*o.reductionMm, 3) + " mm";

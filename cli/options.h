@@ -28,6 +28,8 @@ struct Options {
   std::optional<double> heightMm;       // --height-mm
   std::optional<double> xMm;            // --x: module width in millimetres
   std::optional<double> magnification;  // --magnification, percent of 0.330 mm
+  std::string moduleTyped;              // the value of --module, --x or --magnification as
+                                        // typed, for messages
   std::optional<double> dpi;            // --dpi
   std::optional<double> reductionMm;    // --reduction
   SymbolLayout layout = SymbolLayout::Screen;

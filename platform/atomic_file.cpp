@@ -116,8 +116,11 @@ Error Refusal(const Folder& folder, const std::string& name, const Entry& entry,
   }
   if (!replace) return SystemError(EEXIST);
   if (entry.links > 1)
-    return Error("il file ha altri " + std::to_string(entry.links - 1) +
-                 " nomi (collegamenti fisici): non viene sostituito, per non separarlo da essi");
+    return Error((entry.links == 2
+                      ? std::string("il file ha un altro nome")
+                      : "il file ha altri " + std::to_string(entry.links - 1) + " nomi") +
+                 " (collegamenti fisici): non viene sostituito, per non separarlo da " +
+                 (entry.links == 2 ? "esso" : "essi"));
   if (!MayWrite(folder, name))
     return Error("permesso negato: il file è di sola lettura",
                  std::make_error_code(std::errc::permission_denied));

@@ -314,6 +314,10 @@ TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
       {"--encoding", "utf-8", "1"},
       {},
       {"--quiet"},
+      {"--memory", "0", "1"},
+      {"--x", "100000000000", "21000249"},
+      {"--module", "100000", "21000249"},
+      {"--magnification", "99999999", "21000249"},
   };
   for (const auto& args : cases) {
     const auto r = RunCli(args);
@@ -323,6 +327,19 @@ TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
     EXPECT_EQ(Lines(r.err).size(), 1u) << shown << r.err;
     EXPECT_EQ(r.err.rfind("codicebarre-cli: ", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+  // A value is echoed as it was typed, never as the number it saturated to.
+  const std::pair<std::vector<std::string>, std::string> echoed[] = {
+      {{"--x", "100000000000", "21000249"}, "--x 100000000000: nessun codice ci sta"},
+      {{"--x", "1000,50", "21000249"}, "--x 1000,50: nessun codice ci sta"},
+      {{"--module", "100000", "21000249"}, "--module 100000: nessun codice ci sta"},
+      {{"--magnification", "99999999", "21000249"}, "--magnification 99999999: nessun codice"},
+  };
+  for (const auto& [args, message] : echoed) {
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("2147483647"), std::string::npos) << r.err;
   }
 }
 

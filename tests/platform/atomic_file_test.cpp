@@ -173,12 +173,23 @@ TEST_F(Writer, FilesTheUserNamed) {
          fs::create_hard_link(d / "x.bmp", d / "other.bmp");
        },
        "x.bmp",
-       "collegamenti fisici",
+       "il file ha un altro nome (collegamenti fisici): non viene sostituito, per non separarlo "
+       "da esso",
        [](const fs::path& d) {
          EXPECT_EQ(Slurp(d / "x.bmp"), "old");
          EXPECT_EQ(Lstat(d / "x.bmp").st_ino, Lstat(d / "other.bmp").st_ino);
        },
        {"x.bmp", "other.bmp"}},
+      {"a file with two more hard links names them as a count",
+       [](const fs::path& d) {
+         Put(d / "x.bmp", "old");
+         fs::create_hard_link(d / "x.bmp", d / "a.bmp");
+         fs::create_hard_link(d / "x.bmp", d / "b.bmp");
+       },
+       "x.bmp",
+       "il file ha altri 2 nomi (collegamenti fisici)",
+       [](const fs::path& d) { EXPECT_EQ(Slurp(d / "x.bmp"), "old"); },
+       {"x.bmp", "a.bmp", "b.bmp"}},
       {"mode 0600 is kept",
        [](const fs::path& d) {
          Put(d / "x.bmp", "old");
