@@ -473,6 +473,8 @@ int RunLabels(const Options& o, ReadinessReport* report) {
   if (raster && !o.dpi) settings.Dpi = kDefaultPageDpi;
   settings.ReductionMm = o.reductionMm.value_or(0);
   settings.TextLines = static_cast<int>(std::min<std::size_t>(o.list.text.size(), 2));
+  settings.DigitalLinkQr = o.withQr;
+  if (o.resolver) settings.Resolver = *o.resolver;
 
   if (!o.quiet) {
     // What each kind of symbol gets on these labels, as the single-code runs report X: the

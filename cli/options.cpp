@@ -103,6 +103,8 @@ const char* const kUsage =
     "                        codice (nome, prezzo): numeri o titoli (\"nome,prezzo\")\n"
     "  --start N             prima etichetta libera del primo foglio (da 1)\n"
     "  --copies N            copie di ogni etichetta\n"
+    "  --with-qr             accanto al codice il suo QR Code GS1 Digital Link (X\n"
+    "                        0,495 mm, --resolver per un altro risolutore)\n"
     "\n"
     "Cifra di controllo\n"
     "  --check warn          rifiuta (file non scritto) ciò che non è un numero di\n"
@@ -244,6 +246,7 @@ const OptionDef kOptionTable[] = {
     {"--quiet", 'q', false, SetFlag<&Options::quiet>},
     {"--overwrite", 0, false, SetFlag<&Options::overwrite>},
     {"--marks", 0, false, SetFlag<&Options::marks>},
+    {"--with-qr", 0, false, SetFlag<&Options::withQr>},
     {"--text-as-text", 0, false, SetFlag<&Options::textAsText>},
     {"--verify", 0, false,
      [](Options& o, std::string_view) {
@@ -636,7 +639,12 @@ Error CheckLabels(const Options& o, bool labelOptions) {
 Error CheckGs1Options(const Options& o) {
   const std::optional<Symbology> kind = o.symbology;
   const bool gs1 = kind && Gs1KindOf(*kind);
-  if (o.resolver && kind != Symbology::Gs1Qr) return Error("--resolver vale con -s gs1-qr");
+  if (o.withQr && !o.Labels()) return Error("--with-qr vale per le etichette (--sheet o --label)");
+  if (o.withQr && gs1)
+    return Error(std::string("--with-qr mette il QR Code accanto a un codice EAN/UPC, non a ") +
+                 SymbologyName(*kind));
+  if (o.resolver && kind != Symbology::Gs1Qr && !o.withQr)
+    return Error("--resolver vale con -s gs1-qr o --with-qr");
   if ((o.bearer || o.wideRatio) && kind != Symbology::Itf14)
     return Error(std::string(o.bearer ? "--bearer" : "--wide-ratio") + " vale con -s itf-14");
   if (gs1 && o.pattern)

@@ -39,6 +39,7 @@ struct Options {
   std::optional<double> wideRatio;      // --wide-ratio
   int depth = 0;                        // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
+  bool withQr = false;  // --with-qr: labels carry the GS1 Digital Link QR Code beside the EAN
   CheckMode check = CheckMode::Warn;
   ScanMode scan = ScanMode::Off;      // --scan, --scan=warn
   std::optional<std::string> report;  // --report FILE.csv: the readiness of every code

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/gs1_symbols.h"
 #include "engine/symbol.h"
 #include "engine/symbology.h"
+#include "engine/upc_e.h"
 #include "graphics/font.h"
 #include "util/decimal.h"
 #include "util/unicode.h"
@@ -114,6 +116,34 @@ double DotMm(double dpi) {
   return 25.4 / dpi;
 }
 
+// The GS1 Digital Link QR Code of the code's GTIN (the EAN/UPC number it draws, a UPC-E
+// expanded), at kLabelQrModuleMm: whole dots of dpi inside the 2D range, or exact millimetres.
+Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std::string& resolver,
+                  const std::optional<double>& dpi, Drawing* out) {
+  const Symbology kind = KindFor(chosen, code);
+  if (Gs1KindOf(kind))
+    return Error(std::string("il QR Code accanto va con un codice EAN/UPC, non con ") +
+                 SymbologyName(kind));
+  const SymbolParts parts = PartsOf(kind, code);
+  const std::u16string digits =
+      parts.Form == SymbolForm::UpcE ? ExpandUpcE(parts.Digits) : parts.Digits;
+  SymbolSettings q;
+  q.Kind = Symbology::Gs1Qr;
+  q.Chosen = Symbology::Gs1Qr;
+  q.Layout = SymbolLayout::Gs1;
+  q.Gs1.Resolver = resolver;
+  if (dpi) {
+    q.Dpi = *dpi;
+    q.ModuleWidth =
+        ModuleDotsFor(kLabelQrModuleMm, *dpi, kMatrixMinModuleMm, kMatrixMaxModuleMm).value_or(1);
+  } else {
+    q.ModuleMm = kLabelQrModuleMm;
+  }
+  if (Error e = DrawGs1Symbol(Gs1Kind::Gs1Qr, q, q.Gs1, ToUtf8(digits), !dpi, out))
+    return Error("QR Code accanto: " + e.message());
+  return {};
+}
+
 }  // namespace
 
 Box SheetTemplate::Cell(int index) const {
@@ -199,6 +229,27 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   const double innerH = labelHeightMm - 2 * kLabelEdgeMm;
   constexpr double kEps = 1e-9;
 
+  // The QR Code beside, when asked: its side does not depend on the symbol's module, and the
+  // symbol gets the width it leaves. With a resolution the gap is whole dots, so the QR Code
+  // stands on the device's dots wherever the symbol does.
+  double qrSide = 0, qrModuleMm = 0, gapMm = 0;
+  int qrDots = 0;
+  if (s.DigitalLinkQr) {
+    Drawing qr;
+    if (Error e = DrawLabelQr(code, chosen, s.Resolver, s.Dpi, &qr)) return e;
+    qrModuleMm = qr.ModuleMm;
+    qrDots = s.Dpi ? qr.DotsPerUnit : 0;
+    qrSide = qr.Width * qr.ModuleMm;
+    gapMm = s.Dpi ? std::ceil(kLabelQrGapMm / DotMm(*s.Dpi) - kEps) * DotMm(*s.Dpi) : kLabelQrGapMm;
+    if (qrSide > innerH + kEps)
+      return Error("etichetta di " + Mm(labelWidthMm) + " × " + Mm(labelHeightMm) +
+                   " mm troppo bassa per il QR Code GS1 Digital Link accanto al codice: ne "
+                   "servono almeno " +
+                   Mm(std::ceil((qrSide + 2 * kLabelEdgeMm) * 10 - 1e-6) / 10) + " mm di altezza");
+  }
+  const double besideMm = s.DigitalLinkQr ? qrSide + gapMm : 0;
+  const double symbolW = innerW - besideMm;
+
   // At a module of 1 mm everything scales: the bars' nominal height per module, and the least
   // bar height the range allows (that of 80 %), below which bars are never cut.
   SymbolMeasure unit;
@@ -233,7 +284,7 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
   auto fits = [&](double moduleMm, int moduleDots, double em, bool cut, Fit* fit) {
     SymbolMeasure m;
     if (!Measure(code, chosen, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
-    if (m.width > innerW + kEps) return false;
+    if (m.width > symbolW + kEps) return false;
     const double room = innerH - TextBlockMm(lines, em);
     *fit = {moduleMm, moduleDots, std::nullopt, m};
     if (m.height <= room + kEps) return true;
@@ -268,7 +319,7 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
       } else if (!cut) {
         // The symbol's size is proportional to its module: one measure gives the largest.
         const double x = std::min(
-            {kMaxModuleMm, innerW / unit.width, (innerH - TextBlockMm(lines, em)) / unit.height});
+            {kMaxModuleMm, symbolW / unit.width, (innerH - TextBlockMm(lines, em)) / unit.height});
         found = x >= kMinModuleMm - kEps && fits(x, 0, em, false, &fit);
       } else {
         found = fits(kMinModuleMm, 0, em, true, &fit);
@@ -287,9 +338,23 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
       p.TextLines = lines;
       p.TextEmMm = lines > 0 ? em : 0;
       const double block = fit.size.height + TextBlockMm(lines, em);
-      p.SymbolLeftMm = (labelWidthMm - fit.size.width) / 2;
+      p.SymbolLeftMm = (labelWidthMm - fit.size.width - besideMm) / 2;
       p.SymbolTopMm = (labelHeightMm - block) / 2;
       p.TextTopMm = p.SymbolTopMm + fit.size.height + (lines > 0 ? em * kTextGapEm : 0);
+      if (s.DigitalLinkQr) {
+        // Beside the symbol and its text, centred on them, kept inside the label; its offset from
+        // the symbol in whole dots with a resolution.
+        p.Qr = true;
+        p.QrSideMm = qrSide;
+        p.QrModuleMm = qrModuleMm;
+        p.QrModuleDots = qrDots;
+        p.Resolver = s.Resolver;
+        p.QrLeftMm = p.SymbolLeftMm + fit.size.width + gapMm;
+        double down = std::clamp((block - qrSide) / 2, kLabelEdgeMm - p.SymbolTopMm,
+                                 labelHeightMm - kLabelEdgeMm - qrSide - p.SymbolTopMm);
+        if (s.Dpi) down = std::round(down / DotMm(*s.Dpi)) * DotMm(*s.Dpi);
+        p.QrTopMm = p.SymbolTopMm + down;
+      }
       *plan = p;
       return {};
     }
@@ -304,7 +369,7 @@ Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& 
     return Error("simbolo non disegnabile");
   if (m.bars > leastBarsMm && !Measure(code, chosen, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
     return Error("simbolo non disegnabile");
-  const double needW = std::max(m.width + 2 * kLabelEdgeMm, labelWidthMm);
+  const double needW = std::max(m.width + besideMm + 2 * kLabelEdgeMm, labelWidthMm);
   const double needH =
       std::max(m.height + TextBlockMm(lines, kMinTextEmMm) + 2 * kLabelEdgeMm, labelHeightMm);
   const double percent = moduleMm / kNominalModuleMm * 100;
@@ -355,8 +420,14 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
   const std::optional<Drawing> symbol = DrawLabelSymbol(
       content.Code, content.Chosen, plan.ModuleMm, plan.ModuleDots, plan.Dpi, plan.BarHeightMm);
   if (symbol) PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
+  Drawing qr;
+  if (plan.Qr && !DrawLabelQr(content.Code, content.Chosen, plan.Resolver, plan.Dpi, &qr))
+    PlaceDrawing(label, qr, plan.QrLeftMm, plan.QrTopMm);
 
-  const double available = plan.LabelWidthMm - 2 * kLabelEdgeMm;
+  // Beside a QR Code the text lines keep to the symbol's column.
+  const double column = plan.Qr ? plan.SymbolWidthMm : plan.LabelWidthMm;
+  const double columnLeft = plan.Qr ? plan.SymbolLeftMm : 0;
+  const double available = column - 2 * kLabelEdgeMm;
   for (int i = 0; i < plan.TextLines; ++i) {
     std::u16string text = content.Lines[i];
     for (char16_t& c : text)
@@ -392,7 +463,7 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
     GlyphRun run;
     run.Face = gfx::Typeface::Sans;
     run.Size = em;
-    run.X = (plan.LabelWidthMm - width * em) / 2;
+    run.X = columnLeft + (column - width * em) / 2;
     run.Baseline = plan.TextTopMm + plan.TextEmMm * (kLineHeightEm * i + kSansAscent);
     run.Text = std::move(text);
     run.AsText = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/drawing.h"
+#include "engine/gs1_ai.h"
 #include "engine/settings.h"
 #include "util/error.h"
 
@@ -63,7 +64,15 @@ struct LabelSettings {
   std::optional<double> Dpi;
   double ReductionMm = 0;  // every bar this much narrower
   int TextLines = 0;       // text lines under the symbol, 0 to 2
+  // A GS1 Digital Link QR Code of the same GTIN beside the symbol, on the right, at the resolver.
+  bool DigitalLinkQr = false;
+  std::string Resolver = std::string(gs1::kDefaultResolver);
 };
+
+// The QR Code beside an EAN/UPC symbol: X of 0,495 mm (whole dots inside 0,396-0,990 with a
+// resolution), 2 mm from the symbol's light margin.
+inline constexpr double kLabelQrModuleMm = 0.495;
+inline constexpr double kLabelQrGapMm = 2;
 
 // Nothing is drawn closer than this to a label's edge.
 inline constexpr double kLabelEdgeMm = 0.5;
@@ -89,6 +98,15 @@ struct LabelPlan {
   int TextLines = 0;
   double TextEmMm = 0;   // the text lines' size before any shrinking to fit a line
   double TextTopMm = 0;  // the first text line's top in the label
+  // With LabelSettings::DigitalLinkQr: the QR Code's box (quiet zone included) in the label, its
+  // module, its address.
+  bool Qr = false;
+  double QrLeftMm = 0;
+  double QrTopMm = 0;
+  double QrSideMm = 0;
+  double QrModuleMm = 0;
+  int QrModuleDots = 0;  // with a resolution
+  std::string Resolver;
 };
 
 // The plan for symbols like code's (EAN-13 or EAN-8) on labels of that size; a label too small for

@@ -185,6 +185,56 @@ TEST(Gs1Tool, ScanReadsEveryKindBackBeforeWriting) {
       << rows[1];
 }
 
+// Labels with the EAN and its Digital Link QR Code side by side: both read from the page, the
+// EAN's read-back (--scan) unaffected by its neighbour; a label too low for the QR is refused.
+TEST(Gs1Tool, LabelsCarryTheEanAndItsDigitalLinkQrSideBySide) {
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  const fs::path page = dir / "etichetta.png";
+  const testing::ProcessResult r = RunCli({"--label", "70x30", "--dpi", "300", "--with-qr",
+                                           "--resolver", "https://qr.example.it", "--scan", "-f",
+                                           "png", "-o", page.string(), "5901234123457"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path written = dir / "etichetta-1.png";
+  ASSERT_TRUE(fs::exists(written)) << r.err;
+  if (testing::kHaveZxing) {
+    const std::optional<gfx::Bitmap> picture = testing::ReadImageWithMagick(written);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(testing::DecodeWithZxing(*picture), "5901234123457");
+    const std::optional<testing::SymbolReading> qr = testing::ReadGs1WithZxing(*picture);
+    ASSERT_TRUE(qr.has_value());
+    EXPECT_EQ(qr->Identifier, "]Q1");
+    EXPECT_EQ(qr->Text, "https://qr.example.it/01/05901234123457");
+  }
+  // A UPC-E's GTIN is its expanded UPC-A number; an EAN-8's is padded to 14 digits.
+  const fs::path pdf = dir / "foglio.pdf";
+  const testing::ProcessResult sheet =
+      RunCli({"--sheet", "3x8-70x37", "--with-qr", "-s", "upc-e", "-o", pdf.string(), "01234565"});
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  if (testing::kHaveZxing) {
+    const std::optional<gfx::Bitmap> rendered =
+        testing::RenderBack(pdf, 300, (dir / "foglio.png").string());
+    ASSERT_TRUE(rendered.has_value());
+    const std::optional<testing::SymbolReading> qr = testing::ReadGs1WithZxing(*rendered);
+    ASSERT_TRUE(qr.has_value());
+    EXPECT_EQ(qr->Text, "https://id.gs1.org/01/00012345000065");
+  }
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--label", "40x15", "--with-qr", "5901234123457"},
+       "troppo bassa per il QR Code GS1 Digital Link accanto al codice"},
+      {{"--with-qr", "5901234123457"}, "--with-qr vale per le etichette"},
+      {{"--label", "70x30", "--with-qr", "-s", "gs1-128", "(01)05901234123457"},
+       "--with-qr mette il QR Code accanto a un codice EAN/UPC"},
+  };
+  for (const auto& [args, said] : refused) {
+    std::vector<std::string> all = args;
+    all.insert(all.end() - 1, {"-o", (dir / "no.pdf").string()});
+    const testing::ProcessResult no = RunCli(all);
+    EXPECT_NE(no.status, 0);
+    EXPECT_TRUE(Contains(no.err, said)) << no.err;
+    EXPECT_FALSE(fs::exists(dir / "no.pdf"));
+  }
+}
+
 TEST(Gs1Tool, RefusalsWriteNothing) {
   const fs::path dir = testing::FreshTestFolder("gs1-tool");
   const fs::path file = dir / "x.png";
