@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "readback/reader.h"
 #include "tests/cli/run_process.h"
+#include "tests/support/command.h"
 #include "tests/support/decode.h"
 #include "tests/support/scratch.h"
 
@@ -106,6 +108,7 @@ TEST(Symbology, AnAddOnIsDrawnInEveryLayout) {
 
 // --scan and --report read each kind as its own symbology, the add-on with it.
 TEST(Symbology, ReadBackKnowsEveryKindAndItsAddOn) {
+  if (!readback::ReaderAvailable()) GTEST_SKIP() << "this build reads nothing back";
   const fs::path dir = testing::FreshTestFolder("symbology-scan");
   struct Case {
     std::vector<std::string> args;
@@ -145,6 +148,31 @@ TEST(Symbology, ReadBackKnowsEveryKindAndItsAddOn) {
     std::vector<std::string> scan = {"--dry-run", "--scan"};
     scan.insert(scan.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(RunCli(scan).status, c.readable ? 0 : 1);
+  }
+}
+
+// The vector files hold the add-on and the line above as well: rendered by tools we did not
+// write, zbarimg reads both symbols.
+TEST(Symbology, VectorFilesHoldTheAddOnToo) {
+  if (!testing::kHaveZbar) GTEST_SKIP() << "rsvg-convert, pdftoppm and zbarimg are Linux commands";
+  const fs::path dir = testing::FreshTestFolder("symbology-vector");
+  const struct {
+    const char* file;
+    const char* render;  // the shell command turning it into out.png
+  } cases[] = {{"c.svg", "rsvg-convert -d 300 -p 300 c.svg -o out.png"},
+               {"c.pdf", "pdftoppm -r 300 -png -singlefile c.pdf out"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const testing::ProcessResult r = RunCli({"-s", "isbn", "--layout", "gs1", "--overwrite", "-o",
+                                             (dir / c.file).string(), "978-88-06-23570-3+51299"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(testing::CommandOutput("cd " + testing::ShellQuoted(dir) + " && " + c.render));
+    bool isbn = false, addOn = false;
+    for (const testing::FamilyRead& read : testing::ReadFamilyWithZbar(dir / "out.png")) {
+      isbn = isbn || (read.format == "ISBN-13" && read.text == "9788806235703");
+      addOn = addOn || (read.format == "EAN-5" && read.text == "51299");
+    }
+    EXPECT_TRUE(isbn && addOn);
   }
 }
 
@@ -195,6 +223,7 @@ TEST(Symbology, AListCarriesTheKindAndTheAddOnInColumns) {
 
 // Labels draw every kind, read back as that kind from the page as the printer gets it.
 TEST(Symbology, LabelsDrawTheKindChosenOrListed) {
+  if (!readback::ReaderAvailable()) GTEST_SKIP() << "this build reads nothing back";
   const fs::path dir = testing::FreshTestFolder("symbology-labels");
   const fs::path list = dir / "elenco.csv";
   {
