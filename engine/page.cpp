@@ -1,6 +1,7 @@
 #include "engine/page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -482,12 +483,12 @@ PageComposer::PageComposer(SheetTemplate sheet, LabelSettings settings, int star
 
 Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
                          SymbologyChoice chosen) {
-  // Symbols of one size share a plan: their extent at a module of 1 mm, to the micrometre.
-  SymbolMeasure unit;
-  if (!Measure(code, chosen, 1.0, 1, std::nullopt, std::nullopt, &unit))
-    return Error("simbolo non disegnabile");
-  const std::pair<long long, long long> key{std::llround(unit.width * 1000),
-                                            std::llround(unit.height * 1000)};
+  // Symbols of one size share a plan: the same form, add-on length and line above (OCR-B's
+  // characters are all as wide) draw alike.
+  const SymbolSettings settings = SymbolSettingsFor(code, chosen, 1.0, 1, std::nullopt);
+  const SymbolParts parts = PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
+  const std::array<std::size_t, 3> key{static_cast<std::size_t>(parts.Form), parts.AddOn.size(),
+                                       parts.Title.size()};
   for (const auto& [k, p] : plans_) {
     if (k == key) {
       *plan = &p;

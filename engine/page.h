@@ -2,6 +2,7 @@
 // Pages of labels: sheet templates, what goes on one label, and labels placed at their cells on
 // a page. A page is a drawing list in millimetres like any other, so every output that writes a
 // drawing writes a page; nothing here knows a file format or a window.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -174,8 +175,8 @@ class PageComposer {
   bool pageUsed_ = false;
   int pages_ = 0;
   int labels_ = 0;
-  // By the symbol's extent at a module of 1 mm, in micrometres.
-  std::vector<std::pair<std::pair<long long, long long>, LabelPlan>> plans_;
+  // By the symbol's form, its add-on's length and its line's above.
+  std::vector<std::pair<std::array<std::size_t, 3>, LabelPlan>> plans_;
 };
 
 }  // namespace codicebarre
