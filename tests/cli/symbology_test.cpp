@@ -62,6 +62,11 @@ TEST(Symbology, EachKindsRuleRefusesWithTheReasonAndTheCheckModesKnowIt) {
       {{"-s", "upc-e", "10001413"}, 0, "sistema di numerazione 1", nullptr},
       {{"96385074+12"}, 1, "l'EAN-8 non porta", nullptr},
       {{"-s", "isbn", "88-06-23570-5"}, 1, "dovrebbe essere 2, non 5", nullptr},
+      // The examples --help and the manual page give, drawn as the numbers they stand for.
+      {{"-s", "isbn", "88-06-23570-2"}, 0, "", "9788806235703"},
+      {{"-s", "isbn", "080442957x"}, 0, "", "9780804429573"},
+      {{"-s", "issn", "1234-5679 00+05"}, 0, "", "9771234567003+05"},
+      {{"-s", "upc-e", "012345000058"}, 0, "", "01234558"},
       {{"-s", "isbn", "--check", "verify", "9788806235704"}, 1, "verifica: ISBN", nullptr},
       {{"-s", "isbn", "9788806235704"}, 0, "disegnato come è scritto", nullptr},
       {{"-s", "upc-e", "--check", "add", "0123456"}, 0, "", "01234565"},
