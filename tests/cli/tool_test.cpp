@@ -855,6 +855,8 @@ class Process : public Cli {
 // resident size of any child this test process has waited for (getrusage), so the smaller run
 // goes first; each test is a process of its own under ctest.
 TEST_F(Cli, PicturesInFlightStayWithinTheMemoryBudget) {
+  // A sanitizer keeps freed memory resident (AddressSanitizer's quarantine) and adds its own.
+  if (kSanitized) GTEST_SKIP() << "resident sizes mean nothing under a sanitizer";
   // 128 pictures of 1130 x 4040 dots (13 MB each), 8 to a thread: all 16 threads draw at once.
   std::string text;
   for (const std::string& c : Ean13Codes(128)) text += c + "\n";
