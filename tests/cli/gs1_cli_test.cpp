@@ -190,9 +190,21 @@ TEST(Gs1Tool, ScanReadsEveryKindBackBeforeWriting) {
 TEST(Gs1Tool, LabelsCarryTheEanAndItsDigitalLinkQrSideBySide) {
   const fs::path dir = testing::FreshTestFolder("gs1-tool");
   const fs::path page = dir / "etichetta.png";
-  const testing::ProcessResult r = RunCli({"--label", "70x30", "--dpi", "300", "--with-qr",
-                                           "--resolver", "https://qr.example.it", "--scan", "-f",
-                                           "png", "-o", page.string(), "5901234123457"});
+  std::vector<std::string> args{"--label",
+                                "70x30",
+                                "--dpi",
+                                "300",
+                                "--with-qr",
+                                "--resolver",
+                                "https://qr.example.it",
+                                "-f",
+                                "png",
+                                "-o",
+                                page.string(),
+                                "5901234123457"};
+  // A build without a reader (Windows) has no --scan.
+  if (testing::kHaveZxing) args.insert(args.begin(), "--scan");
+  const testing::ProcessResult r = RunCli(args);
   ASSERT_EQ(r.status, 0) << r.err;
   const fs::path written = dir / "etichetta-1.png";
   ASSERT_TRUE(fs::exists(written)) << r.err;
