@@ -4,6 +4,8 @@
 // tests, which drop privileges.
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -335,6 +337,51 @@ TEST_F(Writer, TemporariesOfAForkedChildCarryTheChildsProcessId) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ASSERT_FALSE(CommitStagedFiles({&parent, 1})[0]);
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"child.bmp", "parent.bmp"}));
+}
+
+// A temporary is removed only when the lock file of its owner is held by nobody: a lock held by
+// a running process (whatever its pid says, which may be another namespace's) keeps its
+// temporaries, and a temporary without a lock file is left alone.
+TEST_F(Writer, OnlyTheTemporariesOfAnAbandonedLockAreRemoved) {
+  Put(dir_ / ".codicebarre-999999.lock", "");
+  Put(dir_ / ".codicebarre-999999-1.tmp", "dead");
+  Put(dir_ / ".codicebarre-999999-2.tmp", "dead");
+  Put(dir_ / ".codicebarre-888888.lock", "");
+  Put(dir_ / ".codicebarre-888888-1.tmp", "running elsewhere");
+  Put(dir_ / ".codicebarre-777777-1.tmp", "no lock: uncertain");
+  Put(dir_ / ".codicebarre-666666_2.lock", "");
+  Put(dir_ / ".codicebarre-666666_2-5.tmp", "dead, second name");
+  // Another process holds the lock of "888888" as the tool does, until told to end.
+  int ready[2], end[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(end), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open((dir_ / ".codicebarre-888888.lock").c_str(), O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    char c = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 'y' : 'n';
+    (void)::write(ready[1], &c, 1);
+    (void)::read(end[0], &c, 1);
+    ::_exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  EXPECT_EQ(locked, 'y');
+  std::unique_ptr<OutputFolder> folder;
+  ASSERT_FALSE(OutputFolder::Open(dir_, &folder));
+  StagedFile staged;
+  ASSERT_FALSE(folder->Stage(
+      "x.bmp", [](std::FILE* f) { return std::fputs("NEW", f) >= 0; }, false, &staged));
+  ASSERT_FALSE(CommitStagedFiles({&staged, 1})[0]);
+  (void)::write(end[1], "x", 1);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(Names(dir_),
+            (std::set<std::string>{".codicebarre-888888.lock", ".codicebarre-888888-1.tmp",
+                                   ".codicebarre-777777-1.tmp", "x.bmp"}));
 }
 
 // The memory left is bounded by the address-space limit less what is in use, by the system's
