@@ -3,6 +3,7 @@
 // drawn is read by zxing-cpp and zbarimg, which must name the symbology it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -262,6 +263,21 @@ TEST_F(Family, EverySymbolScansAsItsSymbologyInBothLayouts) {
       const std::optional<Drawing> d = DrawSymbol(s, c.typed);
       ASSERT_TRUE(d);
       const gfx::Bitmap picture = RasterizeDrawing(*d);
+      if (layout == SymbolLayout::Screen) {
+        // At least 16 light pixels left of the first bar and right of the last (an add-on's).
+        double left = 1e9, right = 0;
+        for (const FilledRect& r : d->Rects) {
+          left = std::min(left, r.Area.Left);
+          right = std::max(right, r.Area.Right);
+        }
+        EXPECT_GE(left, 16);
+        EXPECT_LE(right, d->Width - 16);
+        // Every character inside the picture, the line above included.
+        for (const GlyphRun& g : d->Glyphs) {
+          EXPECT_GE(g.X, 0) << U8(g.Text);
+          EXPECT_GE(g.Baseline - g.Size, -g.Size * 0.3) << U8(g.Text);
+        }
+      }
       if (testing::kHaveZxing) {
         const std::optional<testing::FamilyRead> zx =
             testing::ReadFamilyWithZxing(picture, *c.addOn != 0);
