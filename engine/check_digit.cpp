@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/book_number.h"
 #include "engine/upc_e.h"
@@ -276,12 +277,18 @@ std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16stri
   const std::size_t plus = code.find(u'+');
   const std::u16string main(code.substr(0, plus));
   const std::u16string addOn(plus == code.npos ? std::u16string_view() : code.substr(plus));
+  // Only a check digit is completed: exactly one character may satisfy the rule. Where several
+  // do, the rule is not checking the last character (an ITF-14's 13 digits, a lot or a date in
+  // an element string) and appending one would invent data.
+  std::optional<std::u16string> found;
   for (char16_t c : std::u16string_view(u"0123456789X")) {
-    const std::u16string candidate = main + c + addOn;
+    std::u16string candidate = main + c + addOn;
     const CodeReading r = ReadCode(candidate, kind);
-    if (!r.Refusal && r.Warning.empty()) return candidate;
+    if (r.Refusal || !r.Warning.empty()) continue;
+    if (found) return std::nullopt;
+    found = std::move(candidate);
   }
-  return std::nullopt;
+  return found;
 }
 
 }  // namespace codicebarre

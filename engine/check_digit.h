@@ -61,7 +61,8 @@ CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen = std::nu
 
 // A number of the kind completed with the check digit it lacks, add-on kept: the one character
 // (a digit, or the X of an ISBN-10) that makes ReadCode take it without refusal or warning.
-// Nothing when no character does.
+// Nothing when no character does, or when more than one does: the last character is then data
+// the rule reads as it comes, not a check digit.
 std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16string_view code);
 
 // The note for a code whose blanks were removed.

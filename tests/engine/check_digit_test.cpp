@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,4 +119,32 @@ TEST(CheckDigit, CompleteAppendsToTwelveElevenAndSevenDigitsAndVerifiesTheRest) 
 }
 
 }  // namespace
+// A chosen kind is completed only by its check digit: where any character would do, the last
+// one is data (an ITF-14's thirteen digits, a lot, a date) and nothing is invented for it.
+TEST(CheckDigit, CompleteForAKindAddsOnlyACheckDigit) {
+  const struct {
+    Symbology kind;
+    std::u16string code;
+    std::u16string completed;  // empty: nothing completes it
+  } cases[] = {
+      {Symbology::UpcE, u"0123456", u"01234565"},
+      {Symbology::Isbn, u"080442957", u"080442957X"},
+      {Symbology::Issn, u"1234-567", u"1234-5679"},
+      {Symbology::Ean13, u"400638133393+05", u"4006381333931+05"},
+      {Symbology::Itf14, u"1540014128876", u"15400141288763"},
+      {Symbology::Gs1_128, u"(01)0590123412345", u"(01)05901234123457"},
+      {Symbology::Itf14, u"154001412887", u""},              // any 13th digit reads: no check digit
+      {Symbology::Gs1_128, u"(01)05901234123457(10)", u""},  // an empty lot
+      {Symbology::Gs1_128, u"(01)05901234123457(17)27123", u""},  // a date one digit short
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::u16string> completed = CompleteCheckDigitFor(c.kind, c.code);
+    SCOPED_TRACE(std::string(c.code.begin(), c.code.end()));
+    if (c.completed.empty())
+      EXPECT_FALSE(completed) << std::string(completed->begin(), completed->end());
+    else
+      EXPECT_EQ(completed.value_or(u"-"), c.completed);
+  }
+}
+
 }  // namespace codicebarre
