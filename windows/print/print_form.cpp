@@ -1,5 +1,6 @@
 #include "windows/print/print_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -210,6 +211,11 @@ TPrintForm::TPrintForm(QWidget* parent)
   PriceEdit = new QLineEdit;
   PriceEdit->setObjectName("PriceEdit");
   PriceEdit->setPlaceholderText(QStringLiteral("1,99 (facoltativo)"));
+  QrCheck = new QCheckBox(QStringLiteral("QR Code GS1 Digital Link accanto al codice"));
+  QrCheck->setObjectName("QrCheck");
+  QrCheck->setToolTip(
+      QStringLiteral("Per le casse che leggono i codici 2D: lo stesso GTIN in un QR Code "
+                     "(https://id.gs1.org/01/...), X 0,495 mm, a destra del codice"));
   auto* whatLayout = new QGridLayout(what);
   whatLayout->addWidget(new QLabel(QStringLiteral("Codice:")), 0, 0);
   whatLayout->addWidget(CodeLabel, 0, 1, 1, 2);
@@ -222,6 +228,7 @@ TPrintForm::TPrintForm(QWidget* parent)
   whatLayout->addWidget(NameEdit, 4, 1, 1, 2);
   whatLayout->addWidget(new QLabel(QStringLiteral("Prezzo:")), 5, 0);
   whatLayout->addWidget(PriceEdit, 5, 1, 1, 2);
+  whatLayout->addWidget(QrCheck, 6, 0, 1, 3);
   whatLayout->setColumnStretch(2, 1);
 
   // Where.
@@ -365,6 +372,7 @@ TPrintForm::TPrintForm(QWidget* parent)
     connect(s, &QDoubleSpinBox::valueChanged, this, &TPrintForm::Changed);
   for (QLineEdit* e : {NameEdit, PriceEdit})
     connect(e, &QLineEdit::textChanged, this, &TPrintForm::Changed);
+  connect(QrCheck, &QCheckBox::toggled, this, &TPrintForm::Changed);
   connect(SheetCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::SheetChanged);
   connect(PrintButton, &QPushButton::clicked, this, &TPrintForm::PrintClick);
   connect(PdfButton, &QPushButton::clicked, this, &TPrintForm::ExportClick);
@@ -524,6 +532,7 @@ PrintRequest TPrintForm::Request() const {
   r.ModuleMm = ModuleEdit->value();
   r.Name = NameEdit->text().toStdU16String();
   r.Price = PriceEdit->text().toStdU16String();
+  r.DigitalLinkQr = QrCheck->isChecked();
   const int index = SheetCombo->currentIndex();
   if (index == RollIndex()) {
     r.Sheet = RollTemplate(RollWidthEdit->value(), RollHeightEdit->value());

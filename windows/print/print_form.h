@@ -93,6 +93,7 @@ class TPrintForm : public QDialog {
   QDoubleSpinBox* ModuleEdit;
   QLineEdit* NameEdit;
   QLineEdit* PriceEdit;
+  QCheckBox* QrCheck;     // the GS1 Digital Link QR Code beside the code
   QComboBox* SheetCombo;  // the templates, then "Foglio personalizzato", then "Rotolo"
   QStackedWidget* SheetDetails;
   QDoubleSpinBox* PageWidthEdit;

@@ -52,6 +52,7 @@ LabelSettings SettingsFor(const PrintRequest& r, double dpi) {
   if (r.Sizing == LabelSizing::Magnification) s.ModuleMm = kNominalModuleMm * r.Magnification / 100;
   if (r.Sizing == LabelSizing::ModuleMm) s.ModuleMm = r.ModuleMm;
   s.Dpi = dpi;
+  s.DigitalLinkQr = r.DigitalLinkQr;
   const LabelContent content = ContentOf(r);
   s.TextLines = content.Lines[1].empty() ? (content.Lines[0].empty() ? 0 : 1) : 2;
   return s;

@@ -33,7 +33,8 @@ struct PrintRequest {
   double Magnification = 100;  // %
   double ModuleMm = 0.330;
   std::u16string Name;
-  std::u16string Price;  // as typed; written by PriceLine
+  std::u16string Price;        // as typed; written by PriceLine
+  bool DigitalLinkQr = false;  // the GS1 Digital Link QR Code of the same GTIN beside the symbol
   SheetTemplate Sheet;
   int Copies = 1;
   int Start = 0;         // the first free label of the first sheet, from 0

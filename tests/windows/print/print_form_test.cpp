@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -289,6 +290,36 @@ TEST_F(PrintForm, PrintsTheKindChosen) {
   EXPECT_TRUE(form.ProblemLabel->text().contains("non si comprime"))
       << form.ProblemLabel->text().toStdString();
   EXPECT_FALSE(form.PrintButton->isEnabled());
+}
+
+// "QR Code GS1 Digital Link accanto al codice": each label carries the EAN and the QR Code of its
+// GTIN side by side, both read from the label as printed.
+TEST_F(PrintForm, PutsTheDigitalLinkQrBesideTheCode) {
+  TPrintForm form;
+  form.SheetCombo->setCurrentIndex(SheetIndex(form, "3x8-70x37"));
+  form.SetCode(u"5901234123457");
+  QCheckBox* check = form.findChild<QCheckBox*>(QStringLiteral("QrCheck"));
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->isChecked());
+  QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+  EXPECT_TRUE(check->isChecked());
+  form.Update();
+  EXPECT_TRUE(form.ProblemLabel->text().isEmpty()) << form.ProblemLabel->text().toStdString();
+  EXPECT_TRUE(form.ReadinessLabel->text().startsWith("Leggibile"))
+      << form.ReadinessLabel->text().toStdString();
+  std::vector<Drawing> pages;
+  ASSERT_FALSE(ComposePages(form.Request(), 600, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  const gfx::Bitmap crop =
+      testing::CropMm(RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600);
+  if (!testing::kHaveZxing) return;
+  const std::optional<testing::FamilyRead> ean = testing::ReadFamilyWithZxing(crop, false);
+  ASSERT_TRUE(ean);
+  EXPECT_EQ(ean->text, "5901234123457");
+  const std::optional<testing::SymbolReading> qr = testing::ReadGs1WithZxing(crop);
+  ASSERT_TRUE(qr);
+  EXPECT_EQ(qr->Identifier, "]Q1");
+  EXPECT_EQ(qr->Text, "https://id.gs1.org/01/05901234123457");
 }
 
 TEST(PriceLine, WritesPricesTheItalianWay) {
