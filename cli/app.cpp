@@ -625,8 +625,8 @@ int RunMany(const Options& o, const BatchSettings& render) {
     return 2;
   }
   if (outOfSpace) {
-    platform::WriteText(stderr, SystemReason(outOfSpace.code()) + " dalla " + stoppedAt +
-                                    ": lavoro fermato, " +
+    platform::WriteText(stderr, std::string(kProgram) + ": " + SystemReason(outOfSpace.code()) +
+                                    " dalla " + stoppedAt + ": lavoro fermato, " +
                                     Counted(written, "file scritto", "file scritti") + ", " +
                                     Counted(failed + notWritten, "non scritto", "non scritti") +
                                     (restUnread ? " e il resto dell'elenco non letto" : "") + "\n");

@@ -1019,6 +1019,7 @@ TEST_F(Process, PipesSignalsLimitsAndPrivileges) {
          const std::vector<std::string> err = Lines(Slurp(d / "err.txt"));
          ASSERT_EQ(err.size(), 2u);
          EXPECT_NE(err[0].find(": disco pieno"), std::string::npos) << err[0];
+         EXPECT_TRUE(err[1].starts_with("codicebarre-cli: disco pieno dalla riga ")) << err[1];
          unsigned long written = 0, notWritten = 0;
          ASSERT_EQ(std::sscanf(err[1].c_str(), "%*[^,], %lu file scritti, %lu non scritti",
                                &written, &notWritten),
