@@ -209,6 +209,13 @@ codicebarre::Error RowKind(const ListLine& line, const Options& o, SymbologyChoi
   if (!line.kind.empty() && !ParseSymbologyChoice(line.kind, kind))
     return codicebarre::Error("tipo \"" + Escaped(line.kind) + "\" sconosciuto: vale " +
                               SymbologyChoices());
+  // Only the EAN/UPC family takes an add-on; joined after "+" it would become part of an ITF-14's
+  // digits or, "+" being a character GS1 allows, of an element string's last field.
+  if (!line.addOn.empty() && *kind && Gs1KindOf(**kind))
+    return codicebarre::Error(std::string(SymbologyName(**kind)) +
+                              " non porta componenti aggiuntive: la colonna --addon-column "
+                              "ha \"" +
+                              Escaped(line.addOn) + "\"");
   // The module pattern is EAN/UPC's; a GS1 symbol has none to print.
   if (o.pattern && *kind && Gs1KindOf(**kind))
     return codicebarre::Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
@@ -152,6 +154,23 @@ TEST(Gs1Tool, AListWithTheElementStringsInAColumn) {
   EXPECT_TRUE(Contains(pattern.err, "--pattern vale per i codici EAN/UPC, non per ITF-14"))
       << pattern.err;
   EXPECT_EQ(std::count(pattern.out.begin(), pattern.out.end(), '\n'), 1);  // the EAN-13's
+
+  // An add-on cell on a GS1 row refuses that row: after "+" it would have become the lot's end.
+  const fs::path addOns = dir / "aggiuntive.csv";
+  std::ofstream(addOns) << "(01)05901234123457(10)L1;gs1-128;05\n1540014128876;itf-14;05\n"
+                           "9771234567003;issn;05\n";
+  const fs::path out3 = dir / "out3";
+  fs::create_directories(out3);
+  const testing::ProcessResult added =
+      RunCli({"--header", "no", "--symbology-column", "2", "--addon-column", "3", "--batch",
+              addOns.string(), "--out-dir", out3.string(), "--format", "png"});
+  EXPECT_EQ(added.status, 1);
+  EXPECT_TRUE(Contains(added.err, "GS1-128 non porta componenti aggiuntive")) << added.err;
+  EXPECT_TRUE(Contains(added.err, "ITF-14 non porta componenti aggiuntive")) << added.err;
+  std::vector<std::string> written;
+  for (const fs::directory_entry& e : fs::directory_iterator(out3))
+    written.push_back(e.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"9771234567003+05.png"});
 }
 
 // --scan reads each file back as it will be written, raster and vector, through the tool's reader
