@@ -346,7 +346,7 @@ class Source {
     if (*o_.batch == "-") {
       if (platform::IsClosed(stdin)) return codicebarre::Error("lo standard input è chiuso");
       identity_ = platform::IdentifyStandardInput();
-      reader_.emplace(std::cin, o_.list, o_.encoding);
+      reader_.emplace(std::cin, o_.list, o_.encoding, o_.symbology);
       return {};
     }
     const std::filesystem::path path = PathFromUtf8(*o_.batch);
@@ -374,10 +374,10 @@ class Source {
       // Counted ahead only for the progress display; otherwise the list is read once more.
       if (countAhead) {
         std::ifstream counting(path, std::ios::binary);
-        total_ = CountListLines(counting, o_.list, encoding);
+        total_ = CountListLines(counting, o_.list, encoding, o_.symbology);
       }
     }
-    reader_.emplace(file_, o_.list, encoding);
+    reader_.emplace(file_, o_.list, encoding, o_.symbology);
     return {};
   }
 

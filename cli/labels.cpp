@@ -227,7 +227,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
   std::optional<ListReader> reader;
   if (o.batch) {
     if (*o.batch == "-") {
-      reader.emplace(std::cin, o.list);
+      reader.emplace(std::cin, o.list, o.encoding, o.symbology);
     } else {
       errno = 0;
       file.open(PathFromUtf8(*o.batch), std::ios::binary);
@@ -236,7 +236,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
         return Error("impossibile leggere l'elenco " + Escaped(*o.batch) + ": " +
                      SystemReasonFromErrno(code));
       }
-      reader.emplace(file, o.list);
+      reader.emplace(file, o.list, o.encoding, o.symbology);
     }
   }
   const bool roll = !o.sheet;

@@ -49,14 +49,17 @@ bool ListReader::Fill() {
   return true;
 }
 
-namespace {
+namespace {}  // namespace
 
-// A row that holds an EAN number in its code cell.
-bool HoldsEanNumber(const ListLine& line) {
-  return line.header.empty() && line.error.empty() && !ReadCode(FromUtf8(line.code)).Refusal;
+// A row whose code cell its own kind reads (an ISBN with hyphens, an element string, an add-on
+// in its column), not only an EAN number: such a first row is a code, never a header.
+bool ListReader::HoldsCode(const ListLine& line) const {
+  if (!line.header.empty() || !line.error.empty()) return false;
+  SymbologyChoice kind = run_kind_;
+  if (!line.kind.empty() && !ParseSymbologyChoice(line.kind, &kind)) return false;
+  const std::string code = line.addOn.empty() ? line.code : line.code + "+" + line.addOn;
+  return !ReadCode(FromUtf8(code), kind).Refusal;
 }
-
-}  // namespace
 
 bool ListReader::Next(ListLine* line) {
   if (pending_) {
@@ -67,12 +70,12 @@ bool ListReader::Next(ListLine* line) {
   if (!NextRecord(line)) return false;
   if (!first_) return true;
   first_ = false;
-  if (!detect_header_ || !line->header.empty() || !line->error.empty() || HoldsEanNumber(*line))
+  if (!detect_header_ || !line->header.empty() || !line->error.empty() || HoldsCode(*line))
     return true;
   // A title with digits in it ("EAN13") is no code: the next row tells.
   ListLine next;
   if (!NextRecord(&next)) return true;
-  if (HoldsEanNumber(next)) {
+  if (HoldsCode(next)) {
     ListLine header;
     header.number = line->number;
     header.header = line->name.empty() ? line->code : line->code + " " + line->name;
@@ -103,8 +106,9 @@ bool ListReader::NextRecord(ListLine* line) {
   return true;
 }
 
-std::size_t CountListLines(std::istream& in, const ListLayout& layout, ListEncoding encoding) {
-  ListReader reader(in, layout, encoding);
+std::size_t CountListLines(std::istream& in, const ListLayout& layout, ListEncoding encoding,
+                           SymbologyChoice runKind) {
+  ListReader reader(in, layout, encoding, runKind);
   ListLine line;
   std::size_t n = 0;
   while (reader.Next(&line)) n += line.header.empty();

@@ -10,6 +10,7 @@
 
 #include "cli/csv.h"
 #include "cli/list_text.h"
+#include "engine/symbology.h"
 #include "util/error.h"
 
 namespace codicebarre::cli {
@@ -34,18 +35,21 @@ struct ListLine {
 
 class ListReader {
  public:
+  // runKind: the run's -s, the kind of a row whose --symbology-column says none.
   explicit ListReader(std::istream& in, ListLayout layout = {},
-                      ListEncoding encoding = ListEncoding::kDetect)
+                      ListEncoding encoding = ListEncoding::kDetect,
+                      SymbologyChoice runKind = std::nullopt)
       : in_(in),
         raw_(64 * 1024),
         decoder_(encoding),
         detect_header_(layout.header == ListHeader::kDetect && layout.code.number != 0 &&
                        (!layout.name || layout.name->number != 0)),
+        run_kind_(runKind),
         parser_(std::move(layout)) {}
 
   // The next record that is not blank (or the skipped header); false at the end of the list or
   // when reading fails or stops (ReadError() then tells why). Unless --header says, a first row
-  // whose code is no EAN number ("EAN13") is the header when the row after it holds one.
+  // whose code its kind refuses ("EAN13") is the header when the row after it holds a code.
   bool Next(ListLine* line);
   const Error& ReadError() const { return read_error_; }
   // Reading stopped on --columns asking for what the list does not have (ReadError() says
@@ -59,11 +63,14 @@ class ListReader {
   bool Fill();
   // The parser's next record as a line.
   bool NextRecord(ListLine* line);
+  // The row holds a code of its kind (its --symbology-column, or the run's).
+  bool HoldsCode(const ListLine& line) const;
 
   std::istream& in_;
   std::vector<char> raw_;
   ListTextDecoder decoder_;
   bool detect_header_;
+  SymbologyChoice run_kind_;
   bool first_ = true;
   std::optional<ListLine> pending_;  // the row read after the first, to decide on a header
   CsvListParser parser_;
@@ -75,7 +82,8 @@ class ListReader {
 // Counts the codes Next() would give (the header aside), for the progress display; reads the
 // stream to its end.
 std::size_t CountListLines(std::istream& in, const ListLayout& layout = {},
-                           ListEncoding encoding = ListEncoding::kDetect);
+                           ListEncoding encoding = ListEncoding::kDetect,
+                           SymbologyChoice runKind = std::nullopt);
 
 // A whole list file's encoding, read to its end before anything is drawn: the encoding to read it
 // with (Windows-1252 when it is not all UTF-8, with the note to show), or why it cannot be read

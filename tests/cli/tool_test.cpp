@@ -445,6 +445,33 @@ TEST_F(Cli, ListsWithTheWrongColumnOrADigitInTheHeader) {
   EXPECT_NE(r.err.find("2 file scritti, 0 non riusciti, 1 con cifra di controllo errata"),
             std::string::npos)
       << r.err;
+
+  // A first row that is a code of the run's kind or of its own, though no plain EAN number, is
+  // drawn, not skipped as the header; a title is still one.
+  const struct {
+    std::vector<std::string> args;
+    std::string list;
+    std::size_t drawn;
+    bool header;
+  } firstRows[] = {
+      {{"-s", "isbn"}, "978-88-06-23570-3\n9788806235703\n", 2, false},
+      {{"-s", "upc-e"}, "01234565+12\n01234565\n", 2, false},
+      {{"-s", "gs1-128"}, "(01)05901234123457(10)L1\n5901234123457\n", 2, false},
+      {{"--symbology-column", "2"}, "080442957X;isbn\n5901234123457;\n", 2, false},
+      {{"-s", "isbn"}, "ISBN\n978-88-06-23570-3\n", 1, true},
+  };
+  for (const auto& c : firstRows) {
+    SCOPED_TRACE(c.list);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--dry-run", "--batch", WriteList(c.list, "first.csv").string()});
+    r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(std::to_string(c.drawn) +
+                         (c.drawn == 1 ? " disegno riuscito" : " disegni riusciti")),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("intestazione saltata") != std::string::npos, c.header) << r.err;
+  }
 }
 
 TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
