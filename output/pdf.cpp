@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "engine/drawing_units.h"
 #include "graphics/font.h"
 #include "util/unicode.h"
 
@@ -18,18 +19,6 @@ namespace {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // The text face's name in the document: a subset, so tagged as PDF readers expect.
 constexpr const char* kTextFontName = "CODBAR+LiberationSans";
-
-double MmPerUnit(const Drawing& d) {
-  switch (d.Unit) {
-    case DrawingUnit::Pixel:
-      return 25.4 / d.Dpi;
-    case DrawingUnit::Module:
-      return d.ModuleMm;
-    case DrawingUnit::Millimetre:
-      break;
-  }
-  return 1.0;
-}
 
 // A number to 4 decimals, trailing zeros dropped: a ten-thousandth of a unit (of a millimetre on a
 // page of labels) is far below any printer's dot.

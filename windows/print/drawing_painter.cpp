@@ -6,34 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/drawing_units.h"
 #include "graphics/font.h"
 #include "util/unicode.h"
 #include "windows/controls/embedded_fonts.h"
 
 namespace codicebarre {
 namespace {
-
-double MmPerUnit(const Drawing& d) {
-  switch (d.Unit) {
-    case DrawingUnit::Pixel:
-      return 25.4 / d.Dpi;
-    case DrawingUnit::Module:
-      return d.ModuleMm;
-    case DrawingUnit::Millimetre:
-      break;
-  }
-  return 1.0;
-}
-
-// Units to whole dots, as the engine's page raster rounds them: halves up, never to even, which
-// would make bars of one width alternate by a dot.
-struct DotMap {
-  double dotsPerUnit;
-  long long operator()(double units) const {
-    const double v = std::floor(units * dotsPerUnit + 0.5);
-    return static_cast<long long>(std::clamp(v, -1e9, 1e9));
-  }
-};
 
 QPainterPath OutlinePath(const GlyphRun& run, double dotsPerUnit) {
   QPainterPath path;
@@ -73,7 +52,7 @@ void PaintDrawing(QPainter& painter, const Drawing& d, double dpi, QPointF origi
   painter.translate(originDots);
   painter.setPen(Qt::NoPen);
   const double dotsPerUnit = MmPerUnit(d) * dpi / 25.4;
-  const DotMap dots{dotsPerUnit};
+  const DotMap dots{dotsPerUnit, 1e9};
   // Whole dots: an edge of a bar is never shared between two device dots.
   painter.setRenderHint(QPainter::Antialiasing, false);
   const long long reduction = std::max(0LL, dots(d.BarReduction));
