@@ -684,7 +684,9 @@ Error CheckTogether(const Options& o, bool listOptions, bool labelOptions) {
   if (o.pattern && (o.scan != ScanMode::Off || o.report))
     return Error("--pattern non disegna: non c'è niente da rileggere (--scan, --report)");
   if (listOptions && !o.batch)
-    return Error("--separator, --columns, --header ed --encoding valgono per --batch");
+    return Error(
+        "--separator, --columns, --symbology-column, --addon-column, --text-columns, --header ed "
+        "--encoding valgono per --batch");
   if (Error e = CheckListLayout(o.list)) return e;
   if (o.xMm && o.magnification) return Error("o --x o --magnification, non entrambi");
   if (o.module && (o.xMm || o.magnification))

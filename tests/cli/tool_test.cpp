@@ -334,6 +334,9 @@ TEST_F(Cli, BadUsageIsOneLineAndStatusTwo) {
       {{"--x", "1000,50", "21000249"}, "--x 1000,50: nessun codice ci sta"},
       {{"--module", "100000", "21000249"}, "--module 100000: nessun codice ci sta"},
       {{"--magnification", "99999999", "21000249"}, "--magnification 99999999: nessun codice"},
+      // The option given is among those the message names.
+      {{"--addon-column", "3", "21000249"}, "--addon-column, --text-columns"},
+      {{"--symbology-column", "2", "21000249"}, "--symbology-column"},
   };
   for (const auto& [args, message] : echoed) {
     const auto r = RunCli(args);
