@@ -1,10 +1,12 @@
 #pragma once
 // A drawing's units on a device: their size in millimetres and their rounding to whole dots, one
-// rule for the engine's page raster, the vector outputs and the print window's painter.
+// rule for the engine's page raster, the vector outputs and the print window's painter; and the
+// frame of a drawing in modules, one for every symbol.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/drawing.h"
+#include "engine/settings.h"
 
 namespace codicebarre {
 
@@ -30,5 +32,11 @@ struct DotMap {
     return static_cast<long long>(std::clamp(v, -limit, limit));
   }
 };
+
+// An empty drawing of width x height modules, each dots whole dots (at least 1) and moduleMm
+// millimetres, at the settings' resolution and bar reduction. Throws ImageSizeError when its
+// raster would be larger than the program draws.
+Drawing ModuleDrawing(const SymbolSettings& s, double dots, double moduleMm, double width,
+                      double height);
 
 }  // namespace codicebarre

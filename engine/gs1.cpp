@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/picture_size.h"
+#include "engine/drawing_units.h"
 #include "engine/symbology.h"
-#include "util/saturate.h"
 
 namespace codicebarre {
 namespace {
@@ -93,17 +92,7 @@ std::optional<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& co
   const double baseline = top + barHeight + gap - eight.top * em;
   const double height = std::max(baseline + eight.bottom * em + kGs1DigitGap,
                                  top + barHeight + kGs1DigitBand - kGs1DigitGap + gap);
-  CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
-                 std::nearbyintl(static_cast<long double>(height) * dots), s.Dpi);
-
-  Drawing d;
-  d.Unit = DrawingUnit::Module;
-  d.Width = width;
-  d.Height = height;
-  d.Dpi = s.Dpi;
-  d.DotsPerUnit = ClampToInt32(static_cast<long long>(dots));
-  d.ModuleMm = moduleMm;
-  d.BarReduction = s.ReductionMm / moduleMm;
+  Drawing d = ModuleDrawing(s, dots, moduleMm, width, height);
 
   const ModulePattern& pattern = context.Pattern;
   const int n = std::min<int>(static_cast<int>(pattern.Length()), g.SymbolModules);

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "engine/code128.h"
+#include "engine/drawing_units.h"
 #include "engine/module_matrix.h"
-#include "engine/picture_size.h"
 #include "util/decimal.h"
-#include "util/saturate.h"
 
 namespace codicebarre {
 namespace {
@@ -81,18 +80,7 @@ Error FrameOf(const SymbolSettings& s, bool exact, Frame* f) {
 }
 
 Drawing Start(const SymbolSettings& s, const Frame& f, double width, double height) {
-  const double dots = std::max(f.dots, 1.0);
-  CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
-                 std::nearbyintl(static_cast<long double>(height) * dots), s.Dpi);
-  Drawing d;
-  d.Unit = DrawingUnit::Module;
-  d.Width = width;
-  d.Height = height;
-  d.Dpi = s.Dpi;
-  d.DotsPerUnit = ClampToInt32(static_cast<long long>(dots));
-  d.ModuleMm = f.moduleMm;
-  d.BarReduction = s.ReductionMm / f.moduleMm;
-  return d;
+  return ModuleDrawing(s, std::max(f.dots, 1.0), f.moduleMm, width, height);
 }
 
 double BarHeightOf(const SymbolSettings& s, const Frame& f, bool exact) {
