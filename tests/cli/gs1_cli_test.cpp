@@ -20,11 +20,8 @@ namespace codicebarre {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contains;
 using testing::RunCli;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 constexpr char GS = '\x1D';
 

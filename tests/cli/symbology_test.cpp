@@ -11,16 +11,14 @@
 #include "tests/support/command.h"
 #include "tests/support/decode.h"
 #include "tests/support/scratch.h"
+#include "tests/support/text_files.h"
 
 namespace codicebarre {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contains;
 using testing::RunCli;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::string PatternOf(const std::vector<std::string>& args) {
   std::vector<std::string> all = {"--pattern"};

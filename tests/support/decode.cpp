@@ -18,21 +18,35 @@
 
 namespace codicebarre::testing {
 
+#if CODICEBARRE_HAVE_ZXING
+namespace {
+
+// zxing-cpp over the whole picture, trying harder, with the hints given (formats and the rest);
+// nothing for an empty picture or when it reads nothing.
+std::optional<ZXing::Result> ReadZxing(const gfx::Bitmap& picture, ZXing::DecodeHints hints) {
+  if (picture.Empty()) return std::nullopt;
+  ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
+  hints.setTryHarder(true);
+  ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  if (!result.isValid()) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+#endif
+
 std::optional<std::string> DecodeWithZxing([[maybe_unused]] const gfx::Bitmap& picture,
                                            [[maybe_unused]] bool downscale) {
 #if !CODICEBARRE_HAVE_ZXING
   return std::nullopt;
 #else
-  if (picture.Empty()) return std::nullopt;
-  ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
                    ZXing::BarcodeFormat::UPCA);
-  hints.setTryHarder(true);
   hints.setTryDownscale(downscale);
-  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return std::nullopt;
-  return result.text();
+  const std::optional<ZXing::Result> result = ReadZxing(picture, hints);
+  if (!result) return std::nullopt;
+  return result->text();
 #endif
 }
 
@@ -40,17 +54,14 @@ std::optional<SymbolReading> ReadGs1WithZxing([[maybe_unused]] const gfx::Bitmap
 #if !CODICEBARRE_HAVE_ZXING
   return std::nullopt;
 #else
-  if (picture.Empty()) return std::nullopt;
-  ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::Code128 |
                    ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
-  hints.setTryHarder(true);
   hints.setTryDownscale(false);
-  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return std::nullopt;
-  const ZXing::ByteArray& bytes = result.bytes();
-  return SymbolReading{result.symbologyIdentifier(), std::string(bytes.begin(), bytes.end())};
+  const std::optional<ZXing::Result> result = ReadZxing(picture, hints);
+  if (!result) return std::nullopt;
+  const ZXing::ByteArray& bytes = result->bytes();
+  return SymbolReading{result->symbologyIdentifier(), std::string(bytes.begin(), bytes.end())};
 #endif
 }
 
@@ -59,16 +70,13 @@ std::optional<FamilyRead> ReadFamilyWithZxing([[maybe_unused]] const gfx::Bitmap
 #if !CODICEBARRE_HAVE_ZXING
   return std::nullopt;
 #else
-  if (picture.Empty()) return std::nullopt;
-  ZXing::ImageView view(picture.Row(0), picture.Width(), picture.Height(), ZXing::ImageFormat::RGB);
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
                    ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::UPCE);
-  hints.setTryHarder(true);
   hints.setEanAddOnSymbol(addOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
-  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return std::nullopt;
-  return FamilyRead{ZXing::ToString(result.format()), result.text()};
+  const std::optional<ZXing::Result> result = ReadZxing(picture, hints);
+  if (!result) return std::nullopt;
+  return FamilyRead{ZXing::ToString(result->format()), result->text()};
 #endif
 }
 
@@ -82,6 +90,10 @@ std::optional<std::string> Output(const std::string& command) {
   return std::move(run->output);
 }
 
+[[maybe_unused]] void DropLineEnds(std::string& text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem::path& file) {
@@ -91,7 +103,7 @@ std::optional<std::string> DecodeWithZbar([[maybe_unused]] const std::filesystem
   std::optional<std::string> out = Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet --raw " +
                                           ShellQuoted(file) + " 2>/dev/null");
   if (!out) return std::nullopt;
-  while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+  DropLineEnds(*out);
   if (out->empty()) return std::nullopt;
   return out;
 #endif
@@ -105,7 +117,7 @@ std::optional<ZbarReading> ReadWithZbar([[maybe_unused]] const std::filesystem::
   std::optional<std::string> out =
       Output(std::string(CODICEBARRE_ZBARIMG) + " --quiet " + ShellQuoted(file) + " 2>/dev/null");
   if (!out) return std::nullopt;
-  while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+  DropLineEnds(*out);
   const std::size_t colon = out->find(':');
   if (colon == std::string::npos) return std::nullopt;
   return ZbarReading{out->substr(0, colon), out->substr(colon + 1)};

@@ -16,6 +16,10 @@ inline std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
