@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/check_digit.h"
+#include "engine/gs1_symbols.h"
 #include "engine/raster.h"
 #include "engine/settings.h"
 #include "engine/symbol.h"
@@ -75,6 +76,11 @@ LabelContent ContentOf(const PrintRequest& r) {
 }
 
 Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
+  // Labels lay out EAN/UPC symbols; said as the preview's "Stampa…" says it, not as a symbol
+  // that cannot be drawn.
+  if (r.Chosen && Gs1KindOf(*r.Chosen))
+    return Error(std::string("Le etichette stampano i codici EAN/UPC, non ancora ") +
+                 SymbologyName(*r.Chosen));
   if (r.Chosen || r.Code.find(u'+') != std::u16string::npos) {
     // A chosen kind or an add-on: the kind's own rule.
     if (const CodeReading reading = ReadCode(r.Code, r.Chosen); reading.Refusal)

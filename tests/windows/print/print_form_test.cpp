@@ -290,6 +290,13 @@ TEST_F(PrintForm, PrintsTheKindChosen) {
   EXPECT_TRUE(form.ProblemLabel->text().contains("non si comprime"))
       << form.ProblemLabel->text().toStdString();
   EXPECT_FALSE(form.PrintButton->isEnabled());
+  // A GS1 kind, as the "Etichette" tile can bring it: said plainly, nothing to print.
+  form.SetCode(u"(01)05901234123457(10)L1", Symbology::Gs1_128);
+  form.Update();
+  EXPECT_EQ(form.ProblemLabel->text(),
+            QStringLiteral("Le etichette stampano i codici EAN/UPC, non ancora GS1-128"));
+  EXPECT_FALSE(form.PrintButton->isEnabled());
+  EXPECT_FALSE(form.PdfButton->isEnabled());
 }
 
 // "QR Code GS1 Digital Link accanto al codice": each label carries the EAN and the QR Code of its
