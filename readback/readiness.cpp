@@ -198,7 +198,8 @@ std::string Why(const Readiness& r) {
   const Measures& m = r.Geometry;
   if (!r.ReaderAvailable) return "controllo non disponibile in questa versione";
   if (r.Check.status == CheckDigitVerdict::Status::NotEan)
-    return "non è un numero EAN-13, UPC-A o EAN-8";
+    return r.Chosen ? std::string("non è un numero ") + SymbologyName(*r.Chosen)
+                    : "non è un numero EAN-13, UPC-A o EAN-8";
   if (r.Check.status == CheckDigitVerdict::Status::WrongDigit)
     return "cifra di controllo errata (dovrebbe essere " + std::to_string(r.Check.expected) + ")";
   if (r.Read) return "si legge un altro numero (" + r.Read->Number + ")";
@@ -295,6 +296,7 @@ Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, std::strin
   const std::u16string text = FromUtf8(code);
   r.ReaderAvailable = ReaderAvailable();
   r.Depth = depth;
+  r.Chosen = chosen;
   if (!chosen && text.find(u'+') == text.npos) {
     r.Check = CheckCode(text);
     // The kind the text is drawn as.

@@ -66,6 +66,7 @@ struct Readiness {
   std::string Code;  // the number intended, UTF-8, as drawn
   CheckDigitVerdict Check;
   Symbology Kind = Symbology::Ean13;  // intended: of the number, or by its length when it is none
+  SymbologyChoice Chosen;             // the kind the user chose, if any
   // What the reader must find: the main symbol's number (a UPC-E's eight digits, an ISBN's
   // EAN-13) and the add-on's digits, if any.
   std::string Expected;

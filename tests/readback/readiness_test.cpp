@@ -225,15 +225,23 @@ TEST(Readiness, VectorDrawingIsReadAtThePrinterResolution) {
 }
 
 TEST(Readiness, TextThatIsNoEanNumberIsNotReadable) {
-  // The encoder draws any text (other characters as 0); what reads is not what was typed.
+  // The encoder draws any text (other characters as 0); what reads is not what was typed. A kind
+  // chosen is named in the reason.
   const Case c{"testo", SymbolLayout::Screen, 96, 6, 240, 0, "59012341234AB", false, ""};
   const Drawn drawn = Draw(c);
-  const Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code);
-  EXPECT_FALSE(r.Readable);
-  if (readback::ReaderAvailable())
-    EXPECT_EQ(r.Reason, "non è un numero EAN-13, UPC-A o EAN-8");
-  else
-    EXPECT_EQ(r.Reason, "controllo non disponibile in questa versione");
+  const std::pair<SymbologyChoice, const char*> rows[] = {
+      {std::nullopt, "non è un numero EAN-13, UPC-A o EAN-8"},
+      {Symbology::UpcE, "non è un numero UPC-E"},
+      {Symbology::Isbn, "non è un numero ISBN"},
+  };
+  for (const auto& [chosen, reason] : rows) {
+    const Readiness r = CheckPicture(drawn.drawing, drawn.picture, c.code, 0, chosen);
+    EXPECT_FALSE(r.Readable) << reason;
+    if (readback::ReaderAvailable())
+      EXPECT_EQ(r.Reason, reason);
+    else
+      EXPECT_EQ(r.Reason, "controllo non disponibile in questa versione");
+  }
 }
 
 }  // namespace
