@@ -4,6 +4,7 @@
 // frame of a drawing in modules, one for every symbol.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/drawing.h"
 #include "engine/settings.h"
@@ -32,6 +33,27 @@ struct DotMap {
     return static_cast<long long>(std::clamp(v, -limit, limit));
   }
 };
+
+// A filled rectangle's dot edges, [Left, Right) x [Top, Bottom).
+struct DotRect {
+  long long Left, Top, Right, Bottom;
+};
+
+// The rectangle on dots, dots(units) giving a position's dot edge. A bar narrowed by reduction dots
+// loses half on each edge, so it keeps its centre; one dot always stays. Nothing when it covers no
+// dot.
+template <class DotEdge>
+std::optional<DotRect> OnDots(const FilledRect& rect, long long reduction, DotEdge dots) {
+  DotRect r{dots(rect.Area.Left), dots(rect.Area.Top), dots(rect.Area.Right),
+            dots(rect.Area.Bottom)};
+  if (rect.Bar && reduction > 0 && r.Right - r.Left > 1) {
+    const long long cut = std::min(reduction, r.Right - r.Left - 1);
+    r.Left += cut / 2;
+    r.Right -= cut - cut / 2;
+  }
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return std::nullopt;
+  return r;
+}
 
 // An empty drawing of width x height modules, each dots whole dots (at least 1) and moduleMm
 // millimetres, at the settings' resolution and bar reduction. Throws ImageSizeError when its

@@ -4,31 +4,22 @@
 #include <algorithm>
 
 #include "engine/drawing.h"
+#include "engine/drawing_units.h"
 #include "graphics/bitmap.h"
 #include "graphics/font.h"
 #include "util/saturate.h"
 
 namespace codicebarre::raster_detail {
 
-// dots(units) is the dot edge of a position in units, as a long long. A bar narrowed by the
-// drawing's reduction loses half on each edge, so it keeps its centre; one dot always stays.
+// dots(units) is the dot edge of a position in units, as a long long; bars are narrowed as OnDots
+// says.
 template <class DotEdge>
 void PaintOnDots(const Drawing& d, gfx::Bitmap& bitmap, DotEdge dots) {
   const long long reduction = std::max(0LL, static_cast<long long>(dots(d.BarReduction)));
-  for (const FilledRect& rect : d.Rects) {
-    long long left = dots(rect.Area.Left);
-    long long right = dots(rect.Area.Right);
-    const long long top = dots(rect.Area.Top);
-    const long long bottom = dots(rect.Area.Bottom);
-    if (rect.Bar && reduction > 0 && right - left > 1) {
-      const long long cut = std::min(reduction, right - left - 1);
-      left += cut / 2;
-      right -= cut - cut / 2;
-    }
-    if (right <= left || bottom <= top) continue;
-    bitmap.FillRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(right - 1),
-                    ClampToInt32(bottom - 1), gfx::kBlack);
-  }
+  for (const FilledRect& rect : d.Rects)
+    if (const std::optional<DotRect> r = OnDots(rect, reduction, dots))
+      bitmap.FillRect(ClampToInt32(r->Left), ClampToInt32(r->Top), ClampToInt32(r->Right - 1),
+                      ClampToInt32(r->Bottom - 1), gfx::kBlack);
   for (const GlyphRun& run : d.Glyphs) {
     gfx::Font font;
     font.Face = run.Face;

@@ -56,21 +56,12 @@ void PaintDrawing(QPainter& painter, const Drawing& d, double dpi, QPointF origi
   // Whole dots: an edge of a bar is never shared between two device dots.
   painter.setRenderHint(QPainter::Antialiasing, false);
   const long long reduction = std::max(0LL, dots(d.BarReduction));
-  for (const FilledRect& rect : d.Rects) {
-    long long left = dots(rect.Area.Left);
-    long long right = dots(rect.Area.Right);
-    const long long top = dots(rect.Area.Top);
-    const long long bottom = dots(rect.Area.Bottom);
-    if (rect.Bar && reduction > 0 && right - left > 1) {
-      const long long cut = std::min(reduction, right - left - 1);
-      left += cut / 2;
-      right -= cut - cut / 2;
-    }
-    if (right <= left || bottom <= top) continue;
-    painter.fillRect(QRectF(static_cast<double>(left), static_cast<double>(top),
-                            static_cast<double>(right - left), static_cast<double>(bottom - top)),
-                     Qt::black);
-  }
+  for (const FilledRect& rect : d.Rects)
+    if (const std::optional<DotRect> r = OnDots(rect, reduction, dots))
+      painter.fillRect(
+          QRectF(static_cast<double>(r->Left), static_cast<double>(r->Top),
+                 static_cast<double>(r->Right - r->Left), static_cast<double>(r->Bottom - r->Top)),
+          Qt::black);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   for (const GlyphRun& run : d.Glyphs) {
