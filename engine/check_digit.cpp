@@ -280,9 +280,12 @@ std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16stri
   // Only a check digit is completed: exactly one character may satisfy the rule. Where several
   // do, the rule is not checking the last character (an ITF-14's 13 digits, a lot or a date in
   // an element string) and appending one would invent data.
+  // An ISSN's check digit comes before the variant typed after a blank.
+  const std::size_t blank = kind == Symbology::Issn ? main.find(u' ') : main.npos;
+  const std::size_t at = blank == main.npos ? main.size() : blank;
   std::optional<std::u16string> found;
   for (char16_t c : std::u16string_view(u"0123456789X")) {
-    std::u16string candidate = main + c + addOn;
+    std::u16string candidate = main.substr(0, at) + c + main.substr(at) + addOn;
     const CodeReading r = ReadCode(candidate, kind);
     if (r.Refusal || !r.Warning.empty()) continue;
     if (found) return std::nullopt;

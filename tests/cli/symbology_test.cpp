@@ -70,6 +70,7 @@ TEST(Symbology, EachKindsRuleRefusesWithTheReasonAndTheCheckModesKnowIt) {
       {{"-s", "upc-e", "--check", "add", "0123456"}, 0, "", "01234565"},
       {{"-s", "ean-13", "--check", "add", "400638133393+05"}, 0, "", "4006381333931+05"},
       {{"-s", "issn", "--check", "add", "977123456700"}, 0, "", "9771234567003"},
+      {{"-s", "issn", "--check", "add", "1234-567 01+05"}, 0, "", "9771234567010+05"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-d", dir.string()};

@@ -130,6 +130,7 @@ TEST(CheckDigit, CompleteForAKindAddsOnlyACheckDigit) {
       {Symbology::UpcE, u"0123456", u"01234565"},
       {Symbology::Isbn, u"080442957", u"080442957X"},
       {Symbology::Issn, u"1234-567", u"1234-5679"},
+      {Symbology::Issn, u"1234-567 00+05", u"1234-5679 00+05"},  // before the variant
       {Symbology::Ean13, u"400638133393+05", u"4006381333931+05"},
       {Symbology::Itf14, u"1540014128876", u"15400141288763"},
       {Symbology::Gs1_128, u"(01)0590123412345", u"(01)05901234123457"},
