@@ -121,6 +121,13 @@ void PaintTitle(const TRenderContext& c, const std::u16string& title, std::int32
   run.Face = font.Face;
   run.Size = font.PixelSize();
   run.X = std::max<double>(0, (out.Width - w) / 2);
+  // The line is the main symbol's: with an add-on, over its bars rather than over the picture
+  // the add-on widens.
+  if (c.AddOnBars.Length() > 0) {
+    const double bars = GeometryOf(c.Form).SymbolModules * c.ModuleWidth;
+    const double centre = (MapX(c, 0) + MapX(c, bars)) / 2.0;
+    run.X = std::clamp(centre - w / 2.0, 0.0, std::max(0.0, double(out.Width) - w));
+  }
   run.Baseline = 1 + gfx::TextAscent(font);
   run.Text = title;
   run.Clip = Box{0, 0, out.Width, double(band) + 1};

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/check_digit.h"
 #include "engine/raster.h"
 #include "engine/symbol.h"
 #include "engine/upc_e.h"
+#include "graphics/font.h"
 #include "output/file.h"
 #include "tests/support/command.h"
 #include "tests/support/decode.h"
@@ -276,6 +278,25 @@ TEST_F(Family, EverySymbolScansAsItsSymbologyInBothLayouts) {
         for (const GlyphRun& g : d->Glyphs) {
           EXPECT_GE(g.X, 0) << U8(g.Text);
           EXPECT_GE(g.Baseline - g.Size, -g.Size * 0.3) << U8(g.Text);
+        }
+        // The line above is centred over the main symbol's bars, whatever the add-on right of
+        // them (the first gap wider than the add-on's own is where it starts).
+        for (const GlyphRun& g : d->Glyphs) {
+          if (g.Text.size() < 5) continue;
+          std::vector<FilledRect> bars = d->Rects;
+          std::sort(bars.begin(), bars.end(), [](const FilledRect& a, const FilledRect& b) {
+            return a.Area.Left < b.Area.Left;
+          });
+          double end = bars.front().Area.Right;
+          for (std::size_t i = 1; i < bars.size(); ++i) {
+            if (bars[i].Area.Left - end > 5 * s.ModuleWidth) break;
+            end = std::max(end, bars[i].Area.Right);
+          }
+          gfx::Font font;
+          font.Face = g.Face;
+          font.Pixels = static_cast<int>(g.Size);
+          const double centre = g.X + gfx::TextWidth(font, g.Text) / 2.0;
+          EXPECT_NEAR(centre, (bars.front().Area.Left + end) / 2, 2 * s.ModuleWidth) << U8(g.Text);
         }
       }
       if (testing::kHaveZxing) {
