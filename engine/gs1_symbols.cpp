@@ -161,10 +161,10 @@ Error DrawItf14(const SymbolSettings& s, const Gs1Options& o, const Gs1Content& 
   Drawing d = Start(s, f, width, textTop + kTextHeight + kTextGap);
   if (bearer > 0) {
     const double barsBottom = bearer + barHeight;
-    const double left = o.Bearer == ItfBearer::Frame ? 0 : kLinearQuietZone;
-    const double right = o.Bearer == ItfBearer::Frame ? width : width - kLinearQuietZone;
-    d.Rects.push_back({Box{left, 0, right, bearer}, false});
-    d.Rects.push_back({Box{left, barsBottom, right, barsBottom + bearer}, false});
+    // Top and bottom bearers run over the quiet zones too, as in the frame: a scan line that
+    // leaves the symbol through them then crosses a wide dark element and reads nothing.
+    d.Rects.push_back({Box{0, 0, width, bearer}, false});
+    d.Rects.push_back({Box{0, barsBottom, width, barsBottom + bearer}, false});
     if (o.Bearer == ItfBearer::Frame) {
       d.Rects.push_back({Box{0, bearer, side, barsBottom}, false});
       d.Rects.push_back({Box{width - side, bearer, width, barsBottom}, false});

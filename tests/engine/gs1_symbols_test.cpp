@@ -187,6 +187,19 @@ TEST(Itf14, GeometryAsGs1GivesIt) {
   EXPECT_EQ(d.Glyphs[0].Text, u"15400141288763");
   EXPECT_GT(d.Glyphs[0].Baseline, 5 + 31.75 / 1.016 + 5);  // below the bottom bearer bar
 
+  // The top and bottom bearers cover the quiet zones whether or not the sides are drawn.
+  for (ItfBearer bearer : {ItfBearer::Frame, ItfBearer::TopBottom}) {
+    Gs1Options options;
+    options.Bearer = bearer;
+    Drawing b;
+    ASSERT_FALSE(DrawGs1Symbol(Gs1Kind::Itf14, s, options, "1540014128876", true, &b));
+    int spanning = 0;
+    for (const FilledRect& r : b.Rects)
+      if (!r.Bar && r.Area.Left == 0 && r.Area.Right == b.Width && r.Area.Bottom - r.Area.Top == 5)
+        ++spanning;
+    EXPECT_EQ(spanning, 2) << static_cast<int>(bearer);
+  }
+
   // A raster keeps whole dots: at one dot a module the wide elements take 3 (ratio 3.0, the
   // nearest whole dots inside GS1's 2.25-3), at 2 dots 5 (2.5).
   for (const auto& [dots, ratio] :
