@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "cli/fold.h"
+#include "cli/list.h"
 #include "cli/text.h"
 
 namespace codicebarre::cli {

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
-#include "cli/list_text.h"
+#include "cli/list.h"
 #include "cli/naming.h"
 #include "engine/gs1_options.h"
 #include "engine/symbol.h"

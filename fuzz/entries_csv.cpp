@@ -2,15 +2,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/csv.h"
-#include "cli/list_text.h"
 #include "fuzz/entries.h"
+#include "lists/csv.h"
+#include "lists/list_text.h"
 
 namespace codicebarre::fuzz {
 namespace {
 
-using cli::CsvListParser;
-using cli::ListRecord;
+using lists::CsvListParser;
+using lists::ListRecord;
 
 bool IsBlankByte(char c) {
   return c == ' ' || c == '\t';
@@ -27,7 +27,7 @@ bool SameRecords(const std::vector<ListRecord>& a, const std::vector<ListRecord>
 }
 
 // Feeds the text whole (chunk 0) or in pieces of the given size, taking records as they come.
-std::string ReadAll(const cli::ListLayout& layout, std::string_view text, std::size_t chunk,
+std::string ReadAll(const lists::ListLayout& layout, std::string_view text, std::size_t chunk,
                     std::vector<ListRecord>* records, std::string* failure) {
   CsvListParser parser(layout);
   ListRecord record;
@@ -40,7 +40,7 @@ std::string ReadAll(const cli::ListLayout& layout, std::string_view text, std::s
     }
     while (parser.Next(&record)) records->push_back(record);
     // What is held is the piece just fed and one record, whatever the list looks like.
-    if (parser.HeldBytes() > step + 2 * cli::kMaxListRecord + 2)
+    if (parser.HeldBytes() > step + 2 * lists::kMaxListRecord + 2)
       return "parser holds more than a piece and a record";
     if (at >= text.size()) break;
   }
@@ -65,7 +65,7 @@ std::string CheckRecords(std::string_view text, const std::vector<ListRecord>& r
       return "header not alone or not first";
     if (!r.error.empty() && (!r.code.empty() || !r.name.empty()))
       return "refused record still carries a code or name";
-    if (r.code.size() > cli::kMaxListRecord || r.name.size() > cli::kMaxListRecord)
+    if (r.code.size() > lists::kMaxListRecord || r.name.size() > lists::kMaxListRecord)
       return "field longer than a record may be";
     if (!r.code.empty() && (IsBlankByte(r.code.front()) || IsBlankByte(r.code.back())))
       return "code keeps blanks around it";
@@ -96,12 +96,12 @@ std::string_view Trim(std::string_view s) {
 
 // The bytes decoded whole or in pieces of the given size; the text and the failure must not
 // depend on the pieces.
-std::string Decode(std::string_view bytes, cli::ListEncoding encoding, std::size_t chunk,
+std::string Decode(std::string_view bytes, lists::ListEncoding encoding, std::size_t chunk,
                    std::string* text, std::string* failure) {
   std::string whole, pieces;
   std::string failures[2];
   for (int pass = 0; pass < 2; ++pass) {
-    cli::ListTextDecoder decoder(encoding);
+    lists::ListTextDecoder decoder(encoding);
     std::string& out = pass == 0 ? whole : pieces;
     const std::size_t step = pass == 0 ? std::max<std::size_t>(bytes.size(), 1) : chunk;
     for (std::size_t at = 0; at < bytes.size(); at += step)
@@ -193,8 +193,8 @@ std::string RoundTrip(Input data, std::uint8_t mode, std::size_t chunk) {
     text += end % 3 == 0 ? "\n" : end % 3 == 1 ? "\r\n" : "\r";
   }
   const int encoding = static_cast<int>((data.empty() ? 0 : data.back()) % 5);
-  const cli::ListEncoding asked =
-      encoding == 4 ? cli::ListEncoding::kWindows1252 : cli::ListEncoding::kDetect;
+  const lists::ListEncoding asked =
+      encoding == 4 ? lists::ListEncoding::kWindows1252 : lists::ListEncoding::kDetect;
   std::string decoded, decodeFailure;
   if (std::string broken = Decode(Encode(text, encoding), asked, chunk, &decoded, &decodeFailure);
       !broken.empty())
@@ -202,16 +202,16 @@ std::string RoundTrip(Input data, std::uint8_t mode, std::size_t chunk) {
   if (!decodeFailure.empty()) return "a list as spreadsheets save it refused: " + decodeFailure;
   if (decoded != text) return "decoding changed the text";
 
-  cli::ListLayout layout;
-  layout.header = cli::ListHeader::kNo;
+  lists::ListLayout layout;
+  layout.header = lists::ListHeader::kNo;
   if (!detect) {
-    layout.separator = separator == ';'    ? cli::ListSeparator::kSemicolon
-                       : separator == '\t' ? cli::ListSeparator::kTab
-                                           : cli::ListSeparator::kComma;
+    layout.separator = separator == ';'    ? lists::ListSeparator::kSemicolon
+                       : separator == '\t' ? lists::ListSeparator::kTab
+                                           : lists::ListSeparator::kComma;
   }
   if (swapped) {
     layout.code = {2, {}};
-    layout.name = cli::ListColumn{1, {}};
+    layout.name = lists::ListColumn{1, {}};
   }
   std::vector<ListRecord> records;
   std::string failure;
@@ -251,13 +251,13 @@ std::string ListCsvEntry(Input data) {
   data = data.subspan(2);
   if (mode & 0x80) return RoundTrip(data, mode, chunk);
 
-  cli::ListLayout layout;
-  layout.separator = static_cast<cli::ListSeparator>(mode & 3);
-  layout.header = static_cast<cli::ListHeader>((mode >> 2) % 3);
+  lists::ListLayout layout;
+  layout.separator = static_cast<lists::ListSeparator>(mode & 3);
+  layout.header = static_cast<lists::ListHeader>((mode >> 2) % 3);
   switch ((mode >> 4) & 3) {
     case 1:
       layout.code = {2, {}};
-      layout.name = cli::ListColumn{1, {}};
+      layout.name = lists::ListColumn{1, {}};
       break;
     case 2:
       layout.code = {3, {}};
@@ -266,8 +266,8 @@ std::string ListCsvEntry(Input data) {
     case 3:
       // Titles, as a user types them: only a header holding them lets the list be read.
       layout.code = {0, "codice"};
-      layout.name = cli::ListColumn{0, "Nome"};
-      if (layout.header == cli::ListHeader::kNo) layout.header = cli::ListHeader::kYes;
+      layout.name = lists::ListColumn{0, "Nome"};
+      if (layout.header == lists::ListHeader::kNo) layout.header = lists::ListHeader::kYes;
       break;
     default:
       break;
@@ -277,7 +277,7 @@ std::string ListCsvEntry(Input data) {
   std::string decoded;
   if (mode & 0x40) {
     std::string failure;
-    if (std::string broken = Decode(text, cli::ListEncoding::kDetect, chunk, &decoded, &failure);
+    if (std::string broken = Decode(text, lists::ListEncoding::kDetect, chunk, &decoded, &failure);
         !broken.empty())
       return broken;
     text = decoded;

@@ -9,7 +9,6 @@
 
 #include "cli/batch.h"
 #include "cli/list.h"
-#include "cli/list_text.h"
 #include "cli/naming.h"
 #include "cli/progress.h"
 #include "cli/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
+#include "cli/list.h"
 
 namespace codicebarre::cli {
 namespace {

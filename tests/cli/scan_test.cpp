@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "cli/csv.h"
+#include "cli/list.h"
 #include "readback/reader.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"

@@ -191,33 +191,33 @@ bool TListForm::Open(const QString& file) {
     return refuse(QStringLiteral("non è un file che si possa leggere"));
   Error error;
   std::shared_ptr<const lists::Sheet> sheet;
-  const bool workbook = cli::ReadWorkbookList(path, {}, &sheet, &error);
+  const bool workbook = lists::ReadWorkbookList(path, {}, &sheet, &error);
   if (workbook && error) return refuse(QString::fromStdString(error.message()));
   sheet_ = sheet;
   // The first row's fields: the titles the columns are chosen by.
-  cli::ListLayout all;
-  all.header = cli::ListHeader::kNo;
+  lists::ListLayout all;
+  all.header = lists::ListHeader::kNo;
   all.name.reset();
   if (sheet_) {
-    widest_ = cli::WidestSheetRow(*sheet_);
+    widest_ = lists::WidestSheetRow(*sheet_);
   } else {
     std::ifstream in(path, std::ios::binary);
     if (!in) return refuse(QStringLiteral("il file non si apre"));
-    widest_ = cli::WidestListRecord(in, all);
+    widest_ = lists::WidestListRecord(in, all);
   }
   widest_ = std::clamp<std::size_t>(widest_, 1, 64);
-  for (std::size_t i = 1; i <= widest_; ++i) all.text.push_back(cli::ListColumn{i, {}});
+  for (std::size_t i = 1; i <= widest_; ++i) all.text.push_back(lists::ListColumn{i, {}});
   all.widestRecord = widest_;
   {
     std::ifstream in;
-    std::optional<cli::ListReader> reader;
+    std::optional<lists::ListReader> reader;
     if (sheet_) {
       reader.emplace(sheet_, all);
     } else {
       in.open(path, std::ios::binary);
       reader.emplace(in, all);
     }
-    cli::ListLine first;
+    lists::ListLine first;
     if (reader->Next(&first))
       titles_ = first.texts;
     else if (reader->ReadError())
@@ -295,14 +295,14 @@ void TListForm::LoadColumns() {
   }
 }
 
-cli::ListLayout TListForm::Layout() const {
-  cli::ListLayout layout;
-  auto column = [](QComboBox* c) -> std::optional<cli::ListColumn> {
+lists::ListLayout TListForm::Layout() const {
+  lists::ListLayout layout;
+  auto column = [](QComboBox* c) -> std::optional<lists::ListColumn> {
     const int n = c->currentData().toInt();
     if (n <= 0) return std::nullopt;
-    return cli::ListColumn{static_cast<std::size_t>(n), {}};
+    return lists::ListColumn{static_cast<std::size_t>(n), {}};
   };
-  layout.code = column(CodeColumnCombo).value_or(cli::ListColumn{1, {}});
+  layout.code = column(CodeColumnCombo).value_or(lists::ListColumn{1, {}});
   layout.name = column(NameColumnCombo);
   if (const auto price = column(PriceColumnCombo)) layout.text.push_back(*price);
   layout.kind = column(KindColumnCombo);
@@ -317,20 +317,20 @@ void TListForm::Reload() {
   ProblemLabel->hide();
   const std::filesystem::path path = PathOf(file_);
   std::ifstream in;
-  std::optional<cli::ListReader> reader;
+  std::optional<lists::ListReader> reader;
   if (sheet_) {
     reader.emplace(sheet_, Layout());
   } else {
     in.open(path, std::ios::binary);
     reader.emplace(in, Layout());
   }
-  cli::ListLine line;
+  lists::ListLine line;
   while (reader->Next(&line)) {
     if (!line.header.empty()) continue;
     Row row;
     row.line = std::move(line);
     rows_.push_back(std::move(row));
-    line = cli::ListLine();
+    line = lists::ListLine();
   }
   if (reader->ReadError()) {
     ProblemLabel->setText(QString::fromStdString(reader->ReadError().message()));

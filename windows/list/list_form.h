@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/list.h"
 #include "cli/row_rule.h"
+#include "lists/list.h"
 #include "util/error.h"
 #include "windows/print/print_job.h"
 
@@ -69,7 +69,7 @@ class TListForm : public QDialog {
 
  private:
   struct Row {
-    cli::ListLine line;
+    lists::ListLine line;
     cli::RowSymbol symbol;
   };
   void Reload();  // the rows read again with the columns chosen
@@ -78,7 +78,7 @@ class TListForm : public QDialog {
   void Filter();
   void Counted();
   void CellChanged(int row, int column);
-  cli::ListLayout Layout() const;
+  lists::ListLayout Layout() const;
   void SaveColumns() const;
   void LoadColumns();
 

@@ -1,11 +1,11 @@
-#include "cli/fold.h"
+#include "lists/fold.h"
 
 #include <utf8proc.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 
 std::string FoldForComparison(std::string_view utf8) {
   // ASCII needs no normalisation, only its letters lowered: most names, no allocation by utf8proc.
@@ -46,4 +46,4 @@ bool HasFormatCharacter(std::string_view utf8) {
   return false;
 }
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists

@@ -1,10 +1,10 @@
-#include "cli/list_text.h"
+#include "lists/list_text.h"
 
 #include <algorithm>
 
 #include "util/unicode.h"
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -333,4 +333,4 @@ void ListTextDecoder::DecodeUtf16(bool atEnd, std::string* out) {
   }
 }
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists

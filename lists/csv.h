@@ -40,7 +40,7 @@
 #include "lists/workbook.h"
 #include "util/error.h"
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 
 // Longer records are refused rather than held; no code or file name comes near it.
 inline constexpr std::size_t kMaxListRecord = 4096;
@@ -121,7 +121,7 @@ class CsvListParser {
   // A workbook's row, already in cells, in place of text (a list is fed one way or the other).
   // Its cells' text is taken as fields; a numeric code cell gives its digits, and a code cell
   // holding a number with decimals is refused.
-  void FeedRow(const lists::SheetRow& row);
+  void FeedRow(const SheetRow& row);
   // The next record, in list order; false when the text fed so far holds no complete one
   // (feed more, or after Finish(): the list is over).
   bool Next(ListRecord* record);
@@ -177,7 +177,7 @@ class CsvListParser {
   bool failedOnColumns_ = false;
   std::string shownCode_;  // for the record Refuse is about to give
   std::deque<ListRecord> ready_;
-  const std::vector<lists::Cell>* cells_ = nullptr;  // the row FeedRow is giving
+  const std::vector<Cell>* cells_ = nullptr;  // the row FeedRow is giving
 };
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists

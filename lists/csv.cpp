@@ -1,12 +1,12 @@
-#include "cli/csv.h"
+#include "lists/csv.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "cli/fold.h"
+#include "lists/fold.h"
 #include "util/unicode.h"
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -262,11 +262,11 @@ void CsvListParser::Feed(std::string_view text) {
   input_.append(text);
 }
 
-void CsvListParser::FeedRow(const lists::SheetRow& row) {
+void CsvListParser::FeedRow(const SheetRow& row) {
   std::vector<std::string> fields;
   fields.reserve(row.cells.size());
   std::string text;
-  for (const lists::Cell& cell : row.cells) {
+  for (const Cell& cell : row.cells) {
     if (!fields.empty()) text += ';';
     text += cell.text;
     fields.push_back(cell.text);
@@ -558,7 +558,7 @@ void CsvListParser::Emit(std::size_t number, std::string text,
     record.warnings.emplace_back("spazi tolti intorno al codice");
   record.code = std::string(code);
   if (cells_ && codeColumn < cells_->size() && (*cells_)[codeColumn].number) {
-    const lists::Cell& cell = (*cells_)[codeColumn];
+    const Cell& cell = (*cells_)[codeColumn];
     if (!cell.whole) {
       record.code.clear();
       record.shownCode = cell.text;
@@ -626,4 +626,4 @@ void CsvListParser::ResolveTitles(const std::vector<std::string>& fields) {
   }
 }
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists

@@ -1,4 +1,4 @@
-#include "cli/list.h"
+#include "lists/list.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include "util/system_reason.h"
 #include "util/unicode.h"
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 
 bool ListReader::Fill() {
   if (eof_) return false;
@@ -40,8 +40,8 @@ bool ListReader::Fill() {
   // A workbook through a pipe is no text to read line by line; its file's name is (whole).
   if (!looked_ && got >= 8) {
     looked_ = true;
-    if (lists::KindOfListFile(std::string_view(raw_.data(), static_cast<std::size_t>(got))) !=
-        lists::FileKind::kText) {
+    if (KindOfListFile(std::string_view(raw_.data(), static_cast<std::size_t>(got))) !=
+        FileKind::kText) {
       read_error_ = Error(
           "una cartella di lavoro (XLSX, ODS) non si legge dallo standard input né da una pipe: "
           "darne il nome a --batch");
@@ -181,14 +181,14 @@ ListEncodingCheck CheckListEncoding(std::istream& in, ListEncoding asked) {
 }
 
 bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksheet,
-                      std::shared_ptr<const lists::Sheet>* sheet, Error* error) {
+                      std::shared_ptr<const Sheet>* sheet, Error* error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;  // the reading proper says why
   char head[4096];
   file.read(head, sizeof head);
-  const lists::FileKind kind =
-      lists::KindOfListFile(std::string_view(head, static_cast<std::size_t>(file.gcount())));
-  if (kind == lists::FileKind::kText) {
+  const FileKind kind =
+      KindOfListFile(std::string_view(head, static_cast<std::size_t>(file.gcount())));
+  if (kind == FileKind::kText) {
     // A name that says workbook on bytes that are none: refused, not read as text.
     std::string extension = path.extension().string();
     for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -200,7 +200,7 @@ bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksh
   }
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > lists::kMaxWorkbookFile) {
+  if (!ec && size > kMaxWorkbookFile) {
     *error = Error("la cartella di lavoro supera i 200 MB: salvare il foglio come CSV");
     return true;
   }
@@ -213,8 +213,8 @@ bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksh
     *error = Error("errore di lettura");
     return true;
   }
-  auto read = std::make_shared<lists::Sheet>();
-  if (Error why = lists::ReadSheet(bytes, worksheet, read.get())) {
+  auto read = std::make_shared<Sheet>();
+  if (Error why = ReadSheet(bytes, worksheet, read.get())) {
     *error = std::move(why);
     return true;
   }
@@ -222,13 +222,13 @@ bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksh
   return true;
 }
 
-std::size_t WidestSheetRow(const lists::Sheet& sheet) {
+std::size_t WidestSheetRow(const Sheet& sheet) {
   std::size_t widest = 0;
-  for (const lists::SheetRow& row : sheet.rows) widest = std::max(widest, row.cells.size());
+  for (const SheetRow& row : sheet.rows) widest = std::max(widest, row.cells.size());
   return widest;
 }
 
-std::size_t CountSheetLines(std::shared_ptr<const lists::Sheet> sheet, const ListLayout& layout,
+std::size_t CountSheetLines(std::shared_ptr<const Sheet> sheet, const ListLayout& layout,
                             SymbologyChoice runKind) {
   ListReader reader(std::move(sheet), layout, runKind);
   ListLine line;
@@ -237,4 +237,4 @@ std::size_t CountSheetLines(std::shared_ptr<const lists::Sheet> sheet, const Lis
   return n;
 }
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists

@@ -16,7 +16,7 @@
 
 #include "util/error.h"
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 
 enum class ListEncoding { kDetect, kUtf8, kWindows1252, kUtf16 };
 
@@ -76,4 +76,4 @@ class ListTextDecoder {
   bool mixed_ = false;
 };
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists

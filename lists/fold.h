@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace codicebarre::cli {
+namespace codicebarre::lists {
 
 // The text in Unicode normalisation form C with case folded: for comparing, never for showing.
 // Text that is not UTF-8 comes back as it is.
@@ -15,4 +15,4 @@ std::string FoldForComparison(std::string_view utf8);
 // such as U+202E, which show "exe.jpg" as "gpj.exe", zero-width joiners, soft hyphens, ...).
 bool HasFormatCharacter(std::string_view utf8);
 
-}  // namespace codicebarre::cli
+}  // namespace codicebarre::lists
