@@ -136,10 +136,10 @@ void RemoveHeldLock(const Folder& folder, const std::string& name, LockHandle lo
 void DropInheritedLock(LockHandle lock);
 // The folder's mark of writers, kWritersMark: there from the moment a process takes its lock
 // file in the folder until the last such process lets go of it, and held shared meanwhile by
-// each (a lock of the open file description). A process that ends without tidying leaves it;
-// so a folder without the mark holds no dead process's temporaries, and a writer need not list
-// it. Found there and held by nobody: the writer is alone, and the folder may hold dead
-// processes' temporaries.
+// each (a lock of the open file description on POSIX, of the handle on Windows). A process that
+// ends without tidying leaves it; so a folder without the mark holds no dead process's temporaries,
+// and a writer need not list it. Found there and held by nobody: the writer is alone, and the
+// folder may hold dead processes' temporaries.
 inline constexpr char kWritersMark[] = ".codicebarre.lock";
 enum class Joined {
   Fresh,        // the mark was not there: nothing dead to look for; held shared

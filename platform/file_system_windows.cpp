@@ -250,15 +250,99 @@ void DropInheritedLock(LockHandle lock) {
 
 void AtFork(void (*)(), void (*)(), void (*)()) {}
 
-// No mark on Windows yet: every writer looks for dead temporaries, as it always did.
-bool WritersMarked() {
-  return false;
+// The writers' mark: a file every writer opens shared, locked by byte-range locks of its own
+// handle (LockFileEx), which the system drops when the handle closes, however the process ends.
+namespace {
+
+HANDLE OpenMark(const Folder& folder, DWORD disposition) {
+  return CreateFileW((folder / kWritersMark).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
-Joined JoinWriters(const Folder&, LockHandle*) {
+
+bool LockMark(HANDLE mark, bool exclusive, bool wait) {
+  OVERLAPPED whole{};
+  const DWORD flags =
+      (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  return LockFileEx(mark, flags, 0, 1, 0, &whole) != 0;
+}
+
+void UnlockMark(HANDLE mark) {
+  OVERLAPPED whole{};
+  UnlockFileEx(mark, 0, 1, 0, &whole);
+}
+
+// A mark another writer has just set to go holds no one: the opener takes a new one.
+bool DeletePending(HANDLE mark) {
+  FILE_STANDARD_INFO info{};
+  return !GetFileInformationByHandleEx(mark, FileStandardInfo, &info, sizeof info) ||
+         info.DeletePending;
+}
+
+}  // namespace
+
+bool WritersMarked() {
+  return true;
+}
+
+Joined JoinWriters(const Folder& folder, LockHandle* mark) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    bool fresh = true;
+    HANDLE handle = OpenMark(folder, CREATE_NEW);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+      fresh = false;
+      handle = OpenMark(folder, OPEN_EXISTING);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      // Gone, or on its way out, between the two opens: look again.
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_ACCESS_DENIED) {
+        Sleep(0);
+        continue;
+      }
+      return Joined::Unsupported;
+    }
+    Joined joined = fresh ? Joined::Fresh : Joined::Shared;
+    bool locked = false;
+    if (!fresh && LockMark(handle, true, false)) {
+      joined = Joined::Alone;
+      locked = true;
+    }
+    if (!locked) locked = LockMark(handle, false, true);
+    if (!locked) {
+      CloseHandle(handle);
+      return Joined::Unsupported;
+    }
+    if (DeletePending(handle)) {
+      CloseHandle(handle);
+      Sleep(0);
+      continue;
+    }
+    mark->value = reinterpret_cast<long long>(handle);
+    return joined;
+  }
   return Joined::Unsupported;
 }
-void ShareMark(LockHandle) {}
-void LeaveWriters(const Folder&, LockHandle) {}
+
+// A shared lock may overlap an exclusive one of the same handle, and the first unlock lets go of
+// the exclusive one: together they turn the one into the other with no moment unlocked.
+void ShareMark(LockHandle mark) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(mark.value);
+  if (LockMark(handle, false, false)) UnlockMark(handle);
+}
+
+void LeaveWriters(const Folder&, LockHandle mark) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(mark.value);
+  // Our own shared lock would stand in the way of the exclusive one: let go of it first. Whoever
+  // takes the mark meanwhile keeps it where it is.
+  UnlockMark(handle);
+  if (LockMark(handle, true, false)) {
+    FILE_DISPOSITION_INFO remove{};
+    remove.DeleteFile = TRUE;
+    SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
+  }
+  CloseHandle(handle);
+}
 
 std::vector<std::string> ListNames(const Folder& folder) {
   std::vector<std::string> names;
