@@ -49,6 +49,18 @@ void Error(const std::string& message) {
   platform::WriteText(stderr, std::string(kProgram) + ": " + message + "\n");
 }
 
+// Says why the run stops and gives its exit status, as the failure's kind decides.
+int Fail(const codicebarre::Error& why, const std::string& said) {
+  Error(said);
+  return ExitStatus(why.kind());
+}
+int Fail(const codicebarre::Error& why) {
+  return Fail(why, why.message());
+}
+int Fail(ErrorKind kind, const std::string& said) {
+  return Fail(codicebarre::Error(kind, said), said);
+}
+
 // Standard output, every write checked: a full disk, a closed pipe or a file-size limit is an
 // error of the run (exit status 1), never a silent loss. The first failure's errno is kept.
 int g_stdoutError = 0;
@@ -115,11 +127,10 @@ void ReadBackDone(const Options& o, const std::string& where, const std::string&
 // Writes --report's rows when the run ends; the run's status, or 1 when they cannot be written.
 int SaveReport(const Options& o, int status) {
   // A run refused before anything was drawn (a usage error) writes no file, its report neither.
-  if (!g_report || status == 2) return status;
-  if (const codicebarre::Error why = g_report->Save(PathFromUtf8(*o.report))) {
-    Error("impossibile scrivere il resoconto " + Escaped(*o.report) + ": " + why.message());
-    return 1;
-  }
+  if (!g_report || status == ExitStatus(ErrorKind::Usage)) return status;
+  if (const codicebarre::Error why = g_report->Save(PathFromUtf8(*o.report)))
+    return Fail(why,
+                "impossibile scrivere il resoconto " + Escaped(*o.report) + ": " + why.message());
   if (!o.quiet) Report("resoconto della lettura in " + Escaped(*o.report));
   return status;
 }
@@ -159,14 +170,10 @@ int WriteToStdout(const Options& o, const std::string& code, const BatchSettings
   try {
     file = RenderFile(FromUtf8(code), render, *o.OutputFormat());
   } catch (const std::bad_alloc&) {
-    Error("memoria insufficiente");
-    return 1;
+    return Fail(codicebarre::Error::OutOfMemory());
   }
   ReadBackDone(o, "\"" + Escaped(code) + "\"", code, "-", file.readiness, file.grade, file.error);
-  if (file.error) {
-    Error(file.error.message());
-    return 1;
-  }
+  if (file.error) return Fail(file.error);
   if (!o.quiet) Report(file.caption);
   if (o.dryRun) {
     Notice(o, "prova: niente scritto sullo standard output");
@@ -186,11 +193,9 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
   const CheckedCode checked = Checked(o.codes.front(), o.check, o.symbology, o.indicator);
   if (checked.error && g_report)
     g_report->Add(o.codes.front(), "", std::nullopt, checked.error.message());
-  if (checked.error) {
-    Error("\"" + Escaped(o.codes.front()) + "\": " + checked.error.message() +
-          (o.pattern ? "" : ": nessun file scritto"));
-    return 1;
-  }
+  if (checked.error)
+    return Fail(checked.error, "\"" + Escaped(o.codes.front()) + "\": " + checked.error.message() +
+                                   (o.pattern ? "" : ": nessun file scritto"));
   for (const std::string& note : checked.notes)
     Notice(o, "\"" + Escaped(o.codes.front()) + "\": " + note);
   if (!checked.warning.empty()) Error("\"" + Escaped(checked.code) + "\": " + checked.warning);
@@ -215,10 +220,8 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
     // Plainly refused rather than the system's puzzling reason for "con.bmp" or "a?.bmp"; the
     // names the tool makes itself are safe already.
     const std::string file = PathToUtf8(PathFromUtf8(*o.output).filename());
-    if (const codicebarre::Error why = RefuseWindowsName(file)) {
-      Error("impossibile scrivere " + Escaped(item.shownPath) + ": " + why.message());
-      return 1;
-    }
+    if (const codicebarre::Error why = RefuseWindowsName(file))
+      return Fail(why, "impossibile scrivere " + Escaped(item.shownPath) + ": " + why.message());
 #endif
   } else {
     item.format = *o.OutputFormat();
@@ -228,11 +231,9 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
     // A rehearsal leaves the folder as it is, stale temporaries included.
     if (!o.dryRun) {
       item.name = name;
-      if (const auto e = platform::OutputFolder::Open(dir, &folder)) {
-        Error("cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
-              ": nessun file scritto");
-        return 1;
-      }
+      if (const auto e = platform::OutputFolder::Open(dir, &folder))
+        return Fail(e, "cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
+                           ": nessun file scritto");
       folder->NeverWrite(kept);
       destination = {folder.get(), o.overwrite};
     }
@@ -240,10 +241,7 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
   const BatchResult result = ProcessItem(item, render, destination);
   ReadBackDone(o, Where(item), item.code, item.shownPath, result.readiness, result.grade,
                result.error);
-  if (result.error) {
-    Error(result.error.message());
-    return 1;
-  }
+  if (result.error) return Fail(result.error);
   if (!o.quiet) {
     Report(result.caption);
     if (o.dryRun) {
@@ -328,7 +326,6 @@ class Source {
     if (note.empty() && reader_) note = reader_->TakeNote();
     return note;
   }
-  bool FailedOnColumns() const { return reader_ && reader_->FailedOnColumns(); }
 
   std::size_t Total() const { return o_.batch ? total_ : o_.codes.size(); }
   // A list in a regular file, which can be read to its end without waiting on anyone.
@@ -370,10 +367,8 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
   Source source(o);
   const bool showProgress = platform::IsTerminal(stderr) && !o.quiet;
   const std::string listName = o.batch && *o.batch != "-" ? Escaped(*o.batch) : "standard input";
-  if (const codicebarre::Error why = source.Open(showProgress)) {
-    Error("impossibile leggere l'elenco " + listName + ": " + why.message());
-    return 1;
-  }
+  if (const codicebarre::Error why = source.Open(showProgress))
+    return Fail(why, "impossibile leggere l'elenco " + listName + ": " + why.message());
 
   if (o.pattern) {
     int status = 0;
@@ -395,16 +390,14 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
         Print(Pattern(checked.code, o, row.kind));
       } else {
         Error(source.Label(line) + " (\"" + Escaped(row.shown) + "\"): " + checked.error.message());
-        status = 1;
+        status = ExitStatus(checked.error.kind());
       }
     }
     if (const codicebarre::Error why = source.ReadError()) {
-      if (source.FailedOnColumns()) {
-        Error(why.message() + ": niente letto (--help per l'aiuto)");
-        return 2;
-      }
-      Error("impossibile leggere l'elenco " + listName + ": " + why.message());
-      status = 1;
+      // Columns the list does not have: a usage error, found before anything was read.
+      if (why.kind() == ErrorKind::Usage)
+        return Fail(why, why.message() + ": niente letto (--help per l'aiuto)");
+      status = Fail(why, "impossibile leggere l'elenco " + listName + ": " + why.message());
     }
     return status;
   }
@@ -414,19 +407,16 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
   {
     std::error_code ec;
     const auto status = std::filesystem::status(outDir, ec);
-    if (!std::filesystem::is_directory(status)) {
-      Error("cartella di uscita " + Escaped(PathToUtf8(outDir)) + " " +
-            (std::filesystem::exists(status) ? "non è una cartella" : "inesistente") +
-            ": nessun file scritto");
-      return 1;
-    }
+    if (!std::filesystem::is_directory(status))
+      return Fail(ErrorKind::Io,
+                  "cartella di uscita " + Escaped(PathToUtf8(outDir)) + " " +
+                      (std::filesystem::exists(status) ? "non è una cartella" : "inesistente") +
+                      ": nessun file scritto");
     // A rehearsal leaves the folder as it is, stale temporaries included.
     if (const auto e =
-            o.dryRun ? codicebarre::Error() : platform::OutputFolder::Open(outDir, &folder)) {
-      Error("cartella di uscita " + Escaped(PathToUtf8(outDir)) + ": " + e.message() +
-            ": nessun file scritto");
-      return 1;
-    }
+            o.dryRun ? codicebarre::Error() : platform::OutputFolder::Open(outDir, &folder))
+      return Fail(e, "cartella di uscita " + Escaped(PathToUtf8(outDir)) + ": " + e.message() +
+                         ": nessun file scritto");
     if (folder) folder->NeverWrite(kept);
   }
 
@@ -550,18 +540,14 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
   }
 
   // Found at the list's first row, before anything was drawn.
-  if (source.FailedOnColumns()) {
-    Error(source.ReadError().message() + ": nessun file scritto (--help per l'aiuto)");
-    return 2;
-  }
-  if (outOfSpace) {
-    platform::WriteText(stderr, std::string(kProgram) + ": " + SystemReason(outOfSpace.code()) +
-                                    " dalla " + stoppedAt + ": lavoro fermato, " +
-                                    Counted(written, "file scritto", "file scritti") + ", " +
-                                    Counted(failed + notWritten, "non scritto", "non scritti") +
-                                    (restUnread ? " e il resto dell'elenco non letto" : "") + "\n");
-    return 1;
-  }
+  if (const codicebarre::Error why = source.ReadError(); why && why.kind() == ErrorKind::Usage)
+    return Fail(why, why.message() + ": nessun file scritto (--help per l'aiuto)");
+  if (outOfSpace)
+    return Fail(outOfSpace, SystemReason(outOfSpace.code()) + " dalla " + stoppedAt +
+                                ": lavoro fermato, " +
+                                Counted(written, "file scritto", "file scritti") + ", " +
+                                Counted(failed + notWritten, "non scritto", "non scritti") +
+                                (restUnread ? " e il resto dell'elenco non letto" : ""));
   int status = failed > 0 || invalid > 0 || g_stdoutError ? 1 : 0;
   if (const codicebarre::Error why = source.ReadError()) {
     Error("impossibile leggere l'elenco " + listName + " fino in fondo: " + why.message());
@@ -624,9 +610,10 @@ codicebarre::Error RunSizeRefusal(const Options& o, const BatchSettings& render)
   }
   if (!first) return {};
   const std::string kind = SymbologyName(kinds.front());
+  // The options ask for a picture no code of the run can have: a usage error.
   return codicebarre::Error(
-      (kinds.size() == 1 ? kind : "nessun codice ci sta, nemmeno un " + kind) + ": " +
-      first.message() + ": nessun file scritto");
+      ErrorKind::Usage, (kinds.size() == 1 ? kind : "nessun codice ci sta, nemmeno un " + kind) +
+                            ": " + first.message() + ": nessun file scritto");
 }
 
 // --new-gtins: the numbers, one a line; the used ones read from --used (a number a line, the
@@ -635,23 +622,17 @@ int PrintNewGtins(const Options& o) {
   std::vector<std::string> used;
   if (o.used) {
     std::ifstream in(PathFromUtf8(*o.used), std::ios::binary);
-    if (!in) {
-      Error("--used: non si apre il file «" + *o.used + "»");
-      return 2;
-    }
+    // A file it cannot read is an I/O failure, as an unreadable --batch list is.
+    if (!in) return Fail(ErrorKind::Io, "--used: non si apre il file «" + *o.used + "»");
     std::string line;
     while (std::getline(in, line)) used.push_back(line.substr(0, line.find_first_of(";,\t")));
-    if (in.bad()) {
-      Error("--used: lettura non riuscita del file «" + *o.used + "»");
-      return 2;
-    }
+    if (in.bad())
+      return Fail(ErrorKind::Io, "--used: lettura non riuscita del file «" + *o.used + "»");
   }
   std::vector<std::string> gtins;
   if (const codicebarre::Error why =
-          gs1::NewGtin13s(*o.newGtins, static_cast<std::size_t>(*o.count), used, &gtins)) {
-    Error("--new-gtins: " + why.message());
-    return 1;
-  }
+          gs1::NewGtin13s(*o.newGtins, static_cast<std::size_t>(*o.count), used, &gtins))
+    return Fail(why, "--new-gtins: " + why.message());
   std::string text;
   for (const std::string& g : gtins) text += g + "\n";
   text.pop_back();
@@ -663,10 +644,8 @@ int Run(int argc, const char* const* argv) {
   std::ios::sync_with_stdio(false);
   platform::KeepFreedMemoryForReuse();
   Options o;
-  if (const codicebarre::Error why = ParseOptions(argc, argv, &o)) {
-    Error(why.message() + " (--help per l'aiuto)");
-    return 2;
-  }
+  if (const codicebarre::Error why = ParseOptions(argc, argv, &o))
+    return Fail(why, why.message() + " (--help per l'aiuto)");
   if (o.help || o.version || o.listSheets) {
     Print(o.help      ? std::string(kUsage, std::strlen(kUsage) - 1)
           : o.version ? std::string(kProgram) + " " + CODICEBARRE_VERSION
@@ -677,24 +656,17 @@ int Run(int argc, const char* const* argv) {
   // Before anything is drawn: the list is identified once, and no name the run writes is
   // one it reads.
   const platform::ReadFiles read = FilesRead(o);
-  if (const codicebarre::Error why = CheckReportAndOutput(o)) {
-    Error(why.message());
-    return 2;
-  }
+  if (const codicebarre::Error why = CheckReportAndOutput(o)) return Fail(why);
   if (o.report)
     if (const codicebarre::Error why =
-            CheckWrittenName("--report", *o.report, PathFromUtf8(*o.report), read)) {
-      Error(why.message());
-      return 2;
-    }
+            CheckWrittenName("--report", *o.report, PathFromUtf8(*o.report), read))
+      return Fail(why);
   const platform::ReadFiles kept = NamesKept(o, read);
   if (o.Labels()) {
-    if (o.ToStdout() && !o.dryRun && platform::IsTerminal(stdout)) {
-      Error(
-          "--output - scrive le etichette sullo standard output, che qui è un terminale: "
-          "mandarle a un file o a un programma (| lp)");
-      return 2;
-    }
+    if (o.ToStdout() && !o.dryRun && platform::IsTerminal(stdout))
+      return Fail(ErrorKind::Usage,
+                  "--output - scrive le etichette sullo standard output, che qui è un terminale: "
+                  "mandarle a un file o a un programma (| lp)");
     if (o.report) g_report.emplace();
     bool stdoutSaid = false;
     const int status =
@@ -708,12 +680,10 @@ int Run(int argc, const char* const* argv) {
   }
   if (o.ToStdout()) {
     // A picture is no text for a terminal; the reports leave the way free for it.
-    if (!o.dryRun && platform::IsTerminal(stdout)) {
-      Error(
-          "--output - scrive il disegno sullo standard output, che qui è un terminale: mandarlo a "
-          "un file o a un programma (| lp)");
-      return 2;
-    }
+    if (!o.dryRun && platform::IsTerminal(stdout))
+      return Fail(ErrorKind::Usage,
+                  "--output - scrive il disegno sullo standard output, che qui è un terminale: "
+                  "mandarlo a un file o a un programma (| lp)");
     g_reportsToStderr = true;
   }
   const ResolvedSizes sizes = ResolveSizes(o);
@@ -725,10 +695,7 @@ int Run(int argc, const char* const* argv) {
     if (!sizes.reductionWarning.empty()) Error(sizes.reductionWarning);
   }
   if (!o.pattern)
-    if (const codicebarre::Error why = RunSizeRefusal(o, sizes.render)) {
-      Error(why.message());
-      return 2;
-    }
+    if (const codicebarre::Error why = RunSizeRefusal(o, sizes.render)) return Fail(why);
   if (o.report) g_report.emplace();
   const int status = SaveReport(o, o.batch || o.codes.size() > 1 ? RunMany(o, sizes.render, kept)
                                                                  : RunOne(o, sizes.render, kept));
@@ -747,14 +714,14 @@ int Main(int argc, const char* const* argv) {
     // from the list kept of them.
     platform::RemoveTemporariesForExit();
     platform::WriteText(stderr, "codicebarre-cli: memoria insufficiente: lavoro interrotto\n");
-    return 1;
+    return ExitStatus(ErrorKind::Memory);
   } catch (...) {
     // The last resort: whatever else escaped is said in Italian, and nothing is left behind.
     platform::RemoveTemporariesForExit();
     platform::WriteText(stderr, std::string(kProgram) + ": " +
                                     UncaughtMessage(std::current_exception()) +
                                     ": lavoro interrotto\n");
-    return 1;
+    return ExitStatus(ErrorKind::Internal);
   }
 }
 

@@ -50,7 +50,7 @@ Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
     if (!drawing) return {{}, Error(NothingToDraw())};
     return {std::move(*drawing), {}};
   } catch (const ImageSizeError& e) {
-    return {{}, Error(e.what())};
+    return {{}, Error(ErrorKind::Size, e.what())};
   }
 }
 
@@ -145,7 +145,7 @@ Error KindSizeRefusal(Symbology kind, const BatchSettings& options, FileKind for
         DrawSymbol(settings, u"", IsVector(format) ? DrawingTarget::Vector : DrawingTarget::Raster);
     return drawing ? SizeRefusal(*drawing, format) : Error();
   } catch (const ImageSizeError& e) {
-    return Error(e.what());
+    return Error(ErrorKind::Size, e.what());
   }
 }
 
@@ -171,12 +171,7 @@ Error WriteFailure(const std::string& shownPath, const Error& error) {
 }
 
 bool IsOutOfSpace(const Error& error) {
-  const std::error_code code = error.code();
-  if (code == std::errc::no_space_on_device) return true;
-#ifdef EDQUOT
-  if (code.category() == std::generic_category() && code.value() == EDQUOT) return true;
-#endif
-  return false;
+  return error && error.kind() == ErrorKind::DiskFull;
 }
 
 std::uint64_t PictureMemory(const BatchItem& item, const BatchSettings& settings) noexcept {

@@ -41,6 +41,16 @@ void Say(const std::string& message) {
   platform::WriteText(stderr, std::string(kProgram) + ": " + message + "\n");
 }
 
+// Says why the run stops and gives its exit status, as the failure's kind decides.
+int Fail(const Error& why, const std::string& said) {
+  Say(said);
+  return ExitStatus(why.kind());
+}
+// Options that cannot make these labels.
+int Refuse(const std::string& said) {
+  return Fail(Error(ErrorKind::Usage, said), said);
+}
+
 bool ParseNumber(std::string_view text, double* value, std::string* why) {
   const std::optional<double> read = ReadDecimal(text, why);
   if (read) *value = *read;
@@ -466,7 +476,9 @@ std::vector<std::filesystem::path> MakerFolders(const Options& o) {
 }
 }  // namespace
 
-Error SheetFromOptions(const Options& o, SheetTemplate* sheet) {
+namespace {
+
+Error SheetGiven(const Options& o, SheetTemplate* sheet) {
   if (!o.sheet) {
     if (!o.label) return Error("manca --sheet o --label");
     *sheet = RollTemplate(o.label->first, o.label->second);
@@ -505,6 +517,14 @@ Error SheetFromOptions(const Options& o, SheetTemplate* sheet) {
   t.PitchYMm = t.LabelHeightMm + gap.second;
   *sheet = t;
   return CheckSheet(*sheet);
+}
+
+}  // namespace
+
+Error SheetFromOptions(const Options& o, SheetTemplate* sheet) {
+  // A sheet the options name or describe that cannot be used: a usage error.
+  const Error why = SheetGiven(o, sheet);
+  return why ? why.As(ErrorKind::Usage) : why;
 }
 
 std::string SheetList(const Options& o) {
@@ -559,15 +579,10 @@ std::string SheetList(const Options& o) {
 int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFiles& kept,
               bool* stdoutSaid) {
   SheetTemplate sheet;
-  if (Error e = SheetFromOptions(o, &sheet)) {
-    Say(e.message() + ": nessun file scritto");
-    return 2;
-  }
-  if (o.start > sheet.LabelsPerPage()) {
-    Say("--start " + std::to_string(o.start) + ": il foglio ha " +
-        std::to_string(sheet.LabelsPerPage()) + " etichette");
-    return 2;
-  }
+  if (Error e = SheetFromOptions(o, &sheet)) return Fail(e, e.message() + ": nessun file scritto");
+  if (o.start > sheet.LabelsPerPage())
+    return Refuse("--start " + std::to_string(o.start) + ": il foglio ha " +
+                  std::to_string(sheet.LabelsPerPage()) + " etichette");
   // The format: PDF unless asked otherwise or named by the output file.
   enum class Kind { Pdf, Png, Bmp, Zpl } kind = Kind::Pdf;
   if (o.zpl) {
@@ -581,33 +596,26 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     } else if (*f == FileKind::Bmp) {
       kind = Kind::Bmp;
     } else if (*f != FileKind::Pdf) {
-      Say("le etichette si scrivono in pdf, png, bmp o zpl, non in " +
-          std::string(Extension(*f).substr(1)));
-      return 2;
+      return Refuse("le etichette si scrivono in pdf, png, bmp o zpl, non in " +
+                    std::string(Extension(*f).substr(1)));
     }
   }
   const std::string language(LabelLanguageName(o.labelLanguage));
   if (kind == Kind::Zpl) {
-    if (o.sheet) {
-      Say("-f " + language +
-          " scrive un'etichetta per codice su rotolo: --label LxA senza --sheet");
-      return 2;
-    }
-    if (!o.dpi || !(*o.dpi >= kZplLeastDpi && *o.dpi <= kZplMostDpi)) {
-      Say("-f " + language +
-          " vuole la risoluzione della stampante: --dpi 203, 300 o 600 (8, 12 o 24 punti "
-          "per mm), o un valore da " +
-          Mm(kZplLeastDpi) + " a " + Mm(kZplMostDpi) +
-          (o.dpi ? ", non " + Mm(*o.dpi) : std::string()));
-      return 2;
-    }
+    if (o.sheet)
+      return Refuse("-f " + language +
+                    " scrive un'etichetta per codice su rotolo: --label LxA senza --sheet");
+    if (!o.dpi || !(*o.dpi >= kZplLeastDpi && *o.dpi <= kZplMostDpi))
+      return Refuse("-f " + language +
+                    " vuole la risoluzione della stampante: --dpi 203, 300 o 600 (8, 12 o 24 "
+                    "punti per mm), o un valore da " +
+                    Mm(kZplLeastDpi) + " a " + Mm(kZplMostDpi) +
+                    (o.dpi ? ", non " + Mm(*o.dpi) : std::string()));
   }
   const bool raster = kind == Kind::Png || kind == Kind::Bmp;
-  if (raster && o.ToStdout()) {
-    Say("le pagine " + std::string(kind == Kind::Png ? "png" : "bmp") +
-        " vanno in file (una per pagina), non sullo standard output: usare pdf o zpl");
-    return 2;
-  }
+  if (raster && o.ToStdout())
+    return Refuse("le pagine " + std::string(kind == Kind::Png ? "png" : "bmp") +
+                  " vanno in file (una per pagina), non sullo standard output: usare pdf o zpl");
 
   LabelSettings settings;
   if (o.xMm) settings.ModuleMm = *o.xMm;
@@ -642,19 +650,14 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     const Error why = raster ? CheckPageNames(shown, dir, PathToUtf8(stem), extension, kept)
                              : CheckWrittenName(o.output ? "--output" : "il file delle etichette",
                                                 shown, target, kept);
-    if (why) {
-      Say(why.message());
-      return 2;
-    }
+    if (why) return Fail(why, why.message());
   }
 
   // A page its file cannot hold is refused before anything is drawn: its size is the options'.
   if (kind == Kind::Pdf) {
-    if (const Error e =
-            SizeRefusal(NewPage(sheet.PageWidthMm, sheet.PageHeightMm), FileKind::Pdf)) {
-      Say(e.message() + ": nessun file scritto");
-      return 2;
-    }
+    // The options' page, too large for its file: a usage error.
+    if (const Error e = SizeRefusal(NewPage(sheet.PageWidthMm, sheet.PageHeightMm), FileKind::Pdf))
+      return Refuse(e.message() + ": nessun file scritto");
   } else {
     const Drawing page = NewPage(sheet.PageWidthMm, sheet.PageHeightMm);
     const long double w = PageDotsWide(page, *settings.Dpi), h = PageDotsHigh(page, *settings.Dpi);
@@ -663,10 +666,8 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     format.Depth = o.depth ? o.depth : 1;
     format.Dpi = *settings.Dpi;
     if (const Error e = kind == Kind::Zpl ? ZplSizeRefusal(w, h, *settings.Dpi)
-                                          : BandedSizeRefusal(w, h, format)) {
-      Say(e.message() + ": nessun file scritto");
-      return 2;
-    }
+                                          : BandedSizeRefusal(w, h, format))
+      return Refuse(e.message() + ": nessun file scritto");
   }
 
   // What each kind of symbol gets on these labels, as the single-code runs report X: said at
@@ -708,11 +709,9 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
   if (raster) {
     std::unique_ptr<platform::OutputFolder> folder;
     if (!o.dryRun)
-      if (Error e = platform::OutputFolder::Open(dir, &folder)) {
-        Say("cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
-            ": nessun file scritto");
-        return 1;
-      }
+      if (Error e = platform::OutputFolder::Open(dir, &folder))
+        return Fail(e, "cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
+                           ": nessun file scritto");
     if (folder) folder->NeverWrite(kept);
     RasterSink sink(folder.get(), PathToUtf8(stem), extension, o.depth ? o.depth : 1, *settings.Dpi,
                     o.output.has_value() || o.overwrite);
@@ -747,10 +746,8 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
       if (Error e = platform::RawPrintJob::Open(
               *o.printer, "codicebarre " + PathToUtf8(stem),
               "Custom." + CupsMm(sheet.LabelWidthMm) + "x" + CupsMm(sheet.LabelHeightMm) + "mm",
-              &job)) {
-        Say("--printer " + *o.printer + ": " + e.message() + ": niente stampato");
-        return 1;
-      }
+              &job))
+        return Fail(e, "--printer " + *o.printer + ": " + e.message() + ": niente stampato");
       std::unique_ptr<PageSink> sink = makeSink([&](std::string_view bytes) {
         errno = 0;
         if (job->Write(bytes)) return true;
@@ -794,15 +791,12 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     }
   }
   if (error) {
-    if (columnsRefused) {
-      // Found at the list's first row, before anything was drawn: a usage error.
-      Say(error.message() + ": nessun file scritto (--help per l'aiuto)");
-      return 2;
-    }
-    Say(error.message() + (o.ToStdout() ? ""
-                           : o.printer  ? ": niente stampato"
-                                        : ": nessun file scritto"));
-    return 1;
+    // Found at the list's first row, before anything was drawn: a usage error.
+    if (columnsRefused)
+      return Fail(error, error.message() + ": nessun file scritto (--help per l'aiuto)");
+    return Fail(error, error.message() + (o.ToStdout() ? ""
+                                          : o.printer  ? ": niente stampato"
+                                                       : ": nessun file scritto"));
   }
   if (!o.quiet) {
     std::string summary = std::to_string(labels) + (labels == 1 ? " etichetta" : " etichette") +

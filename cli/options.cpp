@@ -936,7 +936,9 @@ bool SameValue(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Error ParseOptions(int argc, const char* const* argv, Options* o) {
+namespace {
+
+Error ParseGiven(int argc, const char* const* argv, Options* o) {
   // Each option's value as first given: a second, different one is a contradiction, not a
   // correction the tool may guess (--verify says --check verify).
   std::map<std::string_view, std::string> given;
@@ -998,6 +1000,14 @@ Error ParseOptions(int argc, const char* const* argv, Options* o) {
                    def->name == "--copies" || def->name == "--text-columns";
   }
   return CheckTogether(*o, listOptions, labelOptions);
+}
+
+}  // namespace
+
+Error ParseOptions(int argc, const char* const* argv, Options* o) {
+  // Whatever the options refuse is a usage error (exit status 2).
+  const Error why = ParseGiven(argc, argv, o);
+  return why ? why.As(ErrorKind::Usage) : why;
 }
 
 std::optional<FileKind> Options::OutputFormat() const {

@@ -9,8 +9,10 @@ std::string Quoted(const std::string& s) {
   return "\"" + Escaped(s) + "\"";
 }
 
+// A name the run would write that is one it reads: the options cannot work together.
 Error Refusal(const std::string& written, const platform::ReadFile& read) {
-  return Error(written + " è " + read.shown + ": non viene sostituito; nessun file scritto");
+  return Error(ErrorKind::Usage,
+               written + " è " + read.shown + ": non viene sostituito; nessun file scritto");
 }
 
 }  // namespace
@@ -73,9 +75,11 @@ Error CheckReportAndOutput(const Options& o) {
   const platform::WrittenName report = platform::IdentifyWrittenName(PathFromUtf8(*o.report));
   const platform::WrittenName output = platform::IdentifyWrittenName(PathFromUtf8(*o.output));
   if (!platform::SameFile(report, output)) return {};
-  return Error("--report " + Quoted(*o.report) + " e --output " + Quoted(*o.output) +
-               " sono lo stesso file: il resoconto prenderebbe il posto del disegno; nessun file "
-               "scritto");
+  return Error(
+      ErrorKind::Usage,
+      "--report " + Quoted(*o.report) + " e --output " + Quoted(*o.output) +
+          " sono lo stesso file: il resoconto prenderebbe il posto del disegno; nessun file "
+          "scritto");
 }
 
 }  // namespace codicebarre::cli

@@ -163,25 +163,29 @@ Error ParseListHeader(std::string_view text, ListHeader* header) {
   return {};
 }
 
-Error ParseListColumns(std::string_view text, ListLayout* layout) {
+namespace {
+
+// The columns as --columns takes them, refusals worded for the option that gave them.
+Error ParseColumns(std::string_view option, std::string_view text, ListLayout* layout) {
+  const std::string name(option);
   std::vector<ListColumn> columns;
   std::string_view rest = text;
   for (;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view part = Trim(rest.substr(0, comma));
     ListColumn column;
-    if (part.empty()) return Error("--columns: colonna vuota in \"" + std::string(text) + "\"");
+    if (part.empty()) return Error(name + ": colonna vuota in \"" + std::string(text) + "\"");
     if (std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         ((part.front() == '-' || part.front() == '+') && part.size() > 1 &&
          std::all_of(part.begin() + 1, part.end(), [](char c) { return c >= '0' && c <= '9'; }))) {
       // A signed number is no title a header would have: "-1" is a column number out of range.
       if (part.front() == '-' || part.front() == '+')
-        return Error("--columns: colonna " + std::string(part) + " fuori misura (da 1 a " +
+        return Error(name + ": colonna " + std::string(part) + " fuori misura (da 1 a " +
                      std::to_string(kMaxListRecord + 1) + ")");
       const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), column.number);
       // A record of kMaxListRecord bytes has at most one field more than that.
       if (ec != std::errc() || column.number < 1 || column.number > kMaxListRecord + 1)
-        return Error("--columns: colonna " + std::string(part) + " fuori misura (da 1 a " +
+        return Error(name + ": colonna " + std::string(part) + " fuori misura (da 1 a " +
                      std::to_string(kMaxListRecord + 1) + ")");
     } else {
       column.title = std::string(part);
@@ -191,16 +195,22 @@ Error ParseListColumns(std::string_view text, ListLayout* layout) {
     rest.remove_prefix(comma + 1);
   }
   if (columns.size() > 2)
-    return Error("--columns vuole la colonna del codice e, se serve, quella del nome, non \"" +
+    return Error(name + " vuole la colonna del codice e, se serve, quella del nome, non \"" +
                  std::string(text) + "\"");
   if (columns.size() == 2 && columns[0].number == columns[1].number &&
       FoldForComparison(columns[0].title) == FoldForComparison(columns[1].title))
-    return Error("--columns: il codice e il nome non possono stare nella stessa colonna");
+    return Error(name + ": il codice e il nome non possono stare nella stessa colonna");
   layout->code = columns[0];
   layout->name.reset();
   if (columns.size() == 2) layout->name = columns[1];
   layout->columnsGiven = std::string(text);
   return {};
+}
+
+}  // namespace
+
+Error ParseListColumns(std::string_view text, ListLayout* layout) {
+  return ParseColumns("--columns", text, layout);
 }
 
 Error ParseOneColumn(std::string_view option, std::string_view text,
@@ -209,8 +219,7 @@ Error ParseOneColumn(std::string_view option, std::string_view text,
   if (text.find(',') != std::string_view::npos)
     return Error(std::string(option) + " vuole una colonna sola, non \"" + std::string(text) +
                  "\"");
-  if (Error e = ParseListColumns(text, &parsed))
-    return Error(std::string(option) + ": " + e.message().substr(e.message().find(' ') + 1));
+  if (Error e = ParseColumns(option, text, &parsed)) return e;
   *column = parsed.code;
   return {};
 }
@@ -231,8 +240,7 @@ Error ParseTextColumns(std::string_view text, ListLayout* layout) {
                  std::string(text) + "\"");
   layout->text.clear();
   for (const std::string_view part : parts) {
-    if (Error e = ParseListColumns(part, &parsed))
-      return Error("--text-columns: " + e.message().substr(e.message().find(' ') + 1));
+    if (Error e = ParseColumns("--text-columns", part, &parsed)) return e;
     layout->text.push_back(parsed.code);
   }
   return {};

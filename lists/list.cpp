@@ -112,7 +112,10 @@ bool ListReader::NextRecord(ListLine* line) {
   ListRecord record;
   while (!parser_.Next(&record)) {
     if (!parser_.Failure().empty() || !Fill()) {
-      if (!read_error_ && !parser_.Failure().empty()) read_error_ = Error(parser_.Failure());
+      // Columns the options ask for that the list does not have: a usage error.
+      if (!read_error_ && !parser_.Failure().empty())
+        read_error_ = Error(parser_.FailedOnColumns() ? ErrorKind::Usage : ErrorKind::InputRefused,
+                            parser_.Failure());
       return false;
     }
   }

@@ -1,5 +1,6 @@
 #include "util/error.h"
 
+#include <cerrno>
 #include <new>
 
 #include "util/system_reason.h"
@@ -8,10 +9,25 @@ namespace codicebarre {
 namespace {
 
 // Made before main() runs, while memory is plentiful.
-const Error kOutOfMemory(std::string("memoria insufficiente"),
+const Error kOutOfMemory(ErrorKind::Memory, std::string("memoria insufficiente"),
                          std::make_error_code(std::errc::not_enough_memory));
 
 }  // namespace
+
+int ExitStatus(ErrorKind kind) noexcept {
+  return kind == ErrorKind::Usage ? 2 : 1;
+}
+
+ErrorKind Error::KindOf(std::error_code code) noexcept {
+  if (!code) return ErrorKind::InputRefused;
+  if (code == std::errc::no_space_on_device) return ErrorKind::DiskFull;
+#ifdef EDQUOT
+  if (code.category() == std::generic_category() && code.value() == EDQUOT)
+    return ErrorKind::DiskFull;
+#endif
+  if (code == std::errc::not_enough_memory) return ErrorKind::Memory;
+  return ErrorKind::Io;
+}
 
 Error Error::OutOfMemory() noexcept {
   return kOutOfMemory;
