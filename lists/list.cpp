@@ -184,7 +184,9 @@ ListEncodingCheck CheckListEncoding(std::istream& in, ListEncoding asked) {
 }
 
 bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksheet,
-                      std::shared_ptr<const Sheet>* sheet, Error* error) {
+                      std::shared_ptr<const Sheet>* sheet, Error* error,
+                      std::vector<SheetInfo>* sheets) {
+  if (sheets) sheets->clear();
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;  // the reading proper says why
   char head[4096];
@@ -215,6 +217,12 @@ bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksh
   if (file.bad()) {
     *error = Error("errore di lettura");
     return true;
+  }
+  if (sheets) {
+    if (Error why = ListSheets(bytes, sheets)) {
+      *error = std::move(why);
+      return true;
+    }
   }
   auto read = std::make_shared<Sheet>();
   if (Error why = ReadSheet(bytes, worksheet, read.get())) {

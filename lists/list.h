@@ -123,9 +123,11 @@ ListEncodingCheck CheckListEncoding(std::istream& in, ListEncoding asked);
 // A list file that is a spreadsheet workbook, told by its content (XLSX, ODS; an encrypted or
 // old Excel file too, to refuse it): its sheet (--worksheet: a name, a number from 1, or empty
 // for the first visible one), read whole. False for a text list (CSV, TSV), which is read as a
-// stream; otherwise *sheet or *error is set.
+// stream; otherwise *sheet or *error is set. sheets, when given, gets the workbook's sheets in
+// its order (a window's choice among them), even when the one asked for is not there.
 bool ReadWorkbookList(const std::filesystem::path& path, std::string_view worksheet,
-                      std::shared_ptr<const Sheet>* sheet, Error* error);
+                      std::shared_ptr<const Sheet>* sheet, Error* error,
+                      std::vector<SheetInfo>* sheets = nullptr);
 // The widest row of a sheet (ListLayout::widestRecord) and its codes, as above for a text list.
 std::size_t WidestSheetRow(const Sheet& sheet);
 std::size_t CountSheetLines(std::shared_ptr<const Sheet> sheet, const ListLayout& layout,

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/batch.h"
 #include "cli/list.h"
 #include "cli/naming.h"
 #include "cli/progress.h"
+#include "cli/row_rule.h"
 #include "cli/text.h"
 #include "output/file.h"
 #include "tests/support/decode.h"
@@ -76,6 +78,47 @@ TEST(ListReader, RefusesAnOverlongLineAndGoesOn) {
 
   std::istringstream in("1\n\n" + huge + "\n2\n");
   EXPECT_EQ(CountListLines(in), 3u);
+}
+
+// The list window checks a long list on a worker thread while its own thread reads the same
+// sheet: the reader and the row rule share nothing that one thread changes under another (run
+// under ThreadSanitizer with the cli tests), and every thread gets the rows one thread gets.
+TEST(ListReader, RowsAreCheckedAlikeOnSeveralThreads) {
+  auto sheet = std::make_shared<lists::Sheet>();
+  const char* codes[] = {"5901234123457", "96385074",         "036000291452",    "80A12",
+                         "4006381333932", "9788804500001+12", " 8001234567897 ", ""};
+  for (std::size_t i = 0; i < 400; ++i) {
+    lists::SheetRow row;
+    row.number = i + 1;
+    lists::Cell code;
+    code.text = codes[i % std::size(codes)];
+    row.cells.push_back(code);
+    lists::Cell name;
+    name.text = "Prodotto " + std::to_string(i);
+    row.cells.push_back(name);
+    sheet->rows.push_back(std::move(row));
+  }
+  auto check = [sheet] {
+    std::vector<std::string> said;
+    ListReader reader(sheet, ListLayout{});
+    ListLine line;
+    while (reader.Next(&line)) {
+      const RowSymbol symbol = RowToSymbol(line, CheckMode::Warn, std::nullopt, RowUse::Labels);
+      said.push_back(line.name + "|" + symbol.checked.code + "|" + symbol.checked.error.message() +
+                     "|" + symbol.checked.warning);
+      line = ListLine();
+    }
+    return said;
+  };
+  const std::vector<std::string> alone = check();
+  ASSERT_EQ(alone.size(), 400u);  // an empty code cell beside a name is a row, refused
+  EXPECT_NE(alone[3].find("|Non"), std::string::npos) << alone[3];
+  EXPECT_NE(alone[7].find("codice vuoto"), std::string::npos) << alone[7];
+  std::vector<std::vector<std::string>> got(4);
+  std::vector<std::thread> threads;
+  for (auto& g : got) threads.emplace_back([&g, &check] { g = check(); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, alone);
 }
 
 TEST(FileNames, UnsafeCharactersAreReplaced) {

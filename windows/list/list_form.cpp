@@ -2,7 +2,9 @@
 
 #include <QBrush>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -11,15 +13,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/symbology.h"
+#include "util/decimal.h"
 #include "util/unicode.h"
 #include "windows/print/print_form.h"
 
@@ -28,6 +35,10 @@ namespace {
 
 constexpr int kMaxCopies = 10000;
 constexpr int kMaxRecent = 8;
+// Rows put in the table at each turn of the event loop once checked: the window answers between.
+constexpr int kFillStep = 2000;
+// The worker's progress is said every so many rows.
+constexpr std::size_t kProgressStep = 1000;
 
 // The print window's settings file: the list's choices beside its own.
 QSettings Settings() {
@@ -70,6 +81,18 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Elenco"));
   FileLabel = new QLabel;
   FileLabel->setObjectName(QStringLiteral("FileLabel"));
+  SheetCombo = new QComboBox;
+  SheetCombo->setObjectName(QStringLiteral("SheetCombo"));
+  SheetCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  auto* sheetLabel = new QLabel(QStringLiteral("Fo&glio:"));
+  sheetLabel->setObjectName(QStringLiteral("SheetLabel"));
+  sheetLabel->setBuddy(SheetCombo);
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(FileLabel, 1);
+  fileRow->addWidget(sheetLabel);
+  fileRow->addWidget(SheetCombo);
+  SheetCombo->hide();
+  sheetLabel->hide();
   auto combo = [](const char* name) {
     auto* c = new QComboBox;
     c->setObjectName(QLatin1String(name));
@@ -131,6 +154,18 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   ProblemLabel->setWordWrap(true);
   ProblemLabel->setStyleSheet(QStringLiteral("color: #aa0000"));
   ProblemLabel->hide();
+  ProgressBar = new QProgressBar;
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setFormat(QStringLiteral("Controllo delle righe: %v di %m"));
+  CancelButton = new QPushButton(QStringLiteral("A&nnulla"));
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  auto* progress = new QHBoxLayout;
+  progress->addWidget(ProgressBar, 1);
+  progress->addWidget(CancelButton);
+  ProgressBar->hide();
+  CancelButton->hide();
+  fillTimer_ = new QTimer(this);
+  fillTimer_->setInterval(0);
   PrintButton = new QPushButton(QStringLiteral("&Stampa etichette…"));
   PrintButton->setObjectName(QStringLiteral("PrintButton"));
   PrintButton->setDefault(true);
@@ -142,11 +177,12 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(CloseButton);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(FileLabel);
+  layout->addLayout(fileRow);
   layout->addLayout(columns);
   layout->addLayout(filter);
   layout->addWidget(Table, 1);
   layout->addWidget(ProblemLabel);
+  layout->addLayout(progress);
   layout->addLayout(buttons);
   resize(900, 600);
 
@@ -169,31 +205,115 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   connect(Table, &QTableWidget::cellChanged, this, &TListForm::CellChanged);
   connect(PrintButton, &QPushButton::clicked, this, &TListForm::PrintClick);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(SheetCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) SheetChosen();
+  });
+  connect(CancelButton, &QPushButton::clicked, this, [this] {
+    if (!checking_) return;
+    StopCheck();
+    CheckOver(QStringLiteral("Controllo annullato: %1 righe nella tabella, le altre non sono "
+                             "mostrate (riaprire l'elenco per controllarle tutte)")
+                  .arg(rows_.size()));
+  });
+  connect(fillTimer_, &QTimer::timeout, this, &TListForm::FillStep);
+}
+
+TListForm::~TListForm() {
+  StopCheck();
 }
 
 bool TListForm::Open(const QString& file) {
+  StopCheck();
   file_ = file;
   FileLabel->setText(QDir::toNativeSeparators(file));
   setWindowTitle(QStringLiteral("Elenco - ") + QFileInfo(file).fileName());
   rows_.clear();
   titles_.clear();
   sheet_.reset();
+  sheets_.clear();
+  filling_ = true;
+  SheetCombo->clear();
+  filling_ = false;
+  SheetCombo->hide();
+  findChild<QLabel*>(QStringLiteral("SheetLabel"))->hide();
   Table->setRowCount(0);
   const std::filesystem::path path = PathOf(file);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    ProblemLabel->setText(
+        QStringLiteral("Impossibile leggere l'elenco: non è un file che si possa leggere"));
+    ProblemLabel->show();
+    Counted();
+    return false;
+  }
+  Error error;
+  std::shared_ptr<const lists::Sheet> sheet;
+  const bool workbook = lists::ReadWorkbookList(path, {}, &sheet, &error, &sheets_);
+  if (workbook && !sheets_.empty()) {
+    // The workbook's sheets, the first visible one chosen (the one read).
+    filling_ = true;
+    int chosen = -1;
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+      const QString name = QString::fromStdString(sheets_[i].name);
+      SheetCombo->addItem(sheets_[i].hidden ? name + QStringLiteral(" (nascosto)") : name,
+                          static_cast<int>(i + 1));
+      if (chosen < 0 && !sheets_[i].hidden) chosen = static_cast<int>(i);
+    }
+    SheetCombo->setCurrentIndex(std::max(chosen, 0));
+    filling_ = false;
+    SheetCombo->show();
+    findChild<QLabel*>(QStringLiteral("SheetLabel"))->show();
+  }
+  if (workbook && error) {
+    ProblemLabel->setText(QStringLiteral("Impossibile leggere l'elenco: ") +
+                          QString::fromStdString(error.message()));
+    ProblemLabel->show();
+    Counted();
+    return false;
+  }
+  if (!ShowSheet(sheet)) return false;
+  // Kept among the recent lists, newest first.
+  QSettings s = Settings();
+  QStringList recent = s.value(QStringLiteral("elenchi_recenti")).toStringList();
+  const QString absolute = QFileInfo(file).absoluteFilePath();
+  recent.removeAll(absolute);
+  recent.prepend(absolute);
+  while (recent.size() > kMaxRecent) recent.removeLast();
+  s.setValue(QStringLiteral("elenchi_recenti"), recent);
+  return true;
+}
+
+void TListForm::SheetChosen() {
+  const int number = SheetCombo->currentData().toInt();
+  if (number <= 0 || file_.isEmpty()) return;
+  StopCheck();
+  Error error;
+  std::shared_ptr<const lists::Sheet> sheet;
+  lists::ReadWorkbookList(PathOf(file_), std::to_string(number), &sheet, &error);
+  if (error || !sheet) {
+    rows_.clear();
+    Table->setRowCount(0);
+    ProblemLabel->setText(QStringLiteral("Impossibile leggere il foglio: ") +
+                          QString::fromStdString(error ? error.message() : "non c'è"));
+    ProblemLabel->show();
+    Counted();
+    return;
+  }
+  ShowSheet(std::move(sheet));
+}
+
+bool TListForm::ShowSheet(std::shared_ptr<const lists::Sheet> sheet) {
+  rows_.clear();
+  titles_.clear();
+  Table->setRowCount(0);
+  sheet_ = std::move(sheet);
+  const std::filesystem::path path = PathOf(file_);
   auto refuse = [this](const QString& why) {
     ProblemLabel->setText(QStringLiteral("Impossibile leggere l'elenco: ") + why);
     ProblemLabel->show();
     Counted();
     return false;
   };
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return refuse(QStringLiteral("non è un file che si possa leggere"));
-  Error error;
-  std::shared_ptr<const lists::Sheet> sheet;
-  const bool workbook = lists::ReadWorkbookList(path, {}, &sheet, &error);
-  if (workbook && error) return refuse(QString::fromStdString(error.message()));
-  sheet_ = sheet;
   // The first row's fields: the titles the columns are chosen by.
   lists::ListLayout all;
   all.header = lists::ListHeader::kNo;
@@ -245,14 +365,6 @@ bool TListForm::Open(const QString& file) {
   pick(AddOnColumnCombo, ColumnTitled(titles_, {"aggiuntiv", "add-on", "addon"}, 0));
   LoadColumns();
   filling_ = false;
-  // Kept among the recent lists, newest first.
-  QSettings s = Settings();
-  QStringList recent = s.value(QStringLiteral("elenchi_recenti")).toStringList();
-  const QString absolute = QFileInfo(file).absoluteFilePath();
-  recent.removeAll(absolute);
-  recent.prepend(absolute);
-  while (recent.size() > kMaxRecent) recent.removeLast();
-  s.setValue(QStringLiteral("elenchi_recenti"), recent);
   Reload();
   return true;
 }
@@ -311,34 +423,166 @@ lists::ListLayout TListForm::Layout() const {
   return layout;
 }
 
-void TListForm::Reload() {
-  rows_.clear();
-  ProblemLabel->clear();
-  ProblemLabel->hide();
-  const std::filesystem::path path = PathOf(file_);
+TListForm::CheckResult TListForm::CheckRows(
+    const CheckSource& source, const std::atomic<bool>& cancel,
+    const std::function<void(std::size_t, std::size_t)>& progress) {
+  CheckResult result;
+  std::size_t total = 0;
+  if (source.sheet) {
+    total = lists::CountSheetLines(source.sheet, source.layout);
+  } else {
+    std::ifstream count(source.path, std::ios::binary);
+    total = lists::CountListLines(count, source.layout);
+  }
   std::ifstream in;
   std::optional<lists::ListReader> reader;
-  if (sheet_) {
-    reader.emplace(sheet_, Layout());
+  if (source.sheet) {
+    reader.emplace(source.sheet, source.layout);
   } else {
-    in.open(path, std::ios::binary);
-    reader.emplace(in, Layout());
+    in.open(source.path, std::ios::binary);
+    reader.emplace(in, source.layout);
   }
   lists::ListLine line;
   while (reader->Next(&line)) {
+    if (cancel.load(std::memory_order_relaxed)) {
+      result.cancelled = true;
+      return result;
+    }
     if (!line.header.empty()) continue;
     Row row;
     row.line = std::move(line);
-    rows_.push_back(std::move(row));
+    Judge(&row);
+    result.rows.push_back(std::move(row));
     line = lists::ListLine();
+    if (progress && result.rows.size() % kProgressStep == 0)
+      progress(result.rows.size(), std::max(total, result.rows.size()));
   }
-  if (reader->ReadError()) {
-    ProblemLabel->setText(QString::fromStdString(reader->ReadError().message()));
-    ProblemLabel->show();
+  result.readError = reader->ReadError();
+  return result;
+}
+
+void TListForm::Judge(Row* row) {
+  row->symbol =
+      cli::RowToSymbol(row->line, cli::CheckMode::Warn, std::nullopt, cli::RowUse::Labels);
+  const cli::CheckedCode& checked = row->symbol.checked;
+  Verdict& v = row->verdict;
+  v = Verdict();
+  const bool valid = !checked.error;
+  if (valid) {
+    const std::u16string code = FromUtf8(checked.code);
+    const std::size_t plus = code.find(u'+');
+    v.kind = SymbologyName(row->symbol.kind ? *row->symbol.kind
+                                            : KindOfForm(DefaultForm(SymbologyOf(code))));
+    if (plus != std::u16string::npos) v.addOn = ToUtf8(code.substr(plus + 1));
+  } else if (row->symbol.kind) {
+    v.kind = SymbologyName(*row->symbol.kind);
   }
+  if (v.addOn.empty()) v.addOn = row->line.addOn;
+  // The verdict: valid, read back as it will print (the code drawn, what was changed), or why not.
+  std::string why;
+  const std::string price = row->line.texts.empty() ? std::string() : row->line.texts.front();
+  const bool priced = price.empty() || PriceLine(price, &why);
+  if (!valid) {
+    v.text = "Rifiutata: " + checked.error.message();
+  } else if (!priced) {
+    v.text = "Rifiutata: prezzo: " + why;
+  } else {
+    v.text = "Valida: " + checked.code;
+    std::vector<std::string> said = row->line.warnings;
+    said.insert(said.end(), checked.notes.begin(), checked.notes.end());
+    if (!checked.warning.empty()) said.push_back(checked.warning);
+    if (!said.empty()) v.text += " (" + Joined(said).toStdString() + ")";
+  }
+  v.valid = valid && priced;
+}
+
+void TListForm::StopCheck() {
+  ++generation_;  // whatever the old check still reports is void
+  if (cancel_) cancel_->store(true);
+  if (worker_.joinable()) worker_.join();
+  cancel_.reset();
+  fillTimer_->stop();
+  if (checking_) {
+    // Put in the table so far: those rows stay, the rest are gone.
+    rows_.resize(std::min(rows_.size(), filled_));
+    checking_ = false;
+  }
+  ProgressBar->hide();
+  CancelButton->hide();
+}
+
+void TListForm::Reload() {
+  StopCheck();
+  rows_.clear();
+  ProblemLabel->clear();
+  ProblemLabel->hide();
   filling_ = true;
-  Table->setRowCount(static_cast<int>(rows_.size()));
-  for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+  Table->setRowCount(0);
+  filling_ = false;
+  CheckSource source;
+  source.path = PathOf(file_);
+  source.sheet = sheet_;
+  source.layout = Layout();
+  std::error_code ec;
+  const bool small = sheet_ ? sheet_->rows.size() <= inPlaceRows_
+                            : std::filesystem::file_size(source.path, ec) <= inPlaceBytes_ || ec;
+  checking_ = true;
+  filled_ = 0;
+  if (small) {
+    const std::atomic<bool> never{false};
+    Checked(CheckRows(source, never, {}));
+    while (checking_) FillStep();
+    return;
+  }
+  // A long list on the worker: the progress and the rows come back as queued calls on this
+  // window's thread, dropped when a later check (or the window's end) has made them void.
+  ProgressBar->setRange(0, 0);  // counting the rows
+  ProgressBar->setValue(0);
+  ProgressBar->show();
+  CancelButton->show();
+  PrintButton->setEnabled(false);
+  const unsigned generation = generation_;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  worker_ = std::thread([this, source = std::move(source), cancel = cancel_, generation] {
+    CheckResult result = CheckRows(source, *cancel, [&](std::size_t done, std::size_t total) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, done, total, generation] {
+            if (generation != generation_ || !checking_) return;
+            ProgressBar->setRange(0, static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
+            ProgressBar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+          },
+          Qt::QueuedConnection);
+    });
+    if (result.cancelled) return;
+    auto shared = std::make_shared<CheckResult>(std::move(result));
+    QMetaObject::invokeMethod(
+        this,
+        [this, shared, generation] {
+          if (generation != generation_ || !checking_) return;
+          if (worker_.joinable()) worker_.join();  // its work is done
+          Checked(std::move(*shared));
+          fillTimer_->start();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TListForm::Checked(CheckResult result) {
+  rows_ = std::move(result.rows);
+  readError_ = result.readError;
+  filled_ = 0;
+  ProgressBar->setFormat(QStringLiteral("Righe nella tabella: %v di %m"));
+  ProgressBar->setRange(0, static_cast<int>(std::min<std::size_t>(rows_.size(), INT_MAX)));
+  ProgressBar->setValue(0);
+}
+
+void TListForm::FillStep() {
+  filling_ = true;
+  const std::size_t end = std::min(rows_.size(), filled_ + kFillStep);
+  Table->setRowCount(static_cast<int>(end));
+  for (std::size_t r = filled_; r < end; ++r) {
+    const int i = static_cast<int>(r);
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem;
       if (c == kLine || c == kKind || c == kAddOn || c == kVerdict)
@@ -350,69 +594,69 @@ void TListForm::Reload() {
       Table->setItem(i, c, item);
     }
     Table->item(i, kCopies)->setText(QStringLiteral("1"));
-    Check(i);
+    FillRow(i);
   }
+  filled_ = end;
   filling_ = false;
+  ProgressBar->setValue(static_cast<int>(std::min<std::size_t>(filled_, INT_MAX)));
+  if (filled_ < rows_.size()) return;
+  fillTimer_->stop();
+  QString said;
+  if (readError_) said = QString::fromStdString(readError_.message());
+  CheckOver(said);
+}
+
+void TListForm::CheckOver(const QString& said) {
+  checking_ = false;
+  ProgressBar->hide();
+  CancelButton->hide();
+  ProgressBar->setFormat(QStringLiteral("Controllo delle righe: %v di %m"));
+  if (!said.isEmpty()) {
+    ProblemLabel->setText(said);
+    ProblemLabel->show();
+  }
   Table->resizeColumnsToContents();
   Filter();
 }
 
-void TListForm::Check(int index) {
-  Row& row = rows_[static_cast<std::size_t>(index)];
-  row.symbol = cli::RowToSymbol(row.line, cli::CheckMode::Warn, std::nullopt, cli::RowUse::Labels);
-  FillRow(index);
+bool TListForm::WaitChecked(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (checking_ && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (checking_ && !fillTimer_->isActive())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return !checking_;
 }
 
 void TListForm::FillRow(int index) {
   const Row& row = rows_[static_cast<std::size_t>(index)];
   const bool was = filling_;
   filling_ = true;
-  const cli::CheckedCode& checked = row.symbol.checked;
   Table->item(index, kLine)->setText(QString::number(row.line.number));
   Table->item(index, kCode)
       ->setText(
           QString::fromStdString(row.line.error.empty() ? row.line.code : row.line.shownCode));
-  QString kind, addOn;
-  const bool valid = !checked.error;
-  if (valid) {
-    const std::u16string code = FromUtf8(checked.code);
-    const std::size_t plus = code.find(u'+');
-    kind = QString::fromLatin1(SymbologyName(
-        row.symbol.kind ? *row.symbol.kind : KindOfForm(DefaultForm(SymbologyOf(code)))));
-    if (plus != std::u16string::npos) addOn = QString::fromStdU16String(code.substr(plus + 1));
-  } else if (row.symbol.kind) {
-    kind = QString::fromLatin1(SymbologyName(*row.symbol.kind));
-  }
-  if (addOn.isEmpty()) addOn = QString::fromStdString(row.line.addOn);
-  Table->item(index, kKind)->setText(kind);
-  Table->item(index, kAddOn)->setText(addOn);
+  Table->item(index, kKind)->setText(QString::fromStdString(row.verdict.kind));
+  Table->item(index, kAddOn)->setText(QString::fromStdString(row.verdict.addOn));
   Table->item(index, kName)->setText(QString::fromStdString(row.line.name));
   Table->item(index, kPrice)
       ->setText(row.line.texts.empty() ? QString()
                                        : QString::fromStdString(row.line.texts.front()));
-  // The verdict: valid, read back as it will print (the code drawn, what was changed), or why not.
-  QString verdict;
-  std::string why;
-  const QString price = Table->item(index, kPrice)->text();
-  const bool priced = price.isEmpty() || PriceLine(price.toStdU16String(), &why);
-  if (!valid) {
-    verdict = QStringLiteral("Rifiutata: ") + QString::fromStdString(checked.error.message());
-  } else if (!priced) {
-    verdict = QStringLiteral("Rifiutata: prezzo: ") + QString::fromStdString(why);
-  } else {
-    verdict = QStringLiteral("Valida: ") + QString::fromStdString(checked.code);
-    std::vector<std::string> said = row.line.warnings;
-    said.insert(said.end(), checked.notes.begin(), checked.notes.end());
-    if (!checked.warning.empty()) said.push_back(checked.warning);
-    if (!said.empty()) verdict += QStringLiteral(" (") + Joined(said) + QStringLiteral(")");
-  }
+  const QString verdict = QString::fromStdString(row.verdict.text);
   QTableWidgetItem* item = Table->item(index, kVerdict);
   item->setText(verdict);
   item->setToolTip(verdict);
-  item->setData(Qt::UserRole, valid && priced);
-  item->setForeground(valid && priced ? QBrush(QColor(0, 110, 0)) : QBrush(QColor(170, 0, 0)));
+  item->setData(Qt::UserRole, row.verdict.valid);
+  item->setForeground(row.verdict.valid ? QBrush(QColor(0, 110, 0)) : QBrush(QColor(170, 0, 0)));
   filling_ = was;
   Counted();
+}
+
+void TListForm::Check(int index) {
+  Judge(&rows_[static_cast<std::size_t>(index)]);
+  FillRow(index);
 }
 
 void TListForm::CellChanged(int index, int column) {
@@ -435,7 +679,7 @@ void TListForm::CellChanged(int index, int column) {
   } else if (column == kPrice) {
     if (row.line.texts.empty()) row.line.texts.emplace_back();
     row.line.texts.front() = text.toStdString();
-    FillRow(index);
+    Check(index);
   } else if (column == kCopies) {
     bool ok = false;
     const int copies = text.toInt(&ok);
@@ -495,7 +739,7 @@ void TListForm::Counted() {
                           .arg(RefusedCount())
                           .arg(items.size())
                           .arg(labels));
-  PrintButton->setEnabled(!items.empty());
+  PrintButton->setEnabled(!items.empty() && !checking_);
 }
 
 void TListForm::PrintClick() {

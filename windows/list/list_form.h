@@ -4,12 +4,17 @@
 // copies of each row, the rows to print chosen and filtered; "Stampa etichette…" opens the print
 // window with the chosen rows. A code mended in the table is checked again; the file is never
 // written. The columns chosen for a file name and the recent lists are kept in the print window's
-// settings file.
+// settings file. A workbook's sheet is chosen among its sheets. A long list is checked on a
+// worker thread, with a progress bar and "Annulla", the window answering meanwhile.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/row_rule.h"
@@ -20,8 +25,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace codicebarre {
 
@@ -30,11 +37,26 @@ class TPrintForm;
 class TListForm : public QDialog {
  public:
   explicit TListForm(QWidget* parent = nullptr);
+  ~TListForm() override;
 
   // Reads the list (a text list or a workbook's first visible sheet); false with the reason
   // shown in ProblemLabel when it cannot be read.
   bool Open(const QString& file);
   QString File() const { return file_; }
+
+  // A list longer than this many rows (a sheet's rows, or a text list's bytes over
+  // kInPlaceBytes) is checked on the worker thread; a shorter one before Open returns.
+  static constexpr std::size_t kInPlaceRows = 2000;
+  static constexpr std::size_t kInPlaceBytes = 64 * 1024;
+  // Other limits (a test checks one list both ways).
+  void SetInPlaceLimits(std::size_t rows, std::size_t bytes) {
+    inPlaceRows_ = rows;
+    inPlaceBytes_ = bytes;
+  }
+  // The rows are being checked or put in the table (ProgressBar, CancelButton shown).
+  bool Checking() const { return checking_; }
+  // Waits, the events going on, until the check is over or ms have passed; true when over.
+  bool WaitChecked(int ms);
 
   // The table's columns.
   enum Column { kPrint, kLine, kCode, kKind, kAddOn, kName, kPrice, kCopies, kVerdict, kColumns };
@@ -53,6 +75,7 @@ class TListForm : public QDialog {
 
   // Controls.
   QLabel* FileLabel;
+  QComboBox* SheetCombo;  // a workbook's sheets, hidden ones said so; hidden for a text list
   QComboBox* CodeColumnCombo;
   QComboBox* NameColumnCombo;
   QComboBox* PriceColumnCombo;
@@ -62,17 +85,46 @@ class TListForm : public QDialog {
   QTableWidget* Table;
   QLabel* CountLabel;
   QLabel* ProblemLabel;
+  QProgressBar* ProgressBar;
+  QPushButton* CancelButton;  // "Annulla": the check stops, the rows checked so far are kept
   QPushButton* AllButton;
   QPushButton* NoneButton;
   QPushButton* PrintButton;
   QPushButton* CloseButton;
 
  private:
+  // What the table shows of a row's check.
+  struct Verdict {
+    std::string kind, addOn, text;
+    bool valid = false;  // the code and the price
+  };
   struct Row {
     lists::ListLine line;
     cli::RowSymbol symbol;
+    Verdict verdict;
   };
+  // A check of the whole list, made on the worker thread or in place: the same rows either way.
+  struct CheckResult {
+    std::vector<Row> rows;
+    Error readError;
+    bool cancelled = false;
+  };
+  struct CheckSource {
+    std::filesystem::path path;
+    std::shared_ptr<const lists::Sheet> sheet;
+    lists::ListLayout layout;
+  };
+  static void Judge(Row* row);  // the row's check and verdict from its line
+  static CheckResult CheckRows(const CheckSource& source, const std::atomic<bool>& cancel,
+                               const std::function<void(std::size_t, std::size_t)>& progress);
+
+  bool ShowSheet(std::shared_ptr<const lists::Sheet> sheet);  // titles, columns, rows
+  void SheetChosen();
   void Reload();  // the rows read again with the columns chosen
+  void StopCheck();
+  void Checked(CheckResult result);  // the check's rows into the table, in steps
+  void FillStep();
+  void CheckOver(const QString& said);
   void FillRow(int index);
   void Check(int index);  // the row's verdict from its line
   void Filter();
@@ -88,6 +140,19 @@ class TListForm : public QDialog {
   std::shared_ptr<const lists::Sheet> sheet_;
   std::vector<Row> rows_;
   bool filling_ = false;
+  std::vector<lists::SheetInfo> sheets_;
+  // The check under way: its thread, its stop flag, which reload it is (a later one makes its
+  // late reports void), and the rows put in the table so far.
+  std::thread worker_;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  unsigned generation_ = 0;
+  bool checking_ = false;
+  std::size_t filled_ = 0;
+  Error readError_;
+  bool cancelled_ = false;
+  QTimer* fillTimer_;
+  std::size_t inPlaceRows_ = kInPlaceRows;
+  std::size_t inPlaceBytes_ = kInPlaceBytes;
 };
 
 // The file dialog for a list, then the list window, modal towards parent; file: the list to

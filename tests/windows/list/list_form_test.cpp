@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -97,6 +98,112 @@ TEST_F(ListForm, ReadsAWorkbookWithColumnsByTitle) {
   const std::vector<PrintItem> items = form.ChosenItems();
   ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items[2].Code, u"036000291452");
+}
+
+// A workbook's sheets in the sheet choice, the hidden one named so, the first visible chosen;
+// another sheet chosen shows its rows, and back.
+TEST_F(ListForm, SwitchesTheWorkbooksSheet) {
+  for (const char* name : {"/listino_libreoffice.ods", "/listino_openpyxl.xlsx"}) {
+    SCOPED_TRACE(name);
+    TListForm form;
+    ASSERT_TRUE(form.Open(QStringLiteral(CODICEBARRE_LISTS_DATA) + QLatin1String(name)));
+    EXPECT_FALSE(form.SheetCombo->isHidden());
+    ASSERT_EQ(form.SheetCombo->count(), 2);
+    EXPECT_EQ(form.SheetCombo->itemText(0), "Listino");
+    EXPECT_EQ(form.SheetCombo->itemText(1), "Note (nascosto)");
+    EXPECT_EQ(form.SheetCombo->currentIndex(), 0);
+    EXPECT_EQ(form.Table->rowCount(), 6);
+    form.SheetCombo->setCurrentIndex(1);
+    EXPECT_EQ(form.CodeColumnCombo->currentText(), "1: solo per l'ufficio");
+    EXPECT_EQ(form.Table->rowCount(), 0);  // its one row holds no digit: a title
+    form.SheetCombo->setCurrentIndex(0);
+    EXPECT_EQ(form.CodeColumnCombo->currentText(), "1: Codice");
+    ASSERT_EQ(form.Table->rowCount(), 6);
+    EXPECT_EQ(form.RefusedCount(), 0);
+  }
+  // A text list has no sheets.
+  TListForm form;
+  ASSERT_TRUE(form.Open(List()));
+  EXPECT_TRUE(form.SheetCombo->isHidden());
+}
+
+// Writes a list of rows rows in the forty list's columns, every 97th code refused.
+void WriteLongList(const std::filesystem::path& file, int rows) {
+  std::ofstream out(file, std::ios::binary);
+  out << "Articolo;Codice EAN;Prezzo\n";
+  const std::vector<std::string> codes = testing::FortyCodes();
+  for (int i = 0; i < rows; ++i)
+    out << "Articolo " << i << ';' << (i % 97 == 5 ? std::string("80A12") : codes[i % 40]) << ';'
+        << i % 50 << ",99\n";
+}
+
+// Every cell of the table, row by row.
+std::vector<QString> TableText(const TListForm& form) {
+  std::vector<QString> cells;
+  for (int i = 0; i < form.Table->rowCount(); ++i)
+    for (int c = 0; c < TListForm::kColumns; ++c) cells.push_back(Cell(form, i, c));
+  return cells;
+}
+
+// A long list is checked on the worker thread: Open comes back at once, a progress bar and
+// "Annulla" show, the window answers meanwhile, and the rows are those of a check in place.
+TEST_F(ListForm, ChecksALongListOnTheWorkerAsInPlace) {
+  const auto file = dir_ / "lungo.csv";
+  WriteLongList(file, 6000);
+  TListForm inPlace;
+  inPlace.SetInPlaceLimits(SIZE_MAX, SIZE_MAX);
+  ASSERT_TRUE(inPlace.Open(QString::fromStdString(file.string())));
+  EXPECT_FALSE(inPlace.Checking());
+  ASSERT_EQ(inPlace.Table->rowCount(), 6000);
+  EXPECT_EQ(inPlace.RefusedCount(), 62);
+
+  TListForm form;
+  form.show();
+  ASSERT_TRUE(form.Open(QString::fromStdString(file.string())));
+  EXPECT_TRUE(form.Checking());
+  EXPECT_TRUE(form.ProgressBar->isVisible());
+  EXPECT_TRUE(form.CancelButton->isVisible());
+  EXPECT_FALSE(form.PrintButton->isEnabled());
+  QTest::keyClicks(form.FilterEdit, "Articolo 59");  // typed while the rows are checked
+  ASSERT_TRUE(form.WaitChecked(20000));
+  EXPECT_FALSE(form.ProgressBar->isVisible());
+  EXPECT_FALSE(form.CancelButton->isVisible());
+  EXPECT_EQ(TableText(form), TableText(inPlace));
+  EXPECT_EQ(form.RefusedCount(), 62);
+  int shown = 0;
+  for (int i = 0; i < form.Table->rowCount(); ++i) shown += !form.Table->isRowHidden(i);
+  EXPECT_EQ(shown, 111);  // "Articolo 59", "Articolo 590".."599", "Articolo 5900".."5999"
+  EXPECT_TRUE(form.PrintButton->isEnabled());
+}
+
+// "Annulla" stops the check of 100 000 rows: the window says so and keeps what it had shown;
+// choosing a column checks the list again, whole.
+TEST_F(ListForm, CancelsALongCheck) {
+  const auto file = dir_ / "centomila.csv";
+  WriteLongList(file, 100000);
+  TListForm form;
+  form.show();
+  ASSERT_TRUE(form.Open(QString::fromStdString(file.string())));
+  ASSERT_TRUE(form.Checking());
+  QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+  EXPECT_FALSE(form.Checking());
+  EXPECT_FALSE(form.ProgressBar->isVisible());
+  EXPECT_LT(form.Table->rowCount(), 100000);
+  EXPECT_TRUE(form.ProblemLabel->text().startsWith("Controllo annullato"))
+      << form.ProblemLabel->text().toStdString();
+  QCoreApplication::processEvents();  // a late report of the stopped check changes nothing
+  EXPECT_FALSE(form.Checking());
+  // Closed while checking: the worker is stopped, nothing is left behind.
+  {
+    TListForm other;
+    ASSERT_TRUE(other.Open(QString::fromStdString(file.string())));
+    EXPECT_TRUE(other.Checking());
+  }
+  form.PriceColumnCombo->setCurrentIndex(0);
+  ASSERT_TRUE(form.WaitChecked(60000));
+  EXPECT_EQ(form.Table->rowCount(), 100000);
+  EXPECT_EQ(form.RefusedCount(), 1031);
+  EXPECT_FALSE(form.ProblemLabel->isVisible());
 }
 
 // A file that is no list: refused in Italian, nothing shown.
