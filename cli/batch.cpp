@@ -41,7 +41,7 @@ Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
   try {
     SymbolSettings settings = options.symbol;
     settings.Kind = KindFor(settings.Chosen, code);
-    if (Gs1KindOf(settings.Kind)) {
+    if (IsGs1(settings.Kind)) {
       Drawn drawn;
       drawn.error = Gs1DrawingRefusal(settings, code, target, &drawn.drawing);
       return drawn;

@@ -827,7 +827,7 @@ Error CheckLabels(const Options& o, bool labelOptions) {
 // The options of one GS1 symbol need that symbol; --pattern is the EAN/UPC module pattern.
 Error CheckGs1Options(const Options& o) {
   const std::optional<Symbology> kind = o.symbology;
-  const bool gs1 = kind && Gs1KindOf(*kind);
+  const bool gs1 = kind && IsGs1(*kind);
   if (o.withQr && !o.Labels()) return Error("--with-qr vale per le etichette (--sheet o --label)");
   if (o.withQr && gs1)
     return Error(std::string("--with-qr mette il QR Code accanto a un codice EAN/UPC, non a ") +
@@ -1067,9 +1067,9 @@ ResolvedSizes ResolveSizes(const Options& o) {
     // A module the user chose in pixels for the screen layout is not a print size.
     if ((gs1 || physicalModule) && !InGs1ModuleRange(x, range.LeastMm, range.MostMm)) {
       const Symbology kind = o.symbology.value_or(Symbology::Ean13);
-      r.warning = "attenzione: " + r.achieved + " è fuori dall'intervallo GS1 " +
-                  (Gs1KindOf(kind)
-                       ? std::string("dell'") + SymbologyName(kind) + " (X da " +
+      r.warning =
+          "attenzione: " + r.achieved + " è fuori dall'intervallo GS1 " +
+          (IsGs1(kind) ? std::string("dell'") + SymbologyName(kind) + " (X da " +
                              Decimal(range.LeastMm, 3) + " a " + Decimal(range.MostMm, 3) + " mm)"
                        : std::string("(dall'80 al 200 %, X da 0,264 a 0,660 mm)"));
     }

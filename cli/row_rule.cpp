@@ -13,7 +13,7 @@ CheckedCode Checked(const std::string& typed, CheckMode mode, SymbologyChoice ch
   std::string code = typed;
   // --indicator builds the GTIN-14 of another packaging level from a GTIN-13's digits, its check
   // digit verified as the check mode says; what follows sees the GTIN-14.
-  if (indicator && chosen && Gs1KindOf(*chosen)) {
+  if (indicator && chosen && IsGs1(*chosen)) {
     const CodeReading trimmed = ReadCode(FromUtf8(code), Symbology::Ean13);
     if (trimmed.Trimmed) checked.notes.emplace_back(kBlanksRemoved);
     const IndicatorGtin gtin = WithIndicator(ToUtf8(trimmed.Code), *indicator);
@@ -119,7 +119,7 @@ RowSymbol RowToSymbol(const ListLine& line, CheckMode mode, SymbologyChoice runK
         Error("tipo \"" + Escaped(line.kind) + "\" sconosciuto: vale " + SymbologyChoices());
     return row;
   }
-  const bool gs1 = row.kind && Gs1KindOf(*row.kind);
+  const bool gs1 = row.kind && IsGs1(*row.kind);
   // Only the EAN/UPC family takes an add-on; joined after "+" it would become part of an ITF-14's
   // digits or, "+" being a character GS1 allows, of an element string's last field.
   if (!line.addOn.empty() && gs1) {

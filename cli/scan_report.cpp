@@ -34,7 +34,7 @@ void ReadinessReport::Add(const std::string& code, const std::string& file,
                           const std::string& error,
                           const std::optional<readback::SymbolGrade>& grade) {
   std::string row = CsvField(code) + ";" + CsvField(file) + ";";
-  if (readiness && Gs1KindOf(readiness->Kind)) {
+  if (readiness && IsGs1(readiness->Kind)) {
     // A GS1 carton or 2D symbol: no light margins or bar heights of EAN/UPC to measure; the
     // content read with its FNC1 separators written out.
     const readback::Readiness& r = *readiness;

@@ -191,10 +191,10 @@ CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen) {
   std::u16string_view main = code.substr(0, plus);
   r.Kind = KindFor(chosen, main);
   const KindRow& row = RowOf(r.Kind);
-  if (const std::optional<Gs1Kind> gs1 = row.Gs1) {
+  if (row.IsGs1()) {
     // An element string may hold "+" and any character of GS1's set: its own rule.
     Gs1Content content;
-    r.Refusal = ReadGs1Content(*gs1, ToUtf8(code), {}, &content);
+    r.Refusal = ReadGs1Content(r.Kind, ToUtf8(code), {}, &content);
     if (!r.Refusal) r.Warning = std::move(content.Warning);
     return r;
   }

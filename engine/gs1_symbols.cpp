@@ -227,18 +227,12 @@ Error DrawMatrix(const SymbolSettings& s, const ModuleMatrix& m, double quiet, b
 
 }  // namespace
 
-std::optional<Gs1Kind> Gs1KindOf(Symbology kind) {
-  return RowOf(kind).Gs1;
+bool IsGs1(Symbology kind) {
+  return RowOf(kind).IsGs1();
 }
 
 ModuleRange ModuleRangeOf(Symbology kind) {
   return RowOf(kind).Range;
-}
-
-const char* Gs1KindName(Gs1Kind kind) {
-  for (const KindRow* row : Kinds())
-    if (row->Gs1 == kind) return row->Name;
-  return "";
 }
 
 const char* const kNoGs1Qr =
@@ -246,7 +240,7 @@ const char* const kNoGs1Qr =
     "scrive FNC1 in prima posizione; il QR porta l'indirizzo GS1 Digital Link (--content dl), "
     "la stringa GS1 va in gs1-datamatrix";
 
-bool CarriesDigitalLink(Gs1Kind kind, const Gs1Options& options) {
+bool CarriesDigitalLink(Symbology kind, const Gs1Options& options) {
   const KindRow& row = RowOf(kind);
   if (!row.ChoosesContent) return false;
   if (options.Content == Gs1Content2D::Default) return row.DigitalLinkByDefault;
@@ -283,12 +277,12 @@ IndicatorGtin WithIndicator(std::string_view typed, int indicator) {
   return r;
 }
 
-Error ReadGs1Content(Gs1Kind kind, std::string_view typed, const Gs1Options& options,
+Error ReadGs1Content(Symbology kind, std::string_view typed, const Gs1Options& options,
                      Gs1Content* out) {
   return RowOf(kind).ReadContent(typed, options, out);
 }
 
-Error DrawGs1Symbol(Gs1Kind kind, const SymbolSettings& settings, const Gs1Options& options,
+Error DrawGs1Symbol(Symbology kind, const SymbolSettings& settings, const Gs1Options& options,
                     std::string_view typed, bool exact, Drawing* out) {
   const KindRow& row = RowOf(kind);
   Gs1Content content;
@@ -336,7 +330,7 @@ Error ReadGs1_128Content(std::string_view typed, const Gs1Options& options, Gs1C
 
 Error ReadDigitalLinkContent(std::string_view typed, const Gs1Options& options, Gs1Content* out) {
   Gs1Content content;
-  if (!CarriesDigitalLink(Gs1Kind::Gs1Qr, options)) return Error(kNoGs1Qr);
+  if (!CarriesDigitalLink(Symbology::Gs1Qr, options)) return Error(kNoGs1Qr);
   if (Error error = ReadElements(typed, options, true, &content)) return error;
   *out = std::move(content);
   return {};
@@ -344,7 +338,7 @@ Error ReadDigitalLinkContent(std::string_view typed, const Gs1Options& options, 
 
 Error ReadElementStringContent(std::string_view typed, const Gs1Options& options, Gs1Content* out) {
   Gs1Content content;
-  const bool digitalLink = CarriesDigitalLink(Gs1Kind::Gs1DataMatrix, options);
+  const bool digitalLink = CarriesDigitalLink(Symbology::Gs1DataMatrix, options);
   if (Error error = ReadElements(typed, options, digitalLink, &content)) return error;
   *out = std::move(content);
   return {};
@@ -370,7 +364,7 @@ Error PaintQrCode(const SymbolSettings& settings, const Gs1Options&, const Gs1Co
 Error PaintDataMatrix(const SymbolSettings& settings, const Gs1Options& options,
                       const Gs1Content& content, bool exact, Drawing* out) {
   ModuleMatrix m;
-  if (Error error = CarriesDigitalLink(Gs1Kind::Gs1DataMatrix, options)
+  if (Error error = CarriesDigitalLink(Symbology::Gs1DataMatrix, options)
                         ? EncodeDataMatrix(content.Encoded, &m)
                         : EncodeGs1DataMatrix(content.Encoded, &m))
     return error;

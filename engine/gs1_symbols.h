@@ -16,11 +16,8 @@
 
 namespace codicebarre {
 
-// "ITF-14", "GS1-128", "GS1 QR Code", "GS1 DataMatrix"
-const char* Gs1KindName(Gs1Kind kind);
-
-// The GS1 kind of a symbology value (its row's Gs1), or nothing for the EAN/UPC family.
-std::optional<Gs1Kind> Gs1KindOf(Symbology kind);
+// Whether the kind is a GS1 symbol (its row's IsGs1), not one of the EAN/UPC family.
+bool IsGs1(Symbology kind);
 
 // GS1's range of X for a symbology, and the X of 100 % (its row's Range).
 ModuleRange ModuleRangeOf(Symbology kind);
@@ -64,7 +61,7 @@ IndicatorGtin WithIndicator(std::string_view digits, int indicator);
 
 // Whether the kind, with those options, carries the GS1 Digital Link URI (without FNC1 first,
 // read back with no GS1 flag) rather than the element string after FNC1.
-bool CarriesDigitalLink(Gs1Kind kind, const Gs1Options& options);
+bool CarriesDigitalLink(Symbology kind, const Gs1Options& options);
 
 // Why a QR Code with the element string after FNC1 (--content ai) is refused.
 extern const char* const kNoGs1Qr;
@@ -73,7 +70,7 @@ extern const char* const kNoGs1Qr;
 // 0 in front; a wrong check digit is drawn as typed, with out->Warning) or a GTIN-14 (14 digits,
 // or "(01)" and 14 digits; its check digit verified); the others an element string
 // (engine/gs1_ai.h). The message is Italian (UTF-8) and names what is wrong.
-Error ReadGs1Content(Gs1Kind kind, std::string_view typed, const Gs1Options& options,
+Error ReadGs1Content(Symbology kind, std::string_view typed, const Gs1Options& options,
                      Gs1Content* out);
 
 // The drawing of the code as the kind, in modules. The module is settings.ModuleWidth whole dots
@@ -82,7 +79,7 @@ Error ReadGs1Content(Gs1Kind kind, std::string_view typed, const Gs1Options& opt
 // given. Refused with the reason: the code (ReadGs1Content), a module below one dot, a GS1-128
 // longer than 165 mm (in the gs1 layout), a wide-to-narrow ratio outside 2.25-3. Throws
 // ImageSizeError for a picture larger than the program draws.
-Error DrawGs1Symbol(Gs1Kind kind, const SymbolSettings& settings, const Gs1Options& options,
+Error DrawGs1Symbol(Symbology kind, const SymbolSettings& settings, const Gs1Options& options,
                     std::string_view typed, bool exact, Drawing* out);
 
 // Each kind's own rule and drawing, named by its row (engine/symbology/): ITF-14's digits, an

@@ -125,7 +125,7 @@ double DotMm(double dpi) {
 Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std::string& resolver,
                   const std::optional<double>& dpi, Drawing* out) {
   const Symbology kind = KindFor(chosen, code);
-  if (Gs1KindOf(kind))
+  if (IsGs1(kind))
     return Error(std::string("il QR Code accanto va con un codice EAN/UPC, non con ") +
                  SymbologyName(kind));
   const SymbolParts parts = PartsOf(kind, code);
@@ -143,7 +143,7 @@ Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std:
   } else {
     q.ModuleMm = kLabelQrModuleMm;
   }
-  if (Error e = DrawGs1Symbol(Gs1Kind::Gs1Qr, q, q.Gs1, ToUtf8(digits), !dpi, out))
+  if (Error e = DrawGs1Symbol(Symbology::Gs1Qr, q, q.Gs1, ToUtf8(digits), !dpi, out))
     return Error("QR Code accanto: " + e.message());
   return {};
 }

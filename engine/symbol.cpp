@@ -1,7 +1,7 @@
 #include "engine/symbol.h"
 
-#include "engine/print_layout.h"
 #include "engine/gs1_symbols.h"
+#include "engine/print_layout.h"
 #include "engine/raster.h"
 #include "engine/screen.h"
 #include "util/unicode.h"
@@ -11,7 +11,7 @@ namespace codicebarre {
 std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
                                   DrawingTarget target) {
   if (!(settings.Dpi > 0)) return std::nullopt;
-  if (Gs1KindOf(settings.Kind)) {
+  if (IsGs1(settings.Kind)) {
     Drawing d;
     if (Gs1DrawingRefusal(settings, code, target, &d)) return std::nullopt;
     return d;
@@ -27,12 +27,11 @@ std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16
 
 Error Gs1DrawingRefusal(const SymbolSettings& settings, const std::u16string& code,
                         DrawingTarget target, Drawing* out) {
-  const std::optional<Gs1Kind> kind = Gs1KindOf(settings.Kind);
-  if (!kind) return Error("non è un simbolo GS1");
+  if (!IsGs1(settings.Kind)) return Error("non è un simbolo GS1");
   // Both layouts draw the GS1 geometry: the screen layout's module and height are pixels.
   Drawing d;
   if (Error why = DrawGs1Symbol(
-          *kind, settings, settings.Gs1, ToUtf8(code),
+          settings.Kind, settings, settings.Gs1, ToUtf8(code),
           target == DrawingTarget::Vector && settings.Layout == SymbolLayout::Gs1, &d))
     return why;
   if (out) *out = std::move(d);

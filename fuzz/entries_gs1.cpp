@@ -66,7 +66,9 @@ std::string Gs1Entry(Input data) {
       return "Digital Link: an unescaped character in the address";
   }
 
-  const Gs1Kind kind = static_cast<Gs1Kind>(mode % 4);
+  constexpr Symbology kGs1Kinds[] = {Symbology::Itf14, Symbology::Gs1_128, Symbology::Gs1Qr,
+                                     Symbology::Gs1DataMatrix};
+  const Symbology kind = kGs1Kinds[mode % 4];
   SymbolSettings settings;
   settings.Layout = SymbolLayout::Gs1;
   settings.ModuleWidth = 1 + (mode >> 2) % 3;

@@ -467,7 +467,7 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
   m.XPercent = m.XMm / range.NominalMm * 100;
   m.XInRange = InGs1ModuleRange(m.XMm, range.LeastMm, range.MostMm);
   Gs1Content content;
-  if (Error refused = ReadGs1Content(*Gs1KindOf(kind), code, {}, &content)) {
+  if (Error refused = ReadGs1Content(kind, code, {}, &content)) {
     r.Reason = refused.message();
     return r;
   }
@@ -503,7 +503,7 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
 
 Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
                        int depth, SymbologyChoice chosen) {
-  if (chosen && Gs1KindOf(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
+  if (chosen && IsGs1(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
   Readiness r = Prepare(drawing, picture, code, depth, chosen);
   if (r.ReaderAvailable) Read(r, TakeBand(picture, r.BandTop, r.BandRows, depth));
   return r;
@@ -516,7 +516,7 @@ void RunStressPasses(Readiness& r, const gfx::Bitmap& picture) {
 
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
                                  std::string_view code, int depth, SymbologyChoice chosen) {
-  if (chosen && Gs1KindOf(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
+  if (chosen && IsGs1(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
   Readiness r = Prepare(drawing, picture, code, depth, chosen);
   if (!r.ReaderAvailable) return r;
   const Band band = TakeBand(picture, r.BandTop, r.BandRows, depth);
@@ -585,7 +585,7 @@ std::string StatusLine(const Readiness& r) {
   if (r.Read && !r.Read->AddOn.empty()) read += "+" + r.Read->AddOn;
   if (const KindRow& row = RowOf(r.Kind); row.ShowsElementString) {
     Gs1Content content;
-    if (!ReadGs1Content(*row.Gs1, r.Code, {}, &content)) read = content.ElementString;
+    if (!ReadGs1Content(row.Kind, r.Code, {}, &content)) read = content.ElementString;
   }
   return "Leggibile: " + read + " · X " + Decimal(m.XMm, 3) + " mm (" + Decimal(m.XPercent, 0) +
          " %)";
@@ -605,12 +605,12 @@ std::string ReportText(const Readiness& r) {
     t += "Lettura: controllo non disponibile in questa versione\n";
   } else if (r.Readable) {
     t += "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), " +
-         (Gs1KindOf(r.Kind) ? "il contenuto voluto\n" : "il numero voluto\n");
+         (IsGs1(r.Kind) ? "il contenuto voluto\n" : "il numero voluto\n");
   } else {
     t += "Lettura: non leggibile: " + r.Reason + "\n";
   }
   t += "Simbologia: " + std::string(SymbologyName(r.Kind)) + "\n";
-  if (Gs1KindOf(r.Kind)) {
+  if (IsGs1(r.Kind)) {
     // The carton and 2D symbols: their content checked by their rule, X against their range.
     const ModuleRange range = ModuleRangeOf(r.Kind);
     t += "X: " + Decimal(m.XMm, 3) + " mm (" + Decimal(m.XPercent, 0) + " %), " +

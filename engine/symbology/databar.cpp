@@ -310,13 +310,12 @@ constexpr char kStackedOmniName[] = "DataBar St.Omni";
 
 // What the four forms' rows share: GS1's X of the retail point of sale, the guards' own light
 // module as light margin, the (01) line.
-constexpr KindRow DataBarRow(Symbology kind, const char* name, const char* option, Gs1Kind gs1,
+constexpr KindRow DataBarRow(Symbology kind, const char* name, const char* option,
                              Gs1ContentRule read, Gs1Painter paint, const char* formats) {
   return KindRow{.Kind = kind,
                  .Name = name,
                  .Option = option,
                  .Range = {kNominalModuleMm, kMinModuleMm, kMaxModuleMm},
-                 .Gs1 = gs1,
                  .ReadContent = read,
                  .Paint = paint,
                  .ThirteenDigitsWhole = true,
@@ -331,18 +330,17 @@ constexpr KindRow DataBarRow(Symbology kind, const char* name, const char* optio
 }  // namespace
 
 namespace kinds {
-const KindRow kDataBar = DataBarRow(Symbology::DataBar, kOmniName, "databar", Gs1Kind::DataBar,
-                                    ReadForm<kOmniName>, PaintForm<Form::Omni>, "DataBar");
-const KindRow kDataBarTruncated = DataBarRow(
-    Symbology::DataBarTruncated, kTruncatedName, "databar-truncated", Gs1Kind::DataBarTruncated,
-    ReadForm<kTruncatedName>, PaintForm<Form::Truncated>, "DataBar");
+const KindRow kDataBar = DataBarRow(Symbology::DataBar, kOmniName, "databar", ReadForm<kOmniName>,
+                                    PaintForm<Form::Omni>, "DataBar");
+const KindRow kDataBarTruncated =
+    DataBarRow(Symbology::DataBarTruncated, kTruncatedName, "databar-truncated",
+               ReadForm<kTruncatedName>, PaintForm<Form::Truncated>, "DataBar");
 const KindRow kDataBarStacked =
-    DataBarRow(Symbology::DataBarStacked, kStackedName, "databar-stacked", Gs1Kind::DataBarStacked,
-               ReadForm<kStackedName>, PaintForm<Form::Stacked>, "DataBar");
+    DataBarRow(Symbology::DataBarStacked, kStackedName, "databar-stacked", ReadForm<kStackedName>,
+               PaintForm<Form::Stacked>, "DataBar");
 const KindRow kDataBarStackedOmni =
     DataBarRow(Symbology::DataBarStackedOmni, kStackedOmniName, "databar-stacked-omni",
-               Gs1Kind::DataBarStackedOmni, ReadForm<kStackedOmniName>,
-               PaintForm<Form::StackedOmni>, "DataBar");
+               ReadForm<kStackedOmniName>, PaintForm<Form::StackedOmni>, "DataBar");
 }  // namespace kinds
 
 }  // namespace codicebarre

@@ -9,7 +9,6 @@ const KindRow kGs1DataMatrix{
     .Name = "GS1 DataMatrix",
     .Option = "gs1-datamatrix",
     .Range = {kMatrixNominalModuleMm, kMatrixMinModuleMm, kMatrixMaxModuleMm},
-    .Gs1 = Gs1Kind::Gs1DataMatrix,
     .ReadContent = ReadElementStringContent,
     .Paint = PaintDataMatrix,
     .Parts = Gs1Parts,

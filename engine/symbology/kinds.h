@@ -17,18 +17,6 @@
 
 namespace codicebarre {
 
-// The GS1 symbols of cartons and 2D tills (engine/gs1_symbols.h).
-enum class Gs1Kind {
-  Itf14,
-  Gs1_128,
-  Gs1Qr,
-  Gs1DataMatrix,
-  DataBar,  // GS1 DataBar Omnidirectional and its forms (databar.cpp)
-  DataBarTruncated,
-  DataBarStacked,
-  DataBarStackedOmni,
-};
-
 // GS1's range of X for a kind, and the X of 100 %, in millimetres.
 struct ModuleRange {
   double NominalMm;
@@ -76,10 +64,9 @@ struct KindRow {
   // The form of a layout of its own beside Form (UPC-A's, with its first and last digits
   // outside the bars), or nothing.
   std::optional<SymbolForm> OwnLayout{};
-  // The GS1 carton or 2D symbol it is (drawn and checked by engine/gs1_symbols.h), or nothing for
-  // the EAN/UPC family.
-  std::optional<Gs1Kind> Gs1{};
-  Gs1ContentRule ReadContent = nullptr;  // the GS1 symbols' input rule and encoder
+  // A GS1 carton or 2D symbol's input rule and encoder (engine/gs1_symbols.h); both empty for the
+  // EAN/UPC family.
+  Gs1ContentRule ReadContent = nullptr;
   Gs1Painter Paint = nullptr;
   // The input rule of an EAN/UPC kind chosen by name: the digit counts the main symbol takes and
   // the words that say so ("servono 13 cifre").
@@ -123,13 +110,15 @@ struct KindRow {
   bool ElementStringContent = false;
   // Drawn on labels, sheets, rolls and ZPL; the others are refused there with their name.
   bool OnLabels = false;
+
+  // A GS1 symbol (its own input rule and encoder), not one of the EAN/UPC family.
+  constexpr bool IsGs1() const { return ReadContent != nullptr; }
 };
 
 // Every kind, in the order the window's selector and the help list them after "Automatico".
 std::span<const KindRow* const> Kinds();
 // The row of a kind.
 const KindRow& RowOf(Symbology kind);
-const KindRow& RowOf(Gs1Kind kind);
 // The row of the kind a reader format read is reported under ("EAN-13", "UPC-A", "EAN-8",
 // "UPC-E"), or nothing.
 const KindRow* RowReadAs(std::string_view format);

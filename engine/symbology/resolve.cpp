@@ -13,7 +13,7 @@ Symbol Resolve(const SymbolRequest& request) {
       request.AddOn.empty() ? request.Text : request.Text + u"+" + request.AddOn;
   std::u16string code = typed;
   std::optional<IndicatorGtin> gtin;
-  if (request.Indicator && request.Chosen && RowOf(*request.Chosen).Gs1) {
+  if (request.Indicator && request.Chosen && RowOf(*request.Chosen).IsGs1()) {
     // N, the GTIN-13's 12 digits and a new check digit: the symbol carries the GTIN-14.
     const CodeReading trimmed = ReadCode(code, Symbology::Ean13);
     gtin = WithIndicator(ToUtf8(trimmed.Code), *request.Indicator);
@@ -39,9 +39,9 @@ Symbol Resolve(const SymbolRequest& request) {
   out.Digits = std::move(parts.Digits);
   out.AddOn = std::move(parts.AddOn);
   out.Title = std::move(parts.Title);
-  if (const std::optional<Gs1Kind> gs1 = RowOf(out.Kind).Gs1; gs1 && !out.Refusal) {
+  if (RowOf(out.Kind).IsGs1() && !out.Refusal) {
     Gs1Content content;
-    if (!ReadGs1Content(*gs1, ToUtf8(out.Code), {}, &content))
+    if (!ReadGs1Content(out.Kind, ToUtf8(out.Code), {}, &content))
       out.ElementString = std::move(content.ElementString);
   }
   return out;

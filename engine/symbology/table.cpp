@@ -33,15 +33,9 @@ const KindRow& RowOf(Symbology kind) {
   return kinds::kEan13;
 }
 
-const KindRow& RowOf(Gs1Kind kind) {
-  for (const KindRow* row : kTable)
-    if (row->Gs1 == kind) return *row;
-  return kinds::kGs1DataMatrix;
-}
-
 const KindRow* RowReadAs(std::string_view format) {
   for (const KindRow* row : kTable)
-    if (!row->Gs1 && format == row->ReadAs) return row;
+    if (!row->IsGs1() && format == row->ReadAs) return row;
   return nullptr;
 }
 

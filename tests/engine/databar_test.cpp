@@ -23,7 +23,7 @@ SymbolSettings Settings(double dots) {
   return s;
 }
 
-gfx::Bitmap Picture(Gs1Kind kind, const std::string& typed, double dots) {
+gfx::Bitmap Picture(Symbology kind, const std::string& typed, double dots) {
   Drawing d;
   const Error error = DrawGs1Symbol(kind, Settings(dots), {}, typed, false, &d);
   EXPECT_FALSE(error) << error.message();
@@ -41,10 +41,10 @@ constexpr const char* kGtins[] = {"00000000000000", "09501101530003", "123456789
 
 TEST(DataBar, EveryFormReadsBackAsTheGtin) {
   const std::filesystem::path dir = testing::FreshTestFolder("databar");
-  for (const Gs1Kind kind : {Gs1Kind::DataBar, Gs1Kind::DataBarTruncated, Gs1Kind::DataBarStacked,
-                             Gs1Kind::DataBarStackedOmni})
+  for (const Symbology kind : {Symbology::DataBar, Symbology::DataBarTruncated,
+                               Symbology::DataBarStacked, Symbology::DataBarStackedOmni})
     for (const char* gtin : kGtins) {
-      SCOPED_TRACE(std::string(Gs1KindName(kind)) + " " + gtin);
+      SCOPED_TRACE(std::string(SymbologyName(kind)) + " " + gtin);
       const gfx::Bitmap picture = Picture(kind, gtin, 3);
       if (testing::kHaveZxing) {
         const std::optional<testing::SymbolReading> read = testing::ReadGs1WithZxing(picture);
@@ -100,15 +100,15 @@ std::vector<std::string> OurRows(const gfx::Bitmap& picture, std::size_t width) 
 TEST(DataBar, EveryFormAsZintDrawsTheSameGtin) {
   if (!testing::kHaveZbar) GTEST_SKIP() << "zint is run as a command";
   struct Form {
-    Gs1Kind kind;
+    Symbology kind;
     int zint;
     std::size_t width;
   };
   for (const Form f :
-       {Form{Gs1Kind::DataBar, 29, 96}, Form{Gs1Kind::DataBarTruncated, 29, 96},
-        Form{Gs1Kind::DataBarStacked, 79, 50}, Form{Gs1Kind::DataBarStackedOmni, 80, 50}})
+       {Form{Symbology::DataBar, 29, 96}, Form{Symbology::DataBarTruncated, 29, 96},
+        Form{Symbology::DataBarStacked, 79, 50}, Form{Symbology::DataBarStackedOmni, 80, 50}})
     for (const char* gtin : kGtins) {
-      SCOPED_TRACE(std::string(Gs1KindName(f.kind)) + " " + gtin);
+      SCOPED_TRACE(std::string(SymbologyName(f.kind)) + " " + gtin);
       const std::vector<std::string> theirs = ZintRows(f.zint, gtin, f.width);
       ASSERT_FALSE(theirs.empty());
       const std::vector<std::string> ours = OurRows(Picture(f.kind, gtin, 1), f.width);
@@ -127,11 +127,11 @@ TEST(DataBar, EveryFormAsZintDrawsTheSameGtin) {
       }
       for (std::size_t x = 4; x + 4 < f.width; ++x) {
         const char top = ours.front()[x], bottom = ours.back()[x];
-        if (f.kind == Gs1Kind::DataBarStacked) {
+        if (f.kind == Symbology::DataBarStacked) {
           if (top == bottom) {
             EXPECT_NE(ours[1][x], top) << x;
           }
-        } else if (f.kind == Gs1Kind::DataBarStackedOmni) {
+        } else if (f.kind == Symbology::DataBarStackedOmni) {
           EXPECT_FALSE(top == '1' && ours[1][x] == '1') << x;
           EXPECT_FALSE(bottom == '1' && ours[3][x] == '1') << x;
         }
@@ -142,10 +142,10 @@ TEST(DataBar, EveryFormAsZintDrawsTheSameGtin) {
 TEST(DataBar, HeightsAreGs1s) {
   // 33X, 13X, 5X + 1X + 7X, 33X + 3X + 33X, above the human-readable line.
   for (const auto& [kind, rows] :
-       std::initializer_list<std::pair<Gs1Kind, int>>{{Gs1Kind::DataBar, 33},
-                                                      {Gs1Kind::DataBarTruncated, 13},
-                                                      {Gs1Kind::DataBarStacked, 13},
-                                                      {Gs1Kind::DataBarStackedOmni, 69}}) {
+       std::initializer_list<std::pair<Symbology, int>>{{Symbology::DataBar, 33},
+                                                        {Symbology::DataBarTruncated, 13},
+                                                        {Symbology::DataBarStacked, 13},
+                                                        {Symbology::DataBarStackedOmni, 69}}) {
     const gfx::Bitmap picture = Picture(kind, "09501101530003", 1);
     int y = 0;
     while (y < picture.Height()) {
@@ -154,7 +154,7 @@ TEST(DataBar, HeightsAreGs1s) {
       if (!ink) break;
       ++y;
     }
-    EXPECT_EQ(y, rows) << Gs1KindName(kind);
+    EXPECT_EQ(y, rows) << SymbologyName(kind);
   }
 }
 
@@ -171,12 +171,12 @@ TEST(DataBar, InputRuleRefusesWithItsReason) {
   };
   for (const auto& [typed, message] : cases) {
     Drawing d;
-    const Error error = DrawGs1Symbol(Gs1Kind::DataBar, Settings(2), {}, typed, false, &d);
+    const Error error = DrawGs1Symbol(Symbology::DataBar, Settings(2), {}, typed, false, &d);
     EXPECT_EQ(error.message(), message) << typed;
   }
   // A GTIN-13 is the GTIN-14 with indicator 0; the (01) form is the same symbol.
-  EXPECT_EQ(OurRows(Picture(Gs1Kind::DataBar, "9501101530003", 1), 96),
-            OurRows(Picture(Gs1Kind::DataBar, "(01)09501101530003", 1), 96));
+  EXPECT_EQ(OurRows(Picture(Symbology::DataBar, "9501101530003", 1), 96),
+            OurRows(Picture(Symbology::DataBar, "(01)09501101530003", 1), 96));
 }
 
 }  // namespace

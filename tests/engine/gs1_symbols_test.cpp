@@ -25,17 +25,17 @@ using testing::ShellQuoted;
 
 constexpr char GS = gs1::kGroupSeparator;
 
-SymbolSettings SettingsFor(Gs1Kind kind) {
+SymbolSettings SettingsFor(Symbology kind) {
   SymbolSettings s;
   s.Layout = SymbolLayout::Gs1;
   s.Dpi = 200;
   // X = 1.016 mm (ITF-14), 0.339 mm (GS1-128), 0.508 mm (2D): inside each symbol's GS1 range.
-  s.ModuleWidth = kind == Gs1Kind::Itf14 ? 8 : 4;
-  if (kind == Gs1Kind::Gs1_128) s.Dpi = 300;  // 0.339 mm: long strings within 165 mm
+  s.ModuleWidth = kind == Symbology::Itf14 ? 8 : 4;
+  if (kind == Symbology::Gs1_128) s.Dpi = 300;  // 0.339 mm: long strings within 165 mm
   return s;
 }
 
-Drawing Drawn(Gs1Kind kind, const std::string& typed, const Gs1Options& options = {},
+Drawing Drawn(Symbology kind, const std::string& typed, const Gs1Options& options = {},
               const SymbolSettings* settings = nullptr) {
   Drawing d;
   const Error error =
@@ -68,8 +68,8 @@ std::optional<testing::SymbolReading> ZintReading(const std::string& options,
 }
 
 // A build without the 2D symbol's library (Windows) refuses it in Italian, drawing nothing.
-bool RefusedWithoutLibrary(Gs1Kind kind) {
-  const bool qr = kind == Gs1Kind::Gs1Qr;
+bool RefusedWithoutLibrary(Symbology kind) {
+  const bool qr = kind == Symbology::Gs1Qr;
   if (qr ? HaveQrCode() : HaveDataMatrix()) return false;
   Drawing d;
   const Error error = DrawGs1Symbol(kind, SettingsFor(kind), {}, "5901234123457", false, &d);
@@ -94,7 +94,7 @@ std::string Separated(std::string s) {
   return s;
 }
 
-void ExpectReadsBack(Gs1Kind kind, const Case& c, const char* identifier, const char* zbarType,
+void ExpectReadsBack(Symbology kind, const Case& c, const char* identifier, const char* zbarType,
                      const std::string& zintOptions, const Gs1Options& options = {}) {
   SCOPED_TRACE(c.typed);
   const gfx::Bitmap picture = RasterizeDrawing(Drawn(kind, c.typed, options));
@@ -135,7 +135,8 @@ TEST(Itf14, ReadsBackAsTheGtinWithEveryBearer) {
   for (ItfBearer bearer : {ItfBearer::Frame, ItfBearer::TopBottom, ItfBearer::None}) {
     Gs1Options options;
     options.Bearer = bearer;
-    for (const Case& c : cases) ExpectReadsBack(Gs1Kind::Itf14, c, "]I1", "I2/5", "-b 89", options);
+    for (const Case& c : cases)
+      ExpectReadsBack(Symbology::Itf14, c, "]I1", "I2/5", "-b 89", options);
   }
 }
 
@@ -155,7 +156,7 @@ TEST(Itf14, InvalidInputIsRefusedWithItsReason) {
     Drawing d;
     d.Width = -1;
     const Error error =
-        DrawGs1Symbol(Gs1Kind::Itf14, SettingsFor(Gs1Kind::Itf14), {}, typed, false, &d);
+        DrawGs1Symbol(Symbology::Itf14, SettingsFor(Symbology::Itf14), {}, typed, false, &d);
     ASSERT_TRUE(error);
     EXPECT_NE(error.message().find(message), std::string::npos) << error.message();
     EXPECT_EQ(d.Width, -1);  // nothing drawn
@@ -165,10 +166,10 @@ TEST(Itf14, InvalidInputIsRefusedWithItsReason) {
 TEST(Itf14, GeometryAsGs1GivesIt) {
   // Exact (a vector file): X 1.016 mm, wide elements 2.5X, 31.75 mm bars, 10X quiet zones
   // inside a 5X frame; 14 digits of 3 narrow and 2 wide elements, start 4X, stop 4.5X.
-  SymbolSettings s = SettingsFor(Gs1Kind::Itf14);
+  SymbolSettings s = SettingsFor(Symbology::Itf14);
   s.ModuleMm = 1.016;
   Drawing d;
-  ASSERT_FALSE(DrawGs1Symbol(Gs1Kind::Itf14, s, {}, "15400141288763", true, &d));
+  ASSERT_FALSE(DrawGs1Symbol(Symbology::Itf14, s, {}, "15400141288763", true, &d));
   EXPECT_DOUBLE_EQ(d.ModuleMm, 1.016);
   EXPECT_DOUBLE_EQ(d.Width, 2 * 5 + 2 * 10 + 14 * (3 + 2 * 2.5) + 4 + 4.5);
   double barsLeft = 1e9, barsRight = 0, widest = 0, narrowest = 1e9;
@@ -193,7 +194,7 @@ TEST(Itf14, GeometryAsGs1GivesIt) {
     Gs1Options options;
     options.Bearer = bearer;
     Drawing b;
-    ASSERT_FALSE(DrawGs1Symbol(Gs1Kind::Itf14, s, options, "15400141288763", true, &b));
+    ASSERT_FALSE(DrawGs1Symbol(Symbology::Itf14, s, options, "15400141288763", true, &b));
     int spanning = 0;
     for (const FilledRect& r : b.Rects)
       if (!r.Bar && r.Area.Left == 0 && r.Area.Right == b.Width && r.Area.Bottom - r.Area.Top == 5)
@@ -205,9 +206,9 @@ TEST(Itf14, GeometryAsGs1GivesIt) {
   // nearest whole dots inside GS1's 2.25-3), at 2 dots 5 (2.5).
   for (const auto& [dots, ratio] :
        {std::pair{1.0, 3.0}, std::pair{2.0, 2.5}, std::pair{5.0, 2.4}}) {
-    SymbolSettings r = SettingsFor(Gs1Kind::Itf14);
+    SymbolSettings r = SettingsFor(Symbology::Itf14);
     r.ModuleWidth = dots;
-    ASSERT_FALSE(DrawGs1Symbol(Gs1Kind::Itf14, r, {}, "15400141288763", false, &d));
+    ASSERT_FALSE(DrawGs1Symbol(Symbology::Itf14, r, {}, "15400141288763", false, &d));
     double wide = 0;
     for (const FilledRect& b : d.Rects)
       if (b.Bar) wide = std::max(wide, b.Area.Right - b.Area.Left);
@@ -215,7 +216,7 @@ TEST(Itf14, GeometryAsGs1GivesIt) {
   }
   Gs1Options outside;
   outside.WideRatio = 3.5;
-  const Error error = DrawGs1Symbol(Gs1Kind::Itf14, s, outside, "15400141288763", true, &d);
+  const Error error = DrawGs1Symbol(Symbology::Itf14, s, outside, "15400141288763", true, &d);
   ASSERT_TRUE(error);
   EXPECT_NE(error.message().find("va da 2,25 a 3, non 3,5"), std::string::npos);
 }
@@ -245,7 +246,7 @@ TEST(Gs1_128, ReadsBackWithFnc1FirstAndAsSeparator) {
       {"(01)05901234123457(10)..(21).", "010590123412345710..|21.",
        "[01]05901234123457[10]..[21]."},
   };
-  for (const Case& c : cases) ExpectReadsBack(Gs1Kind::Gs1_128, c, "]C1", "CODE-128", "-b 16");
+  for (const Case& c : cases) ExpectReadsBack(Symbology::Gs1_128, c, "]C1", "CODE-128", "-b 16");
 }
 
 // The fewest symbol characters: never longer than zint's symbol of the same data, and as short
@@ -262,7 +263,7 @@ TEST(Gs1_128, CodeSetsMakeTheShortestSymbol) {
   for (const auto& [typed, characters] : cases) {
     SCOPED_TRACE(typed);
     Gs1Content content;
-    ASSERT_FALSE(ReadGs1Content(Gs1Kind::Gs1_128, typed, {}, &content));
+    ASSERT_FALSE(ReadGs1Content(Symbology::Gs1_128, typed, {}, &content));
     std::vector<int> input{code128::kFnc1};
     for (char ch : content.Encoded) input.push_back(ch == GS ? code128::kFnc1 : ch);
     const std::vector<int> codewords = code128::Codewords(input);
@@ -321,31 +322,31 @@ TEST(Gs1_128, LimitsOfGs1AreKept) {
   // 48 data characters and no more, the separators counted.
   Gs1Content content;
   const std::string at48 = "(01)05901234123457(10)ABCDEFGHIJKLMNOPQRST(30)1234567";
-  ASSERT_FALSE(ReadGs1Content(Gs1Kind::Gs1_128, at48, {}, &content));
+  ASSERT_FALSE(ReadGs1Content(Symbology::Gs1_128, at48, {}, &content));
   EXPECT_EQ(content.Encoded.size(), 48u);
-  Error error = ReadGs1Content(Gs1Kind::Gs1_128, at48 + "5", {}, &content);
+  Error error = ReadGs1Content(Symbology::Gs1_128, at48 + "5", {}, &content);
   ASSERT_TRUE(error);
   EXPECT_NE(error.message().find("al più 48 caratteri di dati, separatori compresi, ce ne sono 49"),
             std::string::npos);
   // 165 mm with the quiet zones: at X 1.016 mm this string is too long, at 0.339 mm it fits.
-  SymbolSettings s = SettingsFor(Gs1Kind::Gs1_128);
+  SymbolSettings s = SettingsFor(Symbology::Gs1_128);
   Drawing d;
-  ASSERT_FALSE(DrawGs1Symbol(Gs1Kind::Gs1_128, s, {}, at48, false, &d));
+  ASSERT_FALSE(DrawGs1Symbol(Symbology::Gs1_128, s, {}, at48, false, &d));
   EXPECT_LE(d.Width * d.ModuleMm, 165);
   s.ModuleWidth = 12;
   d = {};
-  error = DrawGs1Symbol(Gs1Kind::Gs1_128, s, {}, at48, false, &d);
+  error = DrawGs1Symbol(Symbology::Gs1_128, s, {}, at48, false, &d);
   ASSERT_TRUE(error);
   EXPECT_NE(error.message().find("oltre i 165 mm ammessi"), std::string::npos) << error.message();
   EXPECT_TRUE(d.Rects.empty());
 }
 
 TEST(Gs1_128, QuietZonesBarsAndTheLineWithTheAis) {
-  SymbolSettings s = SettingsFor(Gs1Kind::Gs1_128);
+  SymbolSettings s = SettingsFor(Symbology::Gs1_128);
   s.ModuleMm = 0.495;
   s.HeightMm = 20;
   Drawing d;
-  ASSERT_FALSE(DrawGs1Symbol(Gs1Kind::Gs1_128, s, {}, "(01)05901234123457(10)L1", true, &d));
+  ASSERT_FALSE(DrawGs1Symbol(Symbology::Gs1_128, s, {}, "(01)05901234123457(10)L1", true, &d));
   double left = 1e9, right = 0;
   for (const FilledRect& r : d.Rects) {
     left = std::min(left, r.Area.Left);
@@ -359,7 +360,7 @@ TEST(Gs1_128, QuietZonesBarsAndTheLineWithTheAis) {
 }
 
 TEST(Gs1Qr, DigitalLinkReadsBackWithItsQuietZone) {
-  if (RefusedWithoutLibrary(Gs1Kind::Gs1Qr)) return;
+  if (RefusedWithoutLibrary(Symbology::Gs1Qr)) return;
   const Case cases[] = {
       {"(01)05901234123457", "https://id.gs1.org/01/05901234123457",
        "https://id.gs1.org/01/05901234123457"},
@@ -369,18 +370,18 @@ TEST(Gs1Qr, DigitalLinkReadsBackWithItsQuietZone) {
        "https://id.gs1.org/01/05901234123457/10/L1/21/S%2F7?17=271231",
        "https://id.gs1.org/01/05901234123457/10/L1/21/S%2F7?17=271231"},
   };
-  for (const Case& c : cases) ExpectReadsBack(Gs1Kind::Gs1Qr, c, "]Q1", "QR-Code", "-b 58");
+  for (const Case& c : cases) ExpectReadsBack(Symbology::Gs1Qr, c, "]Q1", "QR-Code", "-b 58");
   Gs1Options own;
   own.Resolver = "https://qr.example.it/";
   ExpectReadsBack(
-      Gs1Kind::Gs1Qr,
+      Symbology::Gs1Qr,
       {"(01)05901234123457(3103)000500", "https://qr.example.it/01/05901234123457?3103=000500",
        "https://qr.example.it/01/05901234123457?3103=000500"},
       "]Q1", "QR-Code", "-b 58", own);
 }
 
 TEST(Gs1DataMatrix, ReadsBackWithFnc1First) {
-  if (RefusedWithoutLibrary(Gs1Kind::Gs1DataMatrix)) return;
+  if (RefusedWithoutLibrary(Symbology::Gs1DataMatrix)) return;
   const Case cases[] = {
       {"(01)05901234123457(17)271231(10)L1",
        "0105901234123457172712311"
@@ -400,12 +401,12 @@ TEST(Gs1DataMatrix, ReadsBackWithFnc1First) {
   };
   // zbarimg reads no Data Matrix: zxing-cpp and zint only.
   for (const Case& c : cases)
-    ExpectReadsBack(Gs1Kind::Gs1DataMatrix, c, "]d2", nullptr, "-b 71 --gs1");
+    ExpectReadsBack(Symbology::Gs1DataMatrix, c, "]d2", nullptr, "-b 71 --gs1");
 }
 
 TEST(Gs1Matrix, ModulesAreSquaresInsideTheQuietZone) {
   for (const auto& [kind, quiet] :
-       {std::pair{Gs1Kind::Gs1Qr, 4.0}, std::pair{Gs1Kind::Gs1DataMatrix, 1.0}}) {
+       {std::pair{Symbology::Gs1Qr, 4.0}, std::pair{Symbology::Gs1DataMatrix, 1.0}}) {
     if (RefusedWithoutLibrary(kind)) continue;
     SymbolSettings s = SettingsFor(kind);
     s.ModuleMm = 0.5;
@@ -430,15 +431,15 @@ TEST(Gs1Matrix, ModulesAreSquaresInsideTheQuietZone) {
 }
 
 TEST(Gs1Symbols, InvalidElementStringsDrawNothing) {
-  const std::tuple<Gs1Kind, const char*, const char*> cases[] = {
-      {Gs1Kind::Gs1_128, "(01)05901234123458", "AI (01): cifra di controllo errata"},
-      {Gs1Kind::Gs1_128, "(05)1", "AI (05) non gestito"},
-      {Gs1Kind::Gs1Qr, "(410)5901234123457", "serve il GTIN (01) o l'SSCC (00)"},
-      {Gs1Kind::Gs1Qr, "(01)05901234123457(17)271332", "AI (17): data non valida"},
-      {Gs1Kind::Gs1Qr, "(01)05901234123457(10)..(21)X",
+  const std::tuple<Symbology, const char*, const char*> cases[] = {
+      {Symbology::Gs1_128, "(01)05901234123458", "AI (01): cifra di controllo errata"},
+      {Symbology::Gs1_128, "(05)1", "AI (05) non gestito"},
+      {Symbology::Gs1Qr, "(410)5901234123457", "serve il GTIN (01) o l'SSCC (00)"},
+      {Symbology::Gs1Qr, "(01)05901234123457(17)271332", "AI (17): data non valida"},
+      {Symbology::Gs1Qr, "(01)05901234123457(10)..(21)X",
        "AI (10): un valore «..» si perde negli indirizzi web"},
-      {Gs1Kind::Gs1DataMatrix, "(01)05901234123457(10)", "AI (10): manca il dato"},
-      {Gs1Kind::Gs1DataMatrix, "05901234123", "Non è un GTIN"},
+      {Symbology::Gs1DataMatrix, "(01)05901234123457(10)", "AI (10): manca il dato"},
+      {Symbology::Gs1DataMatrix, "05901234123", "Non è un GTIN"},
   };
   for (const auto& [kind, typed, message] : cases) {
     SCOPED_TRACE(typed);
@@ -451,11 +452,11 @@ TEST(Gs1Symbols, InvalidElementStringsDrawNothing) {
   Gs1Options bad;
   bad.Resolver = "id.gs1.org";
   Drawing d;
-  EXPECT_TRUE(
-      DrawGs1Symbol(Gs1Kind::Gs1Qr, SettingsFor(Gs1Kind::Gs1Qr), bad, "5901234123457", false, &d));
-  SymbolSettings tiny = SettingsFor(Gs1Kind::Gs1_128);
+  EXPECT_TRUE(DrawGs1Symbol(Symbology::Gs1Qr, SettingsFor(Symbology::Gs1Qr), bad, "5901234123457",
+                            false, &d));
+  SymbolSettings tiny = SettingsFor(Symbology::Gs1_128);
   tiny.ModuleWidth = 0.5;
-  const Error error = DrawGs1Symbol(Gs1Kind::Gs1_128, tiny, {}, "5901234123457", false, &d);
+  const Error error = DrawGs1Symbol(Symbology::Gs1_128, tiny, {}, "5901234123457", false, &d);
   ASSERT_TRUE(error);
   EXPECT_NE(error.message().find("più stretto di un punto"), std::string::npos);
 }

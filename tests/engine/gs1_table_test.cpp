@@ -211,11 +211,11 @@ SymbolSettings Settings(bool linear) {
 }
 
 // What zxing-cpp reads, with its symbology identifier: read again as an element string.
-std::optional<std::string> ReadBack(Gs1Kind kind, const std::string& typed,
+std::optional<std::string> ReadBack(Symbology kind, const std::string& typed,
                                     const Gs1Options& options = {}) {
   Drawing d;
   const Error error =
-      DrawGs1Symbol(kind, Settings(kind == Gs1Kind::Gs1_128), options, typed, false, &d);
+      DrawGs1Symbol(kind, Settings(kind == Symbology::Gs1_128), options, typed, false, &d);
   EXPECT_FALSE(error) << error.message();
   if (error) return std::nullopt;
   const std::optional<testing::SymbolReading> read = testing::ReadGs1WithZxing(RasterizeDrawing(d));
@@ -237,10 +237,10 @@ TEST(Gs1Table, EveryAiHasAValidSampleDrawnAndReadBack) {
     ASSERT_FALSE(error) << error.message();
     ASSERT_EQ(gs1::HumanReadable(s), typed);
     if (!testing::kHaveZxing) continue;
-    EXPECT_EQ(ReadBack(Gs1Kind::Gs1DataMatrix, typed), typed);
+    EXPECT_EQ(ReadBack(Symbology::Gs1DataMatrix, typed), typed);
     ++matrix;
     if (gs1::DataCharacters(s) <= kGs1_128MaxDataCharacters) {
-      EXPECT_EQ(ReadBack(Gs1Kind::Gs1_128, typed), typed);
+      EXPECT_EQ(ReadBack(Symbology::Gs1_128, typed), typed);
       ++linear;
     }
   }
@@ -355,23 +355,23 @@ TEST(Gs1Table, ADataMatrixCarriesTheDigitalLinkWithoutTheGs1Flag) {
   dl.Content = Gs1Content2D::DigitalLink;
   const char* uri = "https://example.com/dl/01/95901234123450/10/L1?3103=001250&3922=1234";
   // Typed as the URI or as its element string: the same URI, with the typed domain kept.
-  EXPECT_EQ(ReadBack(Gs1Kind::Gs1DataMatrix, uri, dl), std::string("]d1") + uri);
+  EXPECT_EQ(ReadBack(Symbology::Gs1DataMatrix, uri, dl), std::string("]d1") + uri);
   Gs1Options example = dl;
   example.Resolver = "https://example.com/dl";
   EXPECT_EQ(
-      ReadBack(Gs1Kind::Gs1DataMatrix, "(01)95901234123450(10)L1(3103)001250(3922)1234", example),
+      ReadBack(Symbology::Gs1DataMatrix, "(01)95901234123450(10)L1(3103)001250(3922)1234", example),
       std::string("]d1") + uri);
   // The default: the element string after FNC1, from the URI typed.
-  EXPECT_EQ(ReadBack(Gs1Kind::Gs1DataMatrix, uri),
+  EXPECT_EQ(ReadBack(Symbology::Gs1DataMatrix, uri),
             "(01)95901234123450(10)L1(3103)001250(3922)1234");
-  EXPECT_EQ(ReadBack(Gs1Kind::Gs1_128, uri), "(01)95901234123450(10)L1(3103)001250(3922)1234");
-  EXPECT_EQ(ReadBack(Gs1Kind::Gs1Qr, uri), std::string("]Q1") + uri);
+  EXPECT_EQ(ReadBack(Symbology::Gs1_128, uri), "(01)95901234123450(10)L1(3103)001250(3922)1234");
+  EXPECT_EQ(ReadBack(Symbology::Gs1Qr, uri), std::string("]Q1") + uri);
   // A QR Code with the element string after FNC1 is refused: libqrencode cannot write it.
   Gs1Options ai;
   ai.Content = Gs1Content2D::ElementString;
   Drawing d;
   const Error error =
-      DrawGs1Symbol(Gs1Kind::Gs1Qr, Settings(false), ai, "5901234123457", false, &d);
+      DrawGs1Symbol(Symbology::Gs1Qr, Settings(false), ai, "5901234123457", false, &d);
   ASSERT_TRUE(error);
   EXPECT_NE(error.message().find("FNC1 in prima posizione"), std::string::npos);
 }

@@ -27,8 +27,8 @@ TEST(KindTable, EveryKindHasOneRowFoundByItsKindAndItsOption) {
     // The reader's ask: formats always; a GS1 identifier exactly for the GS1 symbols, which
     // never go on labels.
     EXPECT_STRNE(row->ReaderFormats, "");
-    EXPECT_EQ(*row->ReaderIdentifier != '\0', row->Gs1.has_value());
-    if (row->Gs1) {
+    EXPECT_EQ(*row->ReaderIdentifier != '\0', row->IsGs1());
+    if (row->IsGs1()) {
       EXPECT_FALSE(row->OnLabels);
     }
     ASSERT_NE(row->Parts, nullptr);
@@ -47,9 +47,9 @@ TEST(KindTable, AReadIsReportedUnderTheKindOfItsFormat) {
   EXPECT_EQ(RowReadAs("EAN-8")->Kind, Symbology::Ean8);
   EXPECT_EQ(RowReadAs("UPC-E")->Kind, Symbology::UpcE);
   EXPECT_EQ(RowReadAs("Code128"), nullptr);
-  EXPECT_EQ(Gs1KindOf(Symbology::Gs1_128), Gs1Kind::Gs1_128);
-  EXPECT_EQ(Gs1KindOf(Symbology::Isbn), std::nullopt);
-  EXPECT_STREQ(Gs1KindName(Gs1Kind::Gs1DataMatrix), "GS1 DataMatrix");
+  EXPECT_TRUE(IsGs1(Symbology::Gs1_128));
+  EXPECT_FALSE(IsGs1(Symbology::Isbn));
+  EXPECT_STREQ(SymbologyName(Symbology::Gs1DataMatrix), "GS1 DataMatrix");
   EXPECT_DOUBLE_EQ(ModuleRangeOf(Symbology::Itf14).LeastMm, 0.495);
   EXPECT_DOUBLE_EQ(ModuleRangeOf(Symbology::UpcE).NominalMm, 0.330);
 }

@@ -256,7 +256,7 @@ void TForm2::ShowBarcode(const QString& code, SymbologyChoice chosen) {
   typed_ = code.toStdU16String();
   CurrentChoice = chosen;
   // The indicator belongs to the GTIN-14 of a carton: only the GS1 kinds take it.
-  const bool gs1 = chosen && Gs1KindOf(*chosen);
+  const bool gs1 = chosen && IsGs1(*chosen);
   Edit1->setEnabled(gs1);
   Label5->setEnabled(gs1);
   TakeCode();
@@ -510,7 +510,7 @@ Error TForm2::PrintDrawing(FileKind kind, Drawing* out, SymbolSettings* used) co
   if (used) *used = settings;
   const DrawingTarget target = IsVector(kind) ? DrawingTarget::Vector : DrawingTarget::Raster;
   try {
-    if (Gs1KindOf(settings.Kind)) return Gs1DrawingRefusal(settings, CurrentCode, target, out);
+    if (IsGs1(settings.Kind)) return Gs1DrawingRefusal(settings, CurrentCode, target, out);
     std::optional<Drawing> drawing = DrawSymbol(settings, CurrentCode, target);
     if (!drawing) return Error("niente da disegnare");
     *out = std::move(*drawing);
