@@ -30,7 +30,7 @@ group_build=(
   glabels-data
   xvfb xauth imagemagick xdotool openbox x11-utils
   qt6-translations-l10n
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf printer-driver-dymo printer-driver-ptouch
   clang-14 libclang-rt-14-dev
   strace util-linux
   locales

@@ -33,11 +33,13 @@
 
 #include "engine/check_digit.h"
 #include "engine/sheets/maker_sheets.h"
+#include "output/zpl.h"
 #include "platform/desktop.h"
 #include "util/decimal.h"
 #include "windows/controls/decimal_spin_box.h"
 #include "windows/controls/look.h"
 #include "windows/print/drawing_painter.h"
+#include "windows/print/label_printer.h"
 
 namespace codicebarre {
 namespace {
@@ -346,8 +348,23 @@ TPrintForm::TPrintForm(QWidget* parent)
   offsets->addWidget(Buddied(QStringLiteral("&y"), OffsetYEdit));
   offsets->addWidget(OffsetYEdit);
   offsets->addStretch(1);
+  LanguageCombo = new QComboBox;
+  LanguageCombo->setObjectName("LanguageCombo");
+  LanguageCombo->addItem(QStringLiteral("Pagine, attraverso il driver"), QStringLiteral("pagine"));
+  LanguageCombo->addItem(QStringLiteral("ZPL (Zebra)"), QStringLiteral("zpl"));
+  LanguageCombo->addItem(QStringLiteral("TSPL (TSC e compatibili)"), QStringLiteral("tspl"));
+  LanguageCombo->addItem(QStringLiteral("EPL2 (Zebra/Eltron)"), QStringLiteral("epl"));
+  HeadDpiCombo = new QComboBox;
+  HeadDpiCombo->setObjectName("HeadDpiCombo");
+  for (const int dots : kZplResolutions)
+    HeadDpiCombo->addItem(QStringLiteral("%1 dpi").arg(dots), dots);
+  HeadDpiCombo->setToolTip(QStringLiteral("La risoluzione della testina: 203 dpi = 8 punti/mm"));
+  auto* language = new QHBoxLayout;
+  language->addWidget(LanguageCombo, 1);
+  language->addWidget(HeadDpiCombo);
   auto* printerLayout = new QFormLayout(printer);
   printerLayout->addRow(PrinterLabel);
+  printerLayout->addRow(Buddied(QStringLiteral("Lingua&ggio:"), LanguageCombo), language);
   printerLayout->addRow(QStringLiteral("Scostamento:"), offsets);
 
   AchievedLabel = Wrapped("AchievedLabel");
@@ -435,6 +452,8 @@ TPrintForm::TPrintForm(QWidget* parent)
   for (QLineEdit* e : {NameEdit, PriceEdit})
     connect(e, &QLineEdit::textChanged, this, &TPrintForm::Changed);
   connect(QrCheck, &QCheckBox::toggled, this, &TPrintForm::Changed);
+  for (QComboBox* c : {LanguageCombo, HeadDpiCombo})
+    connect(c, &QComboBox::currentIndexChanged, this, &TPrintForm::PrinterSetupChanged);
   connect(SheetCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::SheetChanged);
   connect(PrintButton, &QPushButton::clicked, this, &TPrintForm::PrintClick);
   connect(PdfButton, &QPushButton::clicked, this, &TPrintForm::ExportClick);
@@ -453,7 +472,8 @@ TPrintForm::TPrintForm(QWidget* parent)
                       TopEdit,           GapXEdit,
                       GapYEdit,          RollWidthEdit,
                       RollHeightEdit,    CopiesEdit,
-                      StartEdit,         OffsetXEdit,
+                      StartEdit,         LanguageCombo,
+                      HeadDpiCombo,      OffsetXEdit,
                       OffsetYEdit,       PrintButton,
                       PdfButton,         CloseButton};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -573,23 +593,100 @@ void TPrintForm::SaveSettings() const {
   s.setValue("stampante", printer_);
   s.setValue(OffsetKey() + "/x", OffsetXEdit->value());
   s.setValue(OffsetKey() + "/y", OffsetYEdit->value());
+  // The language of a printer whose driver does not decide it: the user's, kept with its offset.
+  if (LanguageCombo->isEnabled()) {
+    s.setValue(OffsetKey() + "/linguaggio", LanguageCombo->currentData().toString());
+    s.setValue(OffsetKey() + "/dpi", HeadDpiCombo->currentData().toInt());
+  }
+}
+
+std::optional<LabelLanguage> TPrintForm::Language() const {
+  return LabelLanguageFromName(LanguageCombo->currentData().toString().toStdString());
+}
+
+double TPrintForm::HeadDpi() const {
+  return HeadDpiCombo->currentData().toInt() > 0 ? HeadDpiCombo->currentData().toInt() : 203;
+}
+
+void TPrintForm::ShowPrinterLine() {
+  const QString dots = QString::fromStdString(std::to_string(std::lround(dpi_)));
+  const bool installed = !QPrinterInfo::printerInfo(printer_).isNull();
+  QString line;
+  if (!installed) {
+    line = QStringLiteral("Nessuna stampante scelta: le pagine sono disegnate a %1 dpi").arg(dots);
+  } else if (const std::optional<LabelLanguage> language = Language()) {
+    line = QStringLiteral("%1: stampante per etichette (ZPL/TSPL/EPL), %2 a %3 dpi")
+               .arg(printer_,
+                    QString::fromLatin1(LabelLanguageName(*language).data(),
+                                        static_cast<qsizetype>(LabelLanguageName(*language).size()))
+                        .toUpper())
+               .arg(std::lround(HeadDpi()));
+  } else if (driver_.Kind == platform::QueueDriverKind::Dymo ||
+             driver_.Kind == platform::QueueDriverKind::Brother) {
+    line = QStringLiteral("%1: %2, %3 dpi, le etichette dei rotoli del driver")
+               .arg(printer_, QString::fromStdString(driver_.Model), dots);
+  } else {
+    line = QStringLiteral("%1, %2 dpi").arg(printer_, dots);
+  }
+  PrinterLabel->setText(line);
+}
+
+void TPrintForm::PrinterSetupChanged() {
+  const std::optional<LabelLanguage> language = Language();
+  HeadDpiCombo->setEnabled(language && LanguageCombo->isEnabled());
+  HeadDpiCombo->setVisible(language.has_value());
+  if (language)
+    dpi_ = ZplDeviceDpi(HeadDpi());
+  else if ((driver_.Kind == platform::QueueDriverKind::Dymo ||
+            driver_.Kind == platform::QueueDriverKind::Brother) &&
+           driver_.Dpi)
+    dpi_ = *driver_.Dpi;  // the driver's dots: nothing resampled on the way
+  else
+    dpi_ = ResolutionOf(printer_);
+  ShowPrinterLine();
+  Changed();
 }
 
 void TPrintForm::SetPrinter(const QString& name) {
   printer_ = name;
-  dpi_ = ResolutionOf(name);
+  const bool installed = !QPrinterInfo::printerInfo(name).isNull();
+  driver_ = installed ? platform::QueueDriverOf(name.toStdString()) : platform::QueueDriver();
   loading_ = true;
   QSettings s = Settings();
   OffsetXEdit->setValue(Number(s, OffsetKey() + "/x", 0.0));
   OffsetYEdit->setValue(Number(s, OffsetKey() + "/y", 0.0));
+  // A driver that takes a label language decides it, and its head's resolution; a raw queue (or
+  // a printer nothing is known of) takes the user's choice, kept for it: a raw queue is a label
+  // printer's (ZPL until said otherwise), anything else takes pages.
+  const std::optional<LabelLanguage> driven = DriverLanguage(driver_.Kind);
+  QString language = QStringLiteral("pagine");
+  if (driven)
+    language = QString::fromLatin1(LabelLanguageName(*driven).data(),
+                                   static_cast<qsizetype>(LabelLanguageName(*driven).size()));
+  int head = 203;
+  if (driver_.Dpi)
+    for (const int dots : kZplResolutions)
+      if (std::fabs(*driver_.Dpi - dots) < 2) head = dots;
+  const bool chosen = installed && !driver_.FromPpd;
+  if (chosen) {
+    const QString fallback = driver_.Kind == platform::QueueDriverKind::Raw
+                                 ? QStringLiteral("zpl")
+                                 : QStringLiteral("pagine");
+    language = s.value(OffsetKey() + "/linguaggio", fallback).toString();
+    head = s.value(OffsetKey() + "/dpi", head).toInt();
+  }
+  const int languageIndex = LanguageCombo->findData(language);
+  LanguageCombo->setCurrentIndex(languageIndex < 0 ? 0 : languageIndex);
+  const int headIndex = HeadDpiCombo->findData(head);
+  HeadDpiCombo->setCurrentIndex(headIndex < 0 ? 0 : headIndex);
+  LanguageCombo->setEnabled(chosen);
+  LanguageCombo->setToolTip(
+      chosen ? QStringLiteral("Una coda senza driver (raw) prende il linguaggio della stampante: "
+                              "ricordato per questa stampante")
+             : QStringLiteral("Deciso dal driver della stampante"));
   loading_ = false;
-  const QString dots = QString::fromStdString(std::to_string(std::lround(dpi_)));
-  PrinterLabel->setText(
-      QPrinterInfo::printerInfo(name).isNull()
-          ? QStringLiteral("Nessuna stampante scelta: le pagine sono disegnate a %1 dpi").arg(dots)
-          : QStringLiteral("%1, %2 dpi").arg(name, dots));
   SaveSettings();
-  Changed();
+  PrinterSetupChanged();
 }
 
 void TPrintForm::SheetChanged() {
@@ -789,7 +886,17 @@ void TPrintForm::PrintClick() {
   // Qt's "print to file" is no printer: no feed to correct, the pages where they belong.
   if (printer.outputFormat() != QPrinter::NativeFormat || toFile)
     request.OffsetXMm = request.OffsetYMm = 0;
-  const Error e = PrintPages(printer, request);
+  const bool native = printer.outputFormat() == QPrinter::NativeFormat && !toFile;
+  Error e;
+  if (const std::optional<LabelLanguage> language = Language(); native && language) {
+    // A label printer: the labels in its own language, raw to its queue.
+    e = SendLabelJob(request, printer_.toStdString(), *language, HeadDpi());
+  } else if (native && (driver_.Kind == platform::QueueDriverKind::Dymo ||
+                        driver_.Kind == platform::QueueDriverKind::Brother)) {
+    e = PrintThroughDriver(printer, request, driver_);
+  } else {
+    e = PrintPages(printer, request);
+  }
   if (e)
     ShowMessage(kErrorBox, true,
                 QStringLiteral("Stampa non riuscita: ") + QString::fromStdString(e.message()));

@@ -14,6 +14,8 @@
 #include "engine/drawing.h"
 #include "engine/page.h"
 #include "engine/symbology/resolve.h"
+#include "output/label_job.h"
+#include "platform/queue_driver.h"
 #include "windows/grade/grade_line.h"
 #include "windows/print/print_job.h"
 
@@ -123,6 +125,10 @@ class TPrintForm : public QDialog {
   QSpinBox* CopiesEdit;
   QSpinBox* StartEdit;  // from 1, as the labels are counted on the page
   QLabel* PrinterLabel;
+  // How the printer takes the labels: pages through its driver, or a label language sent raw
+  // (kept for each printer; decided by the driver where its PPD says, chosen for a raw queue).
+  QComboBox* LanguageCombo;
+  QComboBox* HeadDpiCombo;  // the label printer's head: 203, 300 or 600 dpi
   QDoubleSpinBox* OffsetXEdit;
   QDoubleSpinBox* OffsetYEdit;
   QLabel* AchievedLabel;
@@ -148,10 +154,16 @@ class TPrintForm : public QDialog {
   void SaveSettings() const;
   void ShowMessage(const char* name, bool error, const QString& text);
   QString OffsetKey() const;
+  // The language the labels go to the printer in; nothing: pages through Qt.
+  std::optional<LabelLanguage> Language() const;
+  double HeadDpi() const;
+  void PrinterSetupChanged();  // the language or the head changed: the resolution and the line
+  void ShowPrinterLine();
 
   std::vector<SheetTemplate> makerSheets_;  // SheetCombo's entries after "Rotolo"
   QTimer* idle_;
   QString printer_;
+  platform::QueueDriver driver_;  // the printer's, as its PPD says
   double dpi_ = kDefaultPrintDpi;
   bool loading_ = false;
   SymbologyChoice chosen_;        // the kind the code is drawn as

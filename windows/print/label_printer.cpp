@@ -1,0 +1,156 @@
+#include "windows/print/label_printer.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+
+#include "engine/page_raster.h"
+#include "output/zpl.h"
+#include "platform/print_queue.h"
+#include "util/system_reason.h"
+
+namespace codicebarre {
+namespace {
+
+// Millimetres as CUPS's media names take them: "50", "99.1", a point whatever the locale.
+std::string CupsMm(double mm) {
+  const long hundredths = std::lround(mm * 100);
+  std::string s = std::to_string(hundredths / 100);
+  if (const long rest = hundredths % 100) {
+    s += '.';
+    s += static_cast<char>('0' + rest / 10);
+    if (rest % 10) s += static_cast<char>('0' + rest % 10);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::optional<LabelLanguage> DriverLanguage(platform::QueueDriverKind kind) {
+  switch (kind) {
+    case platform::QueueDriverKind::Zpl:
+      return LabelLanguage::Zpl;
+    case platform::QueueDriverKind::Epl:
+      return LabelLanguage::Epl;
+    case platform::QueueDriverKind::Tspl:
+      return LabelLanguage::Tspl;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string CupsMediaOf(const PrintRequest& r) {
+  return "Custom." + CupsMm(r.Sheet.PageWidthMm) + "x" + CupsMm(r.Sheet.PageHeightMm) + "mm";
+}
+
+Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguage language,
+                   double headDpi) {
+  const double dpi = ZplDeviceDpi(headDpi);
+  LabelPlan plan;
+  if (Error e = PlanRequest(r, dpi, &plan)) return e;
+  std::unique_ptr<platform::RawPrintJob> job;
+  if (Error e = platform::RawPrintJob::Open(queue, "codicebarre etichette", CupsMediaOf(r), &job))
+    return e;
+  LabelJobSettings settings;
+  settings.Language = language;
+  settings.DotsPerMm = ZplDotsPerMm(headDpi);
+  int failure = 0;
+  LabelJobWriter writer(settings, [&](std::string_view bytes) {
+    errno = 0;
+    if (job->Write(bytes)) return true;
+    failure = errno ? errno : EIO;
+    return false;
+  });
+  // The offset in whole dots: the picture's first dot is that far left and up of the page's.
+  const auto left = static_cast<std::int32_t>(std::lround(-r.OffsetXMm * dpi / 25.4));
+  const auto top = static_cast<std::int32_t>(std::lround(-r.OffsetYMm * dpi / 25.4));
+  Error composed = ComposePages(r, dpi, [&](const Drawing& page) {
+    PictureBands bands;
+    bands.Width = PageDotsWide(page, dpi);
+    bands.Height = PageDotsHigh(page, dpi);
+    bands.Paint = [&page, dpi, left, top](std::int32_t row, gfx::Bitmap& band) {
+      RasterizePageArea(page, dpi, left, top + row, band);
+    };
+    if (!writer.Label(bands))
+      return Error("la coda \"" + queue +
+                   "\" non prende il lavoro: " + SystemReasonFromErrno(failure));
+    return Error();
+  });
+  if (!composed && !writer.Finish())
+    composed =
+        Error("la coda \"" + queue + "\" non prende il lavoro: " + SystemReasonFromErrno(failure));
+  // A job cut short is still ended.
+  const Error closed = job->Close();
+  return composed ? composed : closed;
+}
+
+Error PrintThroughDriver(QPrinter& printer, const PrintRequest& r,
+                         const platform::QueueDriver& driver) {
+  const double dpi = driver.Dpi.value_or(300);
+  LabelPlan plan;
+  if (Error e = PlanRequest(r, dpi, &plan)) return e;
+  QPageSize size(QSizeF(r.Sheet.PageWidthMm, r.Sheet.PageHeightMm), QPageSize::Millimeter, {},
+                 QPageSize::ExactMatch);
+  if (const platform::DriverMedia* roll =
+          platform::MediaOfSize(driver.Media, r.Sheet.PageWidthMm, r.Sheet.PageHeightMm)) {
+    // The printer's own page size of that name: Qt sends its key as the job's media.
+    const QString key = QString::fromStdString(roll->Name);
+    for (const QPageSize& offered :
+         QPrinterInfo::printerInfo(printer.printerName()).supportedPageSizes())
+      if (offered.key() == key) size = offered;
+  }
+  QPageLayout layout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+  layout.setMode(QPageLayout::FullPageMode);
+  printer.setPageLayout(layout);
+  printer.setFullPage(true);
+  printer.setResolution(static_cast<int>(std::lround(dpi)));
+  printer.setCopyCount(1);
+  QPainter painter;
+  if (!painter.begin(&printer))
+    return Error("la stampante \"" + printer.printerName().toStdString() +
+                 "\" non accetta la stampa");
+  // The painter's unit is the device's dot at this resolution: a picture of the page's dots
+  // drawn at its size covers each of them once.
+  const double scale = printer.logicalDpiX() > 0 ? printer.logicalDpiX() / dpi : 1.0;
+  const QPointF origin(std::round(r.OffsetXMm * dpi / 25.4), std::round(r.OffsetYMm * dpi / 25.4));
+  int done = 0;
+  const Error composed = ComposePages(r, dpi, [&](const Drawing& page) {
+    if (done > 0 && !printer.newPage())
+      return Error("la stampante non ha preso la pagina " + std::to_string(done + 1));
+    const gfx::Bitmap dots = RasterizePage(page, dpi);
+    QImage mono(dots.Width(), dots.Height(), QImage::Format_Mono);
+    if (mono.isNull()) return Error("memoria insufficiente per la pagina");
+    mono.setColor(0, qRgb(255, 255, 255));
+    mono.setColor(1, qRgb(0, 0, 0));
+    mono.fill(0);
+    for (int y = 0; y < dots.Height(); ++y) {
+      const std::uint8_t* row = dots.Row(y);
+      uchar* bits = mono.scanLine(y);
+      for (int x = 0; x < dots.Width(); ++x)
+        if (row[3 * x] + row[3 * x + 1] + row[3 * x + 2] < 3 * 128)
+          bits[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+    }
+    mono.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    mono.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    painter.save();
+    painter.scale(scale, scale);
+    painter.drawImage(origin, mono);
+    painter.restore();
+    ++done;
+    return Error();
+  });
+  if (composed) {
+    painter.end();
+    return composed;
+  }
+  if (!painter.end()) return Error("stampa non riuscita");
+  return {};
+}
+
+}  // namespace codicebarre
