@@ -1,8 +1,11 @@
 #include "windows/list/list_form.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -25,7 +28,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/batch.h"
+#include "cli/naming.h"
+#include "cli/options.h"
+#include "cli/outputs.h"
+#include "cli/text.h"
 #include "engine/symbology.h"
+#include "platform/atomic_file.h"
 #include "util/decimal.h"
 #include "util/unicode.h"
 #include "windows/print/print_form.h"
@@ -169,10 +178,13 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   PrintButton = new QPushButton(QStringLiteral("&Stampa etichette…"));
   PrintButton->setObjectName(QStringLiteral("PrintButton"));
   PrintButton->setDefault(true);
+  SaveImagesButton = new QPushButton(QStringLiteral("Salva &immagini…"));
+  SaveImagesButton->setObjectName(QStringLiteral("SaveImagesButton"));
   CloseButton = new QPushButton(QStringLiteral("&Chiudi"));
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CountLabel, 1);
+  buttons->addWidget(SaveImagesButton);
   buttons->addWidget(PrintButton);
   buttons->addWidget(CloseButton);
 
@@ -204,6 +216,7 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   });
   connect(Table, &QTableWidget::cellChanged, this, &TListForm::CellChanged);
   connect(PrintButton, &QPushButton::clicked, this, &TListForm::PrintClick);
+  connect(SaveImagesButton, &QPushButton::clicked, this, &TListForm::SaveImagesClick);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(SheetCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) SheetChosen();
@@ -514,6 +527,7 @@ void TListForm::StopCheck() {
 void TListForm::Reload() {
   StopCheck();
   rows_.clear();
+  ProblemLabel->setStyleSheet(QStringLiteral("color: #aa0000"));
   ProblemLabel->clear();
   ProblemLabel->hide();
   filling_ = true;
@@ -712,6 +726,16 @@ int TListForm::RefusedCount() const {
   return refused;
 }
 
+std::vector<int> TListForm::ChosenRows() const {
+  std::vector<int> chosen;
+  for (int i = 0; i < Table->rowCount(); ++i) {
+    if (Table->isRowHidden(i) || Table->item(i, kPrint)->checkState() != Qt::Checked) continue;
+    if (!Table->item(i, kVerdict)->data(Qt::UserRole).toBool()) continue;
+    chosen.push_back(i);
+  }
+  return chosen;
+}
+
 std::vector<PrintItem> TListForm::ChosenItems() const {
   std::vector<PrintItem> items;
   for (int i = 0; i < Table->rowCount(); ++i) {
@@ -740,6 +764,7 @@ void TListForm::Counted() {
                           .arg(items.size())
                           .arg(labels));
   PrintButton->setEnabled(!items.empty() && !checking_);
+  SaveImagesButton->setEnabled(!items.empty() && !checking_);
 }
 
 void TListForm::PrintClick() {
@@ -752,6 +777,177 @@ void TListForm::PrintClick() {
   TPrintForm form(this);
   if (PrintWindowOpened) PrintWindowOpened(form);
   form.ShowList(std::move(items), QFileInfo(file_).fileName());
+}
+
+TSaveImagesDialog::TSaveImagesDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SaveImagesDialog"));
+  setWindowTitle(QStringLiteral("Salva immagini"));
+  FolderEdit = new QLineEdit;
+  FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
+  FolderEdit->setMinimumWidth(320);
+  BrowseButton = new QPushButton(QStringLiteral("S&foglia…"));
+  BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+  FormatCombo = new QComboBox;
+  FormatCombo->setObjectName(QStringLiteral("FormatCombo"));
+  for (const FileKindInfo& info : FileKinds())
+    FormatCombo->addItem(QString::fromStdString(DialogFilter(info.kind)),
+                         static_cast<int>(info.kind));
+  ReplaceCheck = new QCheckBox(QStringLiteral("&Sostituisci i file che esistono già"));
+  ReplaceCheck->setObjectName(QStringLiteral("ReplaceCheck"));
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  OkButton = box->button(QDialogButtonBox::Ok);
+  OkButton->setObjectName(QStringLiteral("OkButton"));
+  OkButton->setText(QStringLiteral("Salva"));
+  CancelButton = box->button(QDialogButtonBox::Cancel);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setText(QStringLiteral("Annulla"));
+  auto* folder = new QHBoxLayout;
+  folder->addWidget(FolderEdit, 1);
+  folder->addWidget(BrowseButton);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("&Cartella:"), folder);
+  form->addRow(QStringLiteral("&Formato:"), FormatCombo);
+  form->addRow(QString(), ReplaceCheck);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(box);
+  connect(BrowseButton, &QPushButton::clicked, this, [this] {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Cartella delle immagini"), FolderEdit->text());
+    if (!chosen.isEmpty()) FolderEdit->setText(QDir::toNativeSeparators(chosen));
+  });
+  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // The last folder and kind, from the settings file.
+  QSettings s = Settings();
+  FolderEdit->setText(s.value(QStringLiteral("elenchi_immagini/cartella")).toString());
+  const int kind = FormatCombo->findData(s.value(QStringLiteral("elenchi_immagini/formato")));
+  FormatCombo->setCurrentIndex(std::max(kind, 0));
+}
+
+QString TSaveImagesDialog::Folder() const {
+  return QDir::fromNativeSeparators(FolderEdit->text().trimmed());
+}
+FileKind TSaveImagesDialog::Kind() const {
+  return static_cast<FileKind>(FormatCombo->currentData().toInt());
+}
+bool TSaveImagesDialog::Replace() const {
+  return ReplaceCheck->isChecked();
+}
+
+void TListForm::SaveImagesClick() {
+  if (ChosenRows().empty()) {
+    ProblemLabel->setText(QStringLiteral("Nessuna riga valida scelta da salvare."));
+    ProblemLabel->show();
+    return;
+  }
+  TSaveImagesDialog dialog(this);
+  if (SaveDialogOpened) SaveDialogOpened(dialog);
+  while (dialog.exec() == QDialog::Accepted) {
+    if (dialog.Folder().isEmpty()) {
+      QMessageBox::warning(&dialog, dialog.windowTitle(),
+                           QStringLiteral("Scegliere la cartella dove salvare le immagini."));
+      continue;
+    }
+    {
+      QSettings s = Settings();
+      s.setValue(QStringLiteral("elenchi_immagini/cartella"), dialog.Folder());
+      s.setValue(QStringLiteral("elenchi_immagini/formato"), static_cast<int>(dialog.Kind()));
+    }
+    SaveImages(dialog.Folder(), dialog.Kind(), dialog.Replace());
+    return;
+  }
+}
+
+QString TListForm::SaveImages(const QString& folderName, FileKind kind, bool replace) {
+  auto said = [this](const QString& text, bool problem) {
+    ProblemLabel->setText(text);
+    ProblemLabel->setStyleSheet(problem ? QStringLiteral("color: #aa0000")
+                                        : QStringLiteral("color: #006e00"));
+    ProblemLabel->show();
+    return text;
+  };
+  const std::vector<int> chosen = ChosenRows();
+  if (chosen.empty()) return said(QStringLiteral("Nessuna riga valida scelta da salvare."), true);
+  // The command line's own settings for --batch with this --format and --out-dir, so the files
+  // are those it writes.
+  const std::string listArg = file_.isEmpty() ? std::string("-") : file_.toStdString();
+  const std::string formatArg(InfoOf(kind).name);
+  const std::string folderArg = folderName.toStdString();
+  std::vector<const char*> argv = {"codicebarre",     "--batch", listArg.c_str(),  "-f",
+                                   formatArg.c_str(), "-d",      folderArg.c_str()};
+  if (replace) argv.push_back("--overwrite");
+  cli::Options o;
+  if (const Error why = cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &o))
+    return said(QStringLiteral("Immagini non salvate: ") + QString::fromStdString(why.message()),
+                true);
+  const cli::BatchSettings render = cli::ResolveSizes(o).render;
+  const std::filesystem::path folderPath = PathOf(folderName);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folderPath, ec))
+    return said(QStringLiteral("Immagini non salvate: la cartella «%1» non c'è")
+                    .arg(QDir::toNativeSeparators(folderName)),
+                true);
+  std::unique_ptr<platform::OutputFolder> folder;
+  if (const Error why = platform::OutputFolder::Open(folderPath, &folder))
+    return said(QStringLiteral("Immagini non salvate: ") + QString::fromStdString(why.message()),
+                true);
+  // The list itself is never written over.
+  if (!file_.isEmpty()) folder->NeverWrite(cli::FilesRead(o));
+
+  std::size_t written = 0;
+  QStringList failures;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    cli::BatchRunner runner(
+        render, std::max(1u, std::thread::hardware_concurrency()),
+        [&](const cli::BatchItem& item, const cli::BatchResult& result) {
+          if (!result.error && !result.cancelled)
+            ++written;
+          else
+            failures << QString::fromStdString(
+                item.label + ": " +
+                (result.error ? result.error.message() : std::string("non scritto")));
+        },
+        cli::Destination{folder.get(), replace});
+    cli::FileNamer namer(o.format);
+    for (int i : chosen) {
+      const Row& row = rows_[static_cast<std::size_t>(i)];
+      lists::ListLine line = row.line;
+      line.name = Table->item(i, kName)->text().trimmed().toStdString();
+      cli::BatchItem item;
+      item.label = "riga " + std::to_string(line.number);
+      item.ownKind = !line.kind.empty();
+      cli::RowSymbol symbol = cli::RowToSymbol(line, o.check, o.symbology, cli::RowUse::Files);
+      item.kind = symbol.kind;
+      if (symbol.checked.error) {
+        item.code = symbol.shown;
+        item.refused = symbol.checked.error;
+      } else {
+        item.code = symbol.checked.code;
+        const cli::FileNamer::Choice choice = namer.Next(item.code, line.name);
+        if (choice.refusal) {
+          item.refused =
+              Error("nome di file \"" + line.name + "\" rifiutato: " + choice.refusal.message());
+        } else {
+          item.format = choice.format;
+          item.name = choice.name;
+          item.shownPath = cli::PathToUtf8(folderPath / cli::PathFromUtf8(choice.name));
+        }
+      }
+      runner.Add(std::move(item));
+    }
+    runner.Finish();
+  }
+  QApplication::restoreOverrideCursor();
+  QString summary = QStringLiteral("Salvate %1 immagini in %2")
+                        .arg(written)
+                        .arg(QDir::toNativeSeparators(folderName));
+  if (!failures.isEmpty())
+    summary += QStringLiteral("; %1 non salvate: ").arg(failures.size()) +
+               failures.mid(0, 5).join(QStringLiteral("; ")) +
+               (failures.size() > 5 ? QStringLiteral("; …") : QString());
+  return said(summary, !failures.isEmpty());
 }
 
 void ShowListWindow(QWidget* parent, const QString& given) {

@@ -19,9 +19,11 @@
 
 #include "cli/row_rule.h"
 #include "lists/list.h"
+#include "output/formats.h"
 #include "util/error.h"
 #include "windows/print/print_job.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,22 @@ class QTimer;
 namespace codicebarre {
 
 class TPrintForm;
+
+// "Salva immagini": the folder and the kind of file of one picture per chosen row.
+class TSaveImagesDialog : public QDialog {
+ public:
+  explicit TSaveImagesDialog(QWidget* parent = nullptr);
+  QString Folder() const;
+  FileKind Kind() const;
+  bool Replace() const;
+
+  QLineEdit* FolderEdit;
+  QPushButton* BrowseButton;  // the system's folder chooser
+  QComboBox* FormatCombo;     // BMP, PNG, SVG, PDF, EPS, as the command line's --format
+  QCheckBox* ReplaceCheck;    // --overwrite: existing files are replaced; else kept, said
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
+};
 
 class TListForm : public QDialog {
  public:
@@ -63,12 +81,22 @@ class TListForm : public QDialog {
 
   // The rows to print: ticked, shown by the filter and valid.
   std::vector<PrintItem> ChosenItems() const;
+  std::vector<int> ChosenRows() const;
   int RefusedCount() const;
 
   // "Stampa etichette…": the print window with the chosen rows, modal; opened is called with it
   // before it shows (a test drives it there).
   void PrintClick();
   std::function<void(TPrintForm& form)> PrintWindowOpened;
+
+  // "Salva immagini…": one file per chosen row (ticked, shown, valid) in a folder, named,
+  // drawn and written as the command line's --batch writes them (its names from the name
+  // column or the code, counters for names taken, files written whole or not at all, an existing
+  // file kept unless replace); the rows' copies are not files. The summary is shown and
+  // returned. opened is called with the dialog before it shows (a test fills it there).
+  void SaveImagesClick();
+  QString SaveImages(const QString& folder, FileKind kind, bool replace);
+  std::function<void(TSaveImagesDialog& dialog)> SaveDialogOpened;
 
   // The recent lists, newest first (the settings file).
   static QStringList RecentLists();
@@ -90,6 +118,7 @@ class TListForm : public QDialog {
   QPushButton* AllButton;
   QPushButton* NoneButton;
   QPushButton* PrintButton;
+  QPushButton* SaveImagesButton;
   QPushButton* CloseButton;
 
  private:

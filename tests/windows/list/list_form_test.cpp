@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -18,6 +21,7 @@
 #include <QTimer>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "engine/page.h"
 #include "tests/support/decode.h"
@@ -204,6 +208,80 @@ TEST_F(ListForm, CancelsALongCheck) {
   EXPECT_EQ(form.Table->rowCount(), 100000);
   EXPECT_EQ(form.RefusedCount(), 1031);
   EXPECT_FALSE(form.ProblemLabel->isVisible());
+}
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[QString::fromStdU16String(entry.path().filename().u16string()).toStdString()] =
+        Bytes(entry.path());
+  return files;
+}
+
+// "Salva immagini…": a folder and PNG chosen in its dialog, one file per valid row, the same
+// names and bytes as the command line's --batch writes, each read back; saved again, the files
+// are kept and each row says so, unless "Sostituisci" is ticked.
+TEST_F(ListForm, SavesImagesAsTheBatchDoes) {
+  TListForm form;
+  ASSERT_TRUE(form.Open(List()));
+  const auto folder = dir_ / "immagini";
+  std::filesystem::create_directory(folder);
+  bool opened = false;
+  auto fill = [&](bool replace) {
+    form.SaveDialogOpened = [&, replace](TSaveImagesDialog& dialog) {
+      opened = true;
+      QTimer::singleShot(0, &dialog, [&dialog, &folder, replace] {
+        dialog.FolderEdit->setText(QString::fromStdString(folder.string()));
+        dialog.FormatCombo->setCurrentIndex(dialog.FormatCombo->findText("PNG (*.png)"));
+        dialog.ReplaceCheck->setChecked(replace);
+        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+      });
+    };
+  };
+  fill(false);
+  QTest::mouseClick(form.SaveImagesButton, Qt::LeftButton);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(form.ProblemLabel->text().startsWith("Salvate 40 immagini"))
+      << form.ProblemLabel->text().toStdString();
+  const std::map<std::string, std::string> files = FolderFiles(folder);
+  ASSERT_EQ(files.size(), 40u);
+  const std::vector<std::string> codes = testing::FortyCodes();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto file =
+        folder / QStringLiteral("Prodotto n. %1, caffè.png").arg(i + 1).toStdU16String();
+    const std::optional<gfx::Bitmap> picture = testing::ReadImageWithStb(file);
+    ASSERT_TRUE(picture) << file;
+    const std::optional<std::string> got = testing::DecodeWithZxing(*picture);
+    ASSERT_TRUE(got) << file;
+    EXPECT_TRUE(testing::SameNumber(*got, codes[i])) << *got;
+  }
+  // The command line's files for the same list: the same names, the same bytes.
+  const auto cliFolder = dir_ / "riga_di_comando";
+  std::filesystem::create_directory(cliFolder);
+  QProcess cli;
+  cli.start(QStringLiteral(CODICEBARRE_CLI),
+            {QStringLiteral("--batch"), List(), QStringLiteral("--columns"), QStringLiteral("2,1"),
+             QStringLiteral("-f"), QStringLiteral("png"), QStringLiteral("-d"),
+             QString::fromStdString(cliFolder.string())});
+  ASSERT_TRUE(cli.waitForFinished(20000));
+  EXPECT_EQ(FolderFiles(cliFolder), files);
+
+  // Again: the files are kept, each row says why.
+  fill(false);
+  QTest::mouseClick(form.SaveImagesButton, Qt::LeftButton);
+  EXPECT_TRUE(form.ProblemLabel->text().startsWith("Salvate 0 immagini"))
+      << form.ProblemLabel->text().toStdString();
+  EXPECT_TRUE(form.ProblemLabel->text().contains("40 non salvate: riga 2: "));
+  fill(true);
+  QTest::mouseClick(form.SaveImagesButton, Qt::LeftButton);
+  EXPECT_TRUE(form.ProblemLabel->text().startsWith("Salvate 40 immagini"))
+      << form.ProblemLabel->text().toStdString();
+  EXPECT_EQ(FolderFiles(folder), files);
+  // A folder that is not there: said, nothing written.
+  EXPECT_TRUE(
+      form.SaveImages(QString::fromStdString((dir_ / "manca").string()), FileKind::Png, false)
+          .contains("non c'è"));
 }
 
 // A file that is no list: refused in Italian, nothing shown.
