@@ -17,12 +17,10 @@
 #include "cli/scan_report.h"
 #include "cli/text.h"
 #include "engine/check_digit.h"
-#include "engine/page_raster.h"
 #include "engine/picture_size.h"
 #include "engine/sheets/maker_sheets.h"
-#include "output/bands.h"
 #include "output/file.h"
-#include "output/pdf.h"
+#include "output/pages.h"
 #include "output/zpl.h"
 #include "platform/atomic_file.h"
 #include "platform/print_queue.h"
@@ -90,61 +88,6 @@ std::string NotPrinted(int rows) {
   return rows == 1 ? "1 riga non stampata" : std::to_string(rows) + " righe non stampate";
 }
 
-// Where the pages go: a PDF or ZPL stream, or one raster file per page.
-class PageSink {
- public:
-  virtual ~PageSink() = default;
-  virtual Error Page(const Drawing& page) = 0;
-  virtual Error Finish() = 0;
-  // A label printer prints the copies of a label itself (^PQ, PRINT 1,N, P N).
-  virtual bool PrintsCopies() const { return false; }
-};
-
-using ByteWriter = std::function<bool(std::string_view)>;
-
-// Where a PDF or ZPL stream goes, and why its write failed: "impossibile scrivere etichette.pdf:
-// disco pieno", as the batch says it.
-struct StreamTarget {
-  std::string shown;  // "etichette.pdf", or "sullo standard output"
-  int error = 0;      // errno of the failed write
-  ByteWriter Writer(std::FILE* file) {
-    return [this, file](std::string_view bytes) {
-      errno = 0;
-      if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
-      error = errno ? errno : EIO;
-      return false;
-    };
-  }
-  Error Failed() const {
-    return Error("impossibile scrivere " + shown + ": " + SystemReasonFromErrno(error),
-                 std::error_code(error, std::generic_category()));
-  }
-};
-
-class PdfSink : public PageSink {
- public:
-  PdfSink(ByteWriter write, const StreamTarget* target) : pdf_(std::move(write)), target_(target) {}
-  Error Page(const Drawing& page) override { return Reason(pdf_.AddPage(page)); }
-  Error Finish() override { return Reason(pdf_.Finish()); }
-  // A failed write says why.
-  Error Reason(Error e) const { return e && target_ && target_->error ? target_->Failed() : e; }
-
- private:
-  PdfDocument pdf_;
-  const StreamTarget* target_;
-};
-
-// The page's picture at dpi, painted a band of rows at a time as a writer asks for them.
-PictureBands PageBands(const Drawing& page, double dpi) {
-  PictureBands bands;
-  bands.Width = PageDotsWide(page, dpi);
-  bands.Height = PageDotsHigh(page, dpi);
-  bands.Paint = [&page, dpi](std::int32_t top, gfx::Bitmap& band) {
-    RasterizePageArea(page, dpi, 0, top, band);
-  };
-  return bands;
-}
-
 // Millimetres as CUPS's media names take them: "50", "99.1", a point whatever the locale.
 std::string CupsMm(double mm) {
   const long hundredths = std::lround(mm * 100);
@@ -156,83 +99,6 @@ std::string CupsMm(double mm) {
   }
   return s;
 }
-
-// A label printer's job (ZPL, TSPL, EPL), a label a page.
-class LabelJobSink : public PageSink {
- public:
-  LabelJobSink(ByteWriter write, double dpi, LabelJobSettings settings, const StreamTarget* target)
-      : job_(settings, std::move(write)), dpi_(dpi), target_(target) {}
-  Error Page(const Drawing& page) override {
-    if (!job_.Label(PageBands(page, dpi_))) return Failed();
-    return {};
-  }
-  Error Finish() override { return job_.Finish() ? Error() : Failed(); }
-  bool PrintsCopies() const override { return true; }
-
- private:
-  Error Failed() const {
-    return target_ && target_->error ? target_->Failed() : Error("scrittura non riuscita");
-  }
-  LabelJobWriter job_;
-  double dpi_;
-  const StreamTarget* target_;
-};
-
-// PNG or BMP pages, staged in the folder and put under their names together at the end: a run
-// that stops leaves none of them.
-class RasterSink : public PageSink {
- public:
-  RasterSink(platform::OutputFolder* folder, std::string stem, std::string extension, int depth,
-             double dpi, bool replace)
-      : folder_(folder),
-        stem_(std::move(stem)),
-        extension_(std::move(extension)),
-        depth_(depth),
-        dpi_(dpi),
-        replace_(replace) {}
-  ~RasterSink() override {
-    for (platform::StagedFile& f : staged_) platform::DiscardStagedFile(f);
-  }
-  Error Page(const Drawing& page) override {
-    FileFormat format;
-    format.Kind = extension_ == ".png" ? FileKind::Png : FileKind::Bmp;
-    format.Depth = depth_;
-    format.Dpi = dpi_;
-    const std::string name = PageName(stem_, static_cast<int>(names_.size()) + 1, extension_);
-    names_.push_back(name);
-    if (!folder_) return {};
-    // Drawn as it is written, a band of rows at a time: never the whole page in memory.
-    const PictureBands bands = PageBands(page, dpi_);
-    platform::StagedFile staged;
-    if (Error e = folder_->Stage(
-            name, [&](std::FILE* f) { return WriteBands(bands, format, f); }, replace_, &staged))
-      return Error("impossibile scrivere " + name + ": " + e.message());
-    staged_.push_back(std::move(staged));
-    return {};
-  }
-  Error Finish() override {
-    if (!folder_) return {};
-    const std::vector<Error> results = platform::CommitStagedFiles(staged_);
-    staged_.clear();
-    for (std::size_t i = 0; i < results.size(); ++i)
-      if (results[i]) return Error(names_[i] + ": " + results[i].message());
-    return {};
-  }
-  const std::vector<std::string>& Names() const { return names_; }
-  // "etichette-2.png": page 2 (from 1).
-  static std::string PageName(const std::string& stem, int page, const std::string& extension) {
-    return stem + "-" + std::to_string(page) + extension;
-  }
-
- private:
-  platform::OutputFolder* folder_;
-  std::string stem_, extension_;
-  int depth_;
-  double dpi_;
-  bool replace_;
-  std::vector<platform::StagedFile> staged_;
-  std::vector<std::string> names_;
-};
 
 // How the labels are read back (--scan, --report): as the device draws them.
 struct LabelReadBack {
@@ -417,7 +283,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
   *labels = composer.LabelsDrawn() * (sink.PrintsCopies() ? o.copies : 1);
   *pages = composer.PagesDone() * (sink.PrintsCopies() ? o.copies : 1);
   if (*pages == 0) return Error("nessuna etichetta da stampare");
-  return sink.Finish();
+  return {};
 }
 
 }  // namespace
@@ -584,24 +450,28 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     return Refuse("--start " + std::to_string(o.start) + ": il foglio ha " +
                   std::to_string(sheet.LabelsPerPage()) + " etichette");
   // The format: PDF unless asked otherwise or named by the output file.
-  enum class Kind { Pdf, Png, Bmp, Zpl } kind = Kind::Pdf;
+  PagesFormat format;
   if (o.zpl) {
-    kind = Kind::Zpl;
+    LabelJobSettings job;
+    job.Language = o.labelLanguage;
+    job.Compression = o.zplCompress;
+    job.Darkness = o.darkness;
+    job.Speed = o.speed;
+    job.Media = o.media.value_or(MediaTracking::Gap);
+    job.Copies = o.copies;
+    format.LabelJob = job;
   } else if (const std::optional<FileKind> f =
                  o.format
                      ? o.format
                      : (o.output && !o.ToStdout() ? KindFromFileName(*o.output) : std::nullopt)) {
-    if (*f == FileKind::Png) {
-      kind = Kind::Png;
-    } else if (*f == FileKind::Bmp) {
-      kind = Kind::Bmp;
-    } else if (*f != FileKind::Pdf) {
+    if (*f != FileKind::Pdf && *f != FileKind::Png && *f != FileKind::Bmp)
       return Refuse("le etichette si scrivono in pdf, png, bmp o zpl, non in " +
                     std::string(Extension(*f).substr(1)));
-    }
+    format.Kind = *f;
   }
+  const bool labelJob = format.LabelJob.has_value();
   const std::string language(LabelLanguageName(o.labelLanguage));
-  if (kind == Kind::Zpl) {
+  if (labelJob) {
     if (o.sheet)
       return Refuse("-f " + language +
                     " scrive un'etichetta per codice su rotolo: --label LxA senza --sheet");
@@ -611,30 +481,28 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
                     "punti per mm), o un valore da " +
                     Mm(kZplLeastDpi) + " a " + Mm(kZplMostDpi) +
                     (o.dpi ? ", non " + Mm(*o.dpi) : std::string()));
+    format.LabelJob->DotsPerMm = ZplDotsPerMm(*o.dpi);
   }
-  const bool raster = kind == Kind::Png || kind == Kind::Bmp;
+  const bool raster = IsRasterPages(format);
   if (raster && o.ToStdout())
-    return Refuse("le pagine " + std::string(kind == Kind::Png ? "png" : "bmp") +
+    return Refuse("le pagine " + std::string(Extension(format.Kind).substr(1)) +
                   " vanno in file (una per pagina), non sullo standard output: usare pdf o zpl");
 
   LabelSettings settings;
   if (o.xMm) settings.ModuleMm = *o.xMm;
   if (o.magnification) settings.ModuleMm = kNominalModuleMm * *o.magnification / 100;
   // A label printer's head has whole dots per millimetre: 300 dpi is 12 of them, 304,8 dpi.
-  if (o.dpi) settings.Dpi = kind == Kind::Zpl ? ZplDeviceDpi(*o.dpi) : *o.dpi;
+  if (o.dpi) settings.Dpi = labelJob ? ZplDeviceDpi(*o.dpi) : *o.dpi;
   // Raster pages without --dpi: a common printer's resolution.
   if (raster && !o.dpi) settings.Dpi = kDefaultPrinterDpi;
   settings.ReductionMm = o.reductionMm.value_or(0);
   settings.TextLines = static_cast<int>(std::min<std::size_t>(o.list.text.size(), 2));
   settings.DigitalLinkQr = o.withQr;
   if (o.resolver) settings.Resolver = *o.resolver;
+  format.Depth = o.depth ? o.depth : 1;
+  format.Dpi = settings.Dpi.value_or(0);
 
-  const char* extension = kind == Kind::Pdf   ? ".pdf"
-                          : kind == Kind::Zpl ? (o.labelLanguage == LabelLanguage::Tspl  ? ".tspl"
-                                                 : o.labelLanguage == LabelLanguage::Epl ? ".epl"
-                                                                                         : ".zpl")
-                          : kind == Kind::Png ? ".png"
-                                              : ".bmp";
+  const std::string extension = PagesExtension(format);
   // -o FILE, or "etichette" in --out-dir (the current folder).
   const std::filesystem::path target =
       o.output ? PathFromUtf8(*o.output)
@@ -653,22 +521,10 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     if (why) return Fail(why, why.message());
   }
 
-  // A page its file cannot hold is refused before anything is drawn: its size is the options'.
-  if (kind == Kind::Pdf) {
-    // The options' page, too large for its file: a usage error.
-    if (const Error e = SizeRefusal(NewPage(sheet.PageWidthMm, sheet.PageHeightMm), FileKind::Pdf))
-      return Refuse(e.message() + ": nessun file scritto");
-  } else {
-    const Drawing page = NewPage(sheet.PageWidthMm, sheet.PageHeightMm);
-    const long double w = PageDotsWide(page, *settings.Dpi), h = PageDotsHigh(page, *settings.Dpi);
-    FileFormat format;
-    format.Kind = kind == Kind::Png ? FileKind::Png : FileKind::Bmp;
-    format.Depth = o.depth ? o.depth : 1;
-    format.Dpi = *settings.Dpi;
-    if (const Error e = kind == Kind::Zpl ? ZplSizeRefusal(w, h, *settings.Dpi)
-                                          : BandedSizeRefusal(w, h, format))
-      return Refuse(e.message() + ": nessun file scritto");
-  }
+  // A page its file cannot hold is refused before anything is drawn: its size is the options',
+  // so a usage error.
+  if (const Error e = PagesSizeRefusal(format, sheet.PageWidthMm, sheet.PageHeightMm))
+    return Refuse(e.message() + ": nessun file scritto");
 
   // What each kind of symbol gets on these labels, as the single-code runs report X: said at
   // the first label of each kind drawn, so only of the kinds the run has.
@@ -681,9 +537,8 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
           std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) +
           " %)";
       if (plan.Dpi)
-        line += (kind == Kind::Zpl
-                     ? " a " + Mm(*plan.Dpi / 25.4) + " punti/mm (" + Mm(*o.dpi) + " dpi), "
-                     : " a " + Mm(*plan.Dpi) + " dpi, ") +
+        line += (labelJob ? " a " + Mm(*plan.Dpi / 25.4) + " punti/mm (" + Mm(*o.dpi) + " dpi), "
+                          : " a " + Mm(*plan.Dpi) + " dpi, ") +
                 std::to_string(plan.ModuleDots) + (plan.ModuleDots == 1 ? " punto" : " punti");
       if (plan.BarHeightMm) line += ", barre accorciate a " + Mm(*plan.BarHeightMm) + " mm";
       Say(line);
@@ -693,19 +548,26 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
   readBack.on = o.scan != ScanMode::Off || o.report;
   readBack.dpi = settings.Dpi.value_or(readback::kDefaultPrinterDpi);
   // Raster pages and label printers have black and white dots; a PDF is read as a vector file.
-  readBack.depth = raster ? (o.depth ? o.depth : 1) : kind == Kind::Zpl ? 1 : 0;
+  readBack.depth = raster ? format.Depth : labelJob ? 1 : 0;
   readBack.report = report;
   if (o.Grading()) readBack.grade = PrinterFor(o);
   readBack.file = [&](int page) {
     if (o.ToStdout()) return std::string("-");
     if (!raster) return PathToUtf8(target);
-    return PathToUtf8(dir / PathFromUtf8(RasterSink::PageName(PathToUtf8(stem), page, extension)));
+    return PathToUtf8(dir / PathFromUtf8(PageFileName(PathToUtf8(stem), page, extension)));
   };
 
   int refused = 0, labels = 0, pages = 0;
   bool columnsRefused = false;
-  Error error;
   std::vector<std::string> written;
+  const auto compose = [&](PageSink& sink) {
+    return Compose(o, sheet, settings, readBack, sink, &refused, &labels, &pages, &columnsRefused,
+                   tell);
+  };
+  PagesTarget to;
+  to.Shown = o.ToStdout() ? std::string("sullo standard output")
+                          : Escaped(o.output ? *o.output : PathToUtf8(target));
+  Error error;
   if (raster) {
     std::unique_ptr<platform::OutputFolder> folder;
     if (!o.dryRun)
@@ -713,82 +575,49 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
         return Fail(e, "cartella di uscita " + Escaped(PathToUtf8(dir)) + ": " + e.message() +
                            ": nessun file scritto");
     if (folder) folder->NeverWrite(kept);
-    RasterSink sink(folder.get(), PathToUtf8(stem), extension, o.depth ? o.depth : 1, *settings.Dpi,
-                    o.output.has_value() || o.overwrite);
-    error = Compose(o, sheet, settings, readBack, sink, &refused, &labels, &pages, &columnsRefused,
-                    tell);
-    if (!error)
-      for (const std::string& n : sink.Names())
-        written.push_back(PathToUtf8(dir / PathFromUtf8(n)));
-  } else {
-    const double dpi = settings.Dpi.value_or(0);
-    StreamTarget stream;
-    stream.shown = o.ToStdout() ? std::string("sullo standard output")
-                                : Escaped(o.output ? *o.output : PathToUtf8(target));
-    auto makeSink = [&](ByteWriter write) -> std::unique_ptr<PageSink> {
-      if (kind == Kind::Zpl) {
-        LabelJobSettings job;
-        job.Language = o.labelLanguage;
-        job.Compression = o.zplCompress;
-        job.Darkness = o.darkness;
-        job.Speed = o.speed;
-        job.Media = o.media.value_or(MediaTracking::Gap);
-        job.Copies = o.copies;
-        job.DotsPerMm = ZplDotsPerMm(*o.dpi);
-        return std::make_unique<LabelJobSink>(std::move(write), dpi, job, &stream);
-      }
-      return std::make_unique<PdfSink>(std::move(write), &stream);
+    to.Folder = folder.get();
+    to.Stem = PathToUtf8(stem);
+    to.Replace = o.output.has_value() || o.overwrite;
+    std::vector<std::string> names;
+    error = WritePages(format, to, compose, &names);
+    for (const std::string& n : names) written.push_back(PathToUtf8(dir / PathFromUtf8(n)));
+  } else if (o.printer) {
+    // Raw to the queue, with the label's size as its media.
+    to.Shown = "alla coda di stampa \"" + *o.printer + "\"";
+    std::unique_ptr<platform::RawPrintJob> job;
+    if (Error e = platform::RawPrintJob::Open(
+            *o.printer, "codicebarre " + PathToUtf8(stem),
+            "Custom." + CupsMm(sheet.LabelWidthMm) + "x" + CupsMm(sheet.LabelHeightMm) + "mm",
+            &job))
+      return Fail(e, "--printer " + *o.printer + ": " + e.message() + ": niente stampato");
+    to.Stream = [&job](std::string_view bytes) { return job->Write(bytes); };
+    error = WritePages(format, to, compose);
+    // A job cut short is still ended: the queue prints nothing of it only if lp refuses it.
+    const Error closed = job->Close();
+    if (!error && closed) error = Error("--printer " + *o.printer + ": " + closed.message());
+    if (!error) written.push_back("alla coda " + *o.printer);
+  } else if (o.ToStdout() || o.dryRun) {
+    if (!o.dryRun) platform::SetBinaryMode(stdout);
+    bool failed = false;
+    to.Stream = [&](std::string_view bytes) {
+      if (o.dryRun) return true;
+      if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+      failed = true;
+      return false;
     };
-    if (o.printer) {
-      // Raw to the queue, with the label's size as its media.
-      stream.shown = "alla coda di stampa \"" + *o.printer + "\"";
-      std::unique_ptr<platform::RawPrintJob> job;
-      if (Error e = platform::RawPrintJob::Open(
-              *o.printer, "codicebarre " + PathToUtf8(stem),
-              "Custom." + CupsMm(sheet.LabelWidthMm) + "x" + CupsMm(sheet.LabelHeightMm) + "mm",
-              &job))
-        return Fail(e, "--printer " + *o.printer + ": " + e.message() + ": niente stampato");
-      std::unique_ptr<PageSink> sink = makeSink([&](std::string_view bytes) {
-        errno = 0;
-        if (job->Write(bytes)) return true;
-        stream.error = errno ? errno : EIO;
-        return false;
-      });
-      error = Compose(o, sheet, settings, readBack, *sink, &refused, &labels, &pages,
-                      &columnsRefused, tell);
-      // A job cut short is still ended: the queue prints nothing of it only if lp refuses it.
-      const Error closed = job->Close();
-      if (!error && closed) error = Error("--printer " + *o.printer + ": " + closed.message());
-      if (!error) written.push_back("alla coda " + *o.printer);
-    } else if (o.ToStdout() || o.dryRun) {
-      if (!o.dryRun) platform::SetBinaryMode(stdout);
-      std::unique_ptr<PageSink> sink = makeSink(
-          o.dryRun ? ByteWriter([](std::string_view) { return true; }) : stream.Writer(stdout));
-      error = Compose(o, sheet, settings, readBack, *sink, &refused, &labels, &pages,
-                      &columnsRefused, tell);
-      errno = 0;
-      if (!o.dryRun && std::fflush(stdout) != 0 && !error) {
-        stream.error = errno ? errno : EIO;
-        error = stream.Failed();
-      }
-      if (stream.error && stdoutSaid) *stdoutSaid = true;
-    } else {
-      // The file appears whole, or not at all: it is written to a temporary beside it.
-      Error composed;
-      const Error saved = platform::WriteFileAtomically(target, [&](std::FILE* f) {
-        std::unique_ptr<PageSink> sink = makeSink(stream.Writer(f));
-        composed = Compose(o, sheet, settings, readBack, *sink, &refused, &labels, &pages,
-                           &columnsRefused, tell);
-        if (composed) errno = 0;
-        return !composed;
-      });
-      // The last of the file may fail to reach the disk after every page was written.
-      error = composed ? composed
-              : saved  ? Error("impossibile scrivere " + stream.shown + ": " + saved.message(),
-                               saved.code())
-                       : Error();
-      if (!error) written.push_back(PathToUtf8(target));
+    error = WritePages(format, to, compose);
+    errno = 0;
+    if (!o.dryRun && std::fflush(stdout) != 0 && !error) {
+      const int code = errno ? errno : EIO;
+      failed = true;
+      error = Error("impossibile scrivere " + to.Shown + ": " + SystemReasonFromErrno(code),
+                    std::error_code(code, std::generic_category()));
     }
+    if (failed && stdoutSaid) *stdoutSaid = true;
+  } else {
+    to.File = target;
+    error = WritePages(format, to, compose);
+    if (!error) written.push_back(PathToUtf8(target));
   }
   if (error) {
     // Found at the list's first row, before anything was drawn: a usage error.

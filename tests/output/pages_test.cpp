@@ -11,8 +11,10 @@
 #include "engine/page_raster.h"
 #include "output/bands.h"
 #include "output/file.h"
+#include "output/pages.h"
 #include "output/pdf.h"
 #include "output/zpl.h"
+#include "platform/atomic_file.h"
 #include "tests/support/decode.h"
 #include "tests/support/labels.h"
 #include "tests/support/scratch.h"
@@ -262,6 +264,118 @@ TEST(RasterPages, WrittenInBandsTheyAreTheBytesOfTheWholePicture) {
   EXPECT_FALSE(WriteBands(bands, png, full));
   EXPECT_EQ(errno, ENOSPC);
   std::fclose(full);
+}
+
+// The page writer (output/pages.h) the command line's labels and the print window's "Esporta PDF"
+// both take: the same pages are the same bytes in a file and in a stream, a file appears whole or
+// not at all, and a failed write says why.
+TEST(PageWriter, OneDoorForEveryFormatAndTarget) {
+  const std::filesystem::path dir = FreshTestFolder("pagewriter");
+  LabelSettings settings;
+  settings.Dpi = 203;
+  settings.TextLines = 2;
+  // Three roll labels, or a refusal after the second is written.
+  auto compose = [&](bool refuse) {
+    return [&settings, refuse](PageSink& sink) {
+      PageComposer composer(RollTemplate(50, 30), settings, 0,
+                            [&sink](const Drawing& page) { return sink.Page(page); });
+      for (int i = 0; i < 3; ++i) {
+        if (refuse && i == 2) return Error("riga 3: rifiutata");
+        const Product& p = kProducts[i];
+        if (Error e = composer.Add({p.code, {p.name, p.price}})) return e;
+      }
+      return composer.Finish();
+    };
+  };
+  PagesFormat pdf;
+  pdf.Dpi = 203;
+  PagesFormat zpl = pdf;
+  zpl.LabelJob = LabelJobSettings();
+  for (const PagesFormat& format : {pdf, zpl}) {
+    SCOPED_TRACE(PagesExtension(format));
+    std::string streamed;
+    PagesTarget stream;
+    stream.Stream = [&streamed](std::string_view bytes) {
+      streamed += bytes;
+      return true;
+    };
+    ASSERT_FALSE(WritePages(format, stream, compose(false)));
+    PagesTarget file;
+    file.File = dir / ("labels" + PagesExtension(format));
+    ASSERT_FALSE(WritePages(format, file, compose(false)));
+    EXPECT_GT(streamed.size(), 1000u);
+    EXPECT_TRUE(Slurp(file.File) == streamed);
+    // Refused midway: the error as it was given, the file as it was, no temporary beside it.
+    EXPECT_EQ(WritePages(format, file, compose(true)).message(), "riga 3: rifiutata");
+    EXPECT_TRUE(Slurp(file.File) == streamed);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  // A label job holds each label once and prints the copies itself.
+  zpl.LabelJob->Copies = 4;
+  std::string job;
+  PagesTarget stream;
+  stream.Stream = [&job](std::string_view bytes) {
+    job += bytes;
+    return true;
+  };
+  ASSERT_FALSE(WritePages(zpl, stream, [&](PageSink& sink) {
+    EXPECT_TRUE(sink.PrintsCopies());
+    return compose(false)(sink);
+  }));
+  EXPECT_EQ(ReadZpl(job).size(), 3u);
+  EXPECT_NE(job.find("^PQ4"), std::string::npos);
+
+  // A failed write names the target, or gives the reason alone to a caller that names it.
+  for (const PagesFormat& format : {pdf, zpl}) {
+    PagesTarget full;
+    full.Stream = [](std::string_view) {
+      errno = ENOSPC;
+      return false;
+    };
+    EXPECT_EQ(WritePages(format, full, compose(false)).message(), "disco pieno");
+    full.Shown = "etichette" + PagesExtension(format);
+    EXPECT_EQ(WritePages(format, full, compose(false)).message(),
+              "impossibile scrivere " + full.Shown + ": disco pieno");
+  }
+
+  // PNG pages: one file a page, put under their names together; none when the run stops.
+  PagesFormat png = pdf;
+  png.Kind = FileKind::Png;
+  std::unique_ptr<platform::OutputFolder> folder;
+  const std::filesystem::path pages = dir / "pages";
+  std::filesystem::create_directory(pages);
+  ASSERT_FALSE(platform::OutputFolder::Open(pages, &folder));
+  PagesTarget staged;
+  staged.Folder = folder.get();
+  staged.Stem = "e";
+  EXPECT_EQ(WritePages(png, staged, compose(true)).message(), "riga 3: rifiutata");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pages), {}), 0);
+  std::vector<std::string> names;
+  ASSERT_FALSE(WritePages(png, staged, compose(false), &names));
+  EXPECT_EQ(names, (std::vector<std::string>{"e-1.png", "e-2.png", "e-3.png"}));
+  for (const std::string& name : names) {
+    const std::string file = Slurp(pages / name);
+    ASSERT_GT(file.size(), 24u);
+    EXPECT_EQ(file.substr(1, 3), "PNG");
+    // IHDR's width, big-endian after the signature and the chunk's length and type.
+    const auto byte = [&file](int i) { return static_cast<unsigned char>(file[i]); };
+    EXPECT_EQ((byte(18) << 8) | byte(19), std::lround(50 * 203 / 25.4));
+  }
+}
+
+TEST(PageWriter, APageItsFormatCannotHoldIsRefusedBeforeAnythingIsDrawn) {
+  PagesFormat format;
+  format.Dpi = 600;
+  EXPECT_FALSE(PagesSizeRefusal(format, 210, 297));
+  EXPECT_TRUE(PagesSizeRefusal(format, 6000, 30));  // beyond a PDF page's 14400 points
+  format.LabelJob = LabelJobSettings();
+  EXPECT_FALSE(PagesSizeRefusal(format, 100, 50));
+  const Error wide = PagesSizeRefusal(format, 2000, 30);  // 47 244 dots
+  EXPECT_NE(wide.message().find("32000 punti per lato in ZPL"), std::string::npos)
+      << wide.message();
+  format.LabelJob.reset();
+  format.Kind = FileKind::Png;
+  EXPECT_TRUE(PagesSizeRefusal(format, 50000, 30));  // beyond libpng's million dots
 }
 
 }  // namespace

@@ -5,17 +5,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/check_digit.h"
 #include "engine/gs1_symbols.h"
 #include "engine/raster.h"
 #include "engine/settings.h"
 #include "engine/symbol.h"
-#include "output/pdf.h"
-#include "platform/atomic_file.h"
+#include "output/pages.h"
 #include "readback/readiness.h"
 #include "util/decimal.h"
 #include "util/unicode.h"
@@ -244,17 +241,11 @@ Error PrintPages(QPrinter& printer, const PrintRequest& r) {
 Error ExportPdf(const PrintRequest& r, double dpi, const std::filesystem::path& file) {
   LabelPlan plan;
   if (Error e = PlanRequest(r, dpi, &plan)) return e;
-  Error composed;
-  const Error saved = platform::WriteFileAtomically(file, [&](std::FILE* f) {
-    PdfDocument pdf([f](std::string_view bytes) {
-      return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    });
-    composed = ComposePages(r, dpi, [&pdf](const Drawing& page) { return pdf.AddPage(page); });
-    if (!composed) composed = pdf.Finish();
-    if (composed) errno = 0;
-    return !composed;
+  PagesTarget target;
+  target.File = file;
+  return WritePages(PagesFormat(), target, [&](PageSink& sink) {
+    return ComposePages(r, dpi, [&sink](const Drawing& page) { return sink.Page(page); });
   });
-  return composed ? composed : saved;
 }
 
 }  // namespace codicebarre

@@ -103,7 +103,8 @@ std::optional<Drawing> LabelSymbol(const PrintRequest& request, const LabelPlan&
 // size the sheet's. The printer is set up here (page size, margins, full page), not chosen.
 Error PrintPages(QPrinter& printer, const PrintRequest& request);
 
-// The same pages, without the printer's offset, as a PDF file written whole or not at all.
+// The same pages, without the printer's offset, as a PDF file written whole or not at all, by the
+// page writer the command line's labels take (output/pages.h).
 Error ExportPdf(const PrintRequest& request, double dpi, const std::filesystem::path& file);
 
 }  // namespace codicebarre
