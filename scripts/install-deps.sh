@@ -13,6 +13,9 @@
 #     bench-labels     + glabels, the peer of bench/labels_bench.sh only
 #     fixtures         LibreOffice and openpyxl, only to write tests/lists/data/make_workbooks.sh's
 #                      workbooks again (they are committed)
+#   The build group also puts bwip-js (pinned, from the npm registry) into
+#   ~/.cache/codicebarre/bwip-js, an oracle of tests/engine/bwipjs_oracle_test.cpp only, with
+#   Debian's nodejs and npm where the machine has no npm.
 # Nothing the programs or the tests use at run time may come from anywhere else: fonts included
 # (the windows and the pictures carry theirs built in). The build group also makes the locales
 # the test stages run under (it_IT.UTF-8, de_DE.UTF-8), with localedef, when they are missing.
@@ -48,11 +51,14 @@ group_fixtures=(libreoffice-calc-nogui python3-openpyxl)
 
 (($#)) || set -- build
 packages=()
+oracle=0
 for group in "$@"; do
   case $group in
-    build) packages+=("${group_build[@]}") ;;
-    package) packages+=("${group_build[@]}" "${group_package[@]}") ;;
-    package-test) packages+=("${group_build[@]}" "${group_package[@]}" "${group_package_test[@]}") ;;
+    build) packages+=("${group_build[@]}") oracle=1 ;;
+    package) packages+=("${group_build[@]}" "${group_package[@]}") oracle=1 ;;
+    package-test)
+      packages+=("${group_build[@]}" "${group_package[@]}" "${group_package_test[@]}") oracle=1
+      ;;
     windows) packages+=("${group_windows[@]}") ;;
     windows-release) packages+=("${group_windows[@]}" "${group_windows_release[@]}") ;;
     tidy) packages+=("${group_tidy[@]}") ;;
@@ -65,6 +71,9 @@ for group in "$@"; do
       ;;
   esac
 done
+
+# Node.js and npm for the oracle: Debian's, unless the machine has an npm of its own.
+if ((oracle)) && ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -94,4 +103,17 @@ if [[ " ${packages[*]} " == *" locales "* ]]; then
     echo "Creo la localizzazione $name.UTF-8"
     "${as_root[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
   done
+fi
+
+# bwip-js, a black-box oracle of the tests only (the programs never use it): its pinned version
+# into the user's cache, unless there already. Without the registry the tests that ask it skip.
+bwipjs_version=4.11.4
+bwipjs_dir="${XDG_CACHE_HOME:-$HOME/.cache}/codicebarre/bwip-js"
+if ((oracle)) && command -v npm >/dev/null &&
+  ! grep -qs "\"version\": \"$bwipjs_version\"" "$bwipjs_dir/node_modules/bwip-js/package.json"; then
+  echo "Installo bwip-js@$bwipjs_version in $bwipjs_dir"
+  mkdir -p "$bwipjs_dir"
+  npm install --prefix "$bwipjs_dir" --no-save --no-audit --no-fund --loglevel=error \
+    "bwip-js@$bwipjs_version" ||
+    echo "install-deps.sh: bwip-js non installato: i test che lo usano come riferimento saltano" >&2
 fi
