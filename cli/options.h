@@ -10,6 +10,7 @@
 #include "cli/naming.h"
 #include "engine/gs1_options.h"
 #include "engine/symbol.h"
+#include "engine/symbology/resolve.h"
 #include "output/label_job.h"
 #include "readback/printer_model.h"
 #include "util/error.h"
@@ -17,12 +18,8 @@
 namespace codicebarre::cli {
 
 // What --check does with the check digit.
-enum class CheckMode {
-  Warn,    // refuse what is not an EAN number, draw a wrong check digit with a warning
-  None,    // draw what is typed
-  Verify,  // refuse a code whose check digit is wrong or that is not 8, 12 or 13 digits
-  Add,     // append it to 7, 11 or 12 digits; verify 8 and 13
-};
+// --check (engine/symbology/resolve.h).
+using codicebarre::CheckMode;
 
 struct Options {
   std::optional<std::int32_t> height;   // --height, pixels

@@ -1,7 +1,8 @@
 #pragma once
 // One rule for a code, on the command line or in a list's row, whatever the run makes of it
-// (files, module patterns, labels): the blanks trimmed, the row's kind and add-on, the check
-// mode, the refusals and their wording.
+// (files, module patterns, labels): the code resolved once (engine/symbology/resolve.h) with the
+// row's kind and add-on and the check mode, and the command line's wording of its refusals,
+// notes and warnings.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/list.h"
 #include "cli/options.h"
 #include "engine/symbology.h"
+#include "engine/symbology/resolve.h"
 #include "util/error.h"
 
 namespace codicebarre::cli {
@@ -21,8 +23,14 @@ struct CheckedCode {
   std::string warning;             // drawn, but not the number it should be
 };
 
-// The check rule of one code of the kind chosen (nothing: by its length); indicator: --indicator,
-// which makes a GS1 kind's GTIN-14 of a GTIN-13's digits.
+// The command line's words for a symbol resolved under the check mode.
+CheckedCode Worded(const Symbol& symbol, CheckMode mode);
+
+// One code of the kind chosen (nothing: by its length) resolved under the check mode;
+// indicator: --indicator, which makes a GS1 kind's GTIN-14 of a GTIN-13's digits.
+Symbol CheckedSymbol(const std::string& typed, CheckMode mode, SymbologyChoice chosen,
+                     std::optional<int> indicator = std::nullopt);
+// The same in the command line's words.
 CheckedCode Checked(const std::string& typed, CheckMode mode, SymbologyChoice chosen,
                     std::optional<int> indicator = std::nullopt);
 
@@ -37,7 +45,8 @@ enum class RowUse {
 struct RowSymbol {
   std::string shown;     // the code as the row gives it, its add-on after "+", for messages
   SymbologyChoice kind;  // the row's kind: its --symbology-column, or the run's -s
-  CheckedCode checked;   // the code to draw, or why the row is refused
+  Symbol symbol;         // the row's code resolved: what is drawn, or why the row is refused
+  CheckedCode checked;   // the same in the command line's words
   // The refusal is of the code itself (kind, add-on, check digit), counted as an invalid code;
   // false for a row the list itself could not give (a malformed line, an empty code cell).
   bool invalid = false;

@@ -35,7 +35,8 @@ const KindRow kEan13{.Kind = Symbology::Ean13,
                      .Graded = LinearCode::Ean13,
                      .LeastLeftMargin = 11,
                      .LeastRightMargin = 7,
-                     .OnLabels = true};
+                     .OnLabels = true,
+                     .Automatic = true};
 
 // Drawn as the EAN-13 symbol with a leading 0 under "Automatico", or in a layout of its own;
 // the grade asks 9X on the left (UPC-A's) and 7X on the right (the EAN-13's) of either.
@@ -55,7 +56,8 @@ const KindRow kUpcA{.Kind = Symbology::UpcA,
                     .Graded = LinearCode::Ean13,
                     .LeastLeftMargin = 9,
                     .LeastRightMargin = 7,
-                    .OnLabels = true};
+                    .OnLabels = true,
+                    .Automatic = true};
 
 const KindRow kEan8{.Kind = Symbology::Ean8,
                     .Name = "EAN-8",
@@ -71,6 +73,7 @@ const KindRow kEan8{.Kind = Symbology::Ean8,
                     .Graded = LinearCode::Ean8,
                     .LeastLeftMargin = 7,
                     .LeastRightMargin = 7,
-                    .OnLabels = true};
+                    .OnLabels = true,
+                    .Automatic = true};
 
 }  // namespace codicebarre::kinds

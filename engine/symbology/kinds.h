@@ -110,6 +110,8 @@ struct KindRow {
   bool ElementStringContent = false;
   // Drawn on labels, sheets, rolls and ZPL; the others are refused there with their name.
   bool OnLabels = false;
+  // Decided by the length of the text under "Automatico" (SymbologyOf): EAN-13, UPC-A, EAN-8.
+  bool Automatic = false;
 
   // A GS1 symbol (its own input rule and encoder), not one of the EAN/UPC family.
   constexpr bool IsGs1() const { return ReadContent != nullptr; }
@@ -119,6 +121,10 @@ struct KindRow {
 std::span<const KindRow* const> Kinds();
 // The row of a kind.
 const KindRow& RowOf(Symbology kind);
+// The digits of a whole code of the kind, for a list's number that lost its leading zeros: the
+// row's FullLength, or under "Automatico" the least FullLength at or above `has` of the kinds
+// the length decides; 0 for none.
+std::size_t FullLengthFor(SymbologyChoice kind, std::size_t has);
 // The row of the kind a reader format read is reported under ("EAN-13", "UPC-A", "EAN-8",
 // "UPC-E"), or nothing.
 const KindRow* RowReadAs(std::string_view format);

@@ -6,34 +6,98 @@
 #include "util/unicode.h"
 
 namespace codicebarre {
+namespace {
+
+// The check mode applied to the input rule's reading: the code drawn, or why it is refused.
+void ApplyCheckMode(CheckMode mode, SymbologyChoice chosen, const CodeReading& reading,
+                    Symbol* out) {
+  out->Code = reading.Code;
+  // "Automatico" keeps the rules the program has always had; a kind the user chose, or an
+  // add-on, is verified by the input rule and completed by the digit that satisfies it.
+  if (chosen || reading.Code.find(u'+') != std::u16string::npos) {
+    if (mode == CheckMode::Add && (reading.Refusal || !reading.Warning.empty())) {
+      if (std::optional<std::u16string> completed =
+              CompleteCheckDigitFor(reading.Kind, reading.Code)) {
+        out->Code = std::move(*completed);
+        return;
+      }
+    }
+    if (reading.Refusal)
+      out->Refusal = reading.Refusal;
+    else if (!reading.Warning.empty() && mode != CheckMode::Warn)
+      out->Refusal = Error("verifica: " + reading.Warning);
+    else
+      out->Warning = reading.Warning;
+    return;
+  }
+  switch (mode) {
+    case CheckMode::None:
+    case CheckMode::Warn:
+      if (reading.Refusal)
+        out->Refusal = reading.Refusal;
+      else
+        out->Warning = reading.Warning;
+      break;
+    case CheckMode::Add: {
+      std::u16string text = reading.Code;
+      if (Error why = CompleteCheckDigit(&text, &out->Warning)) {
+        // A number of the right length whose check digit is wrong fails its verification.
+        out->Refusal = CheckCode(text).status == CheckDigitVerdict::Status::WrongDigit
+                           ? Error("verifica: " + why.message())
+                           : std::move(why);
+        out->Warning.clear();
+      } else {
+        out->Code = std::move(text);
+      }
+      break;
+    }
+    case CheckMode::Verify:
+      if (const Error v = VerifyCheckDigit(reading.Code))
+        out->Refusal = Error("verifica: " + v.message());
+      break;
+  }
+}
+
+// --indicator: N, the GTIN-13's 12 digits and a new check digit; the symbol carries the
+// GTIN-14, its GTIN-13's check digit verified as the check mode says.
+void ResolveIndicator(const SymbolRequest& request, const std::u16string& typed, Symbol* out) {
+  const CodeReading trimmed = ReadCode(typed, Symbology::Ean13);
+  out->Trimmed = trimmed.Trimmed;
+  const IndicatorGtin gtin = WithIndicator(ToUtf8(trimmed.Code), *request.Indicator);
+  if (gtin.Refusal || (!gtin.Warning.empty() &&
+                       (request.Check == CheckMode::Verify || request.Check == CheckMode::Add))) {
+    out->Code = typed;
+    out->Refusal = gtin.Refusal ? gtin.Refusal : Error("verifica: " + gtin.Warning);
+    return;
+  }
+  const CodeReading reading = ReadCode(FromUtf8(gtin.Gtin14), request.Chosen);
+  out->Code = reading.Code;
+  out->Refusal = reading.Refusal;
+  out->Note = gtin.Note;
+  if (!gtin.Warning.empty() && request.Check == CheckMode::Warn) {
+    out->Warning = gtin.Warning;
+    out->Drawn = ": il GTIN-14 \u00e8 calcolato dalle prime 12 cifre";
+  }
+}
+
+}  // namespace
 
 Symbol Resolve(const SymbolRequest& request) {
   Symbol out;
   const std::u16string typed =
       request.AddOn.empty() ? request.Text : request.Text + u"+" + request.AddOn;
-  std::u16string code = typed;
-  std::optional<IndicatorGtin> gtin;
   if (request.Indicator && request.Chosen && RowOf(*request.Chosen).IsGs1()) {
-    // N, the GTIN-13's 12 digits and a new check digit: the symbol carries the GTIN-14.
-    const CodeReading trimmed = ReadCode(code, Symbology::Ean13);
-    gtin = WithIndicator(ToUtf8(trimmed.Code), *request.Indicator);
-    if (!gtin->Refusal) code = FromUtf8(gtin->Gtin14);
+    ResolveIndicator(request, typed, &out);
+  } else if (request.Check == CheckMode::None) {
+    // Only --check none draws any text as the encoder encodes it.
+    out.Code = typed;
+  } else {
+    const CodeReading reading = ReadCode(typed, request.Chosen);
+    out.Trimmed = reading.Trimmed;
+    out.Note = reading.Note;
+    ApplyCheckMode(request.Check, request.Chosen, reading, &out);
   }
-  CodeReading reading = ReadCode(code, request.Chosen);
-  if (gtin && gtin->Refusal) {
-    reading.Code = typed;
-    reading.Refusal = gtin->Refusal;
-  } else if (gtin) {
-    reading.Note = gtin->Note;
-    if (!gtin->Warning.empty())
-      reading.Warning = gtin->Warning + ": il GTIN-14 \u00e8 calcolato dalle prime 12 cifre";
-  }
-  out.Kind = reading.Kind;
-  out.Code = std::move(reading.Code);
-  out.Refusal = std::move(reading.Refusal);
-  out.Warning = std::move(reading.Warning);
-  out.Note = std::move(reading.Note);
-  out.Trimmed = reading.Trimmed;
+  out.Kind = KindFor(request.Chosen, out.Code);
   SymbolParts parts = PartsOf(out.Kind, out.Code);
   out.Form = parts.Form;
   out.Digits = std::move(parts.Digits);

@@ -33,6 +33,15 @@ const KindRow& RowOf(Symbology kind) {
   return kinds::kEan13;
 }
 
+std::size_t FullLengthFor(SymbologyChoice kind, std::size_t has) {
+  if (kind) return RowOf(*kind).FullLength;
+  std::size_t least = 0;
+  for (const KindRow* row : kTable)
+    if (row->Automatic && row->FullLength >= has && (!least || row->FullLength < least))
+      least = row->FullLength;
+  return least;
+}
+
 const KindRow* RowReadAs(std::string_view format) {
   for (const KindRow* row : kTable)
     if (!row->IsGs1() && format == row->ReadAs) return row;

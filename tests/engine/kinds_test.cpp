@@ -8,6 +8,7 @@
 #include "engine/gs1_symbols.h"
 #include "engine/symbology/kinds.h"
 #include "engine/symbology/resolve.h"
+#include "util/unicode.h"
 
 namespace codicebarre {
 namespace {
@@ -206,10 +207,53 @@ TEST(Resolve, AnIndicatorSaysWhatItBuiltAndABlankIsNoted) {
   const Symbol gtin = Resolve({u"5901234123458", Symbology::Gs1_128, 1, {}});
   EXPECT_FALSE(gtin.Refusal);
   EXPECT_NE(gtin.Note.find("GTIN-14"), std::string::npos) << gtin.Note;
-  EXPECT_NE(gtin.Warning.find("calcolato dalle prime 12 cifre"), std::string::npos) << gtin.Warning;
+  // The warning is the GTIN-13's; what is drawn in spite of it is said apart, in one wording for
+  // both programs.
+  EXPECT_EQ(gtin.Warning, "GTIN-13 con cifra di controllo errata: dovrebbe essere 7, non 8");
+  EXPECT_EQ(gtin.Drawn, ": il GTIN-14 \u00e8 calcolato dalle prime 12 cifre");
+  EXPECT_EQ(gtin.Code, u"15901234123454");
+  // The check mode decides what becomes of the warning: refused (verify, add) or dropped (none).
+  SymbolRequest verify{u"5901234123458", Symbology::Gs1_128, 1, {}, CheckMode::Verify};
+  EXPECT_EQ(Resolve(verify).Refusal.message(),
+            "verifica: GTIN-13 con cifra di controllo errata: dovrebbe essere 7, non 8");
+  SymbolRequest none{u"5901234123458", Symbology::Gs1_128, 1, {}, CheckMode::None};
+  EXPECT_FALSE(Resolve(none).Refusal);
+  EXPECT_EQ(Resolve(none).Warning, "");
   EXPECT_TRUE(Resolve({u" 96385074", {}, {}, {}}).Trimmed);
   // The EAN/UPC family takes no indicator.
   EXPECT_EQ(Resolve({u"5901234123457", Symbology::Ean13, 1, {}}).Code, u"5901234123457");
+}
+
+// The check modes, once for every caller: --check add completes the digit (and says when twelve
+// digits were a UPC-A already), verify refuses a wrong one, none draws the text untouched.
+TEST(Resolve, TheCheckModeDecidesWhatIsDrawn) {
+  const struct {
+    std::u16string typed;
+    SymbologyChoice chosen;
+    CheckMode mode;
+    std::u16string code;
+    const char* refusal;  // the start of the refusal, or nullptr
+    bool warned;
+  } cases[] = {
+      {u"590123412345", {}, CheckMode::Add, u"5901234123457", nullptr, false},
+      {u"590123412345", Symbology::Ean13, CheckMode::Add, u"5901234123457", nullptr, false},
+      {u"5901234123458", {}, CheckMode::Verify, u"5901234123458", "verifica: ", false},
+      {u"5901234123458", Symbology::Ean13, CheckMode::Verify, u"5901234123458",
+       "verifica: ", false},
+      {u"5901234123458", {}, CheckMode::Warn, u"5901234123458", nullptr, true},
+      {u" 12A ", {}, CheckMode::None, u" 12A ", nullptr, false},
+      {u" 12A ", {}, CheckMode::Warn, u"12A", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    const Symbol s = Resolve({c.typed, c.chosen, std::nullopt, {}, c.mode});
+    EXPECT_EQ(s.Code, c.code);
+    EXPECT_EQ(static_cast<bool>(s.Refusal), c.refusal != nullptr) << s.Refusal.message();
+    if (c.refusal) {
+      EXPECT_EQ(s.Refusal.message().rfind(c.refusal, 0), 0u) << s.Refusal.message();
+    }
+    EXPECT_EQ(!s.Warning.empty(), c.warned) << s.Warning;
+  }
 }
 
 }  // namespace

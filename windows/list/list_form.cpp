@@ -478,15 +478,15 @@ void TListForm::Judge(Row* row) {
   row->symbol =
       cli::RowToSymbol(row->line, cli::CheckMode::Warn, std::nullopt, cli::RowUse::Labels);
   const cli::CheckedCode& checked = row->symbol.checked;
+  // The row resolved once: its kind as drawn (a UPC-A under "Automatico" as the EAN-13 it is
+  // drawn as) and its add-on, never an element string's text after a "+".
+  const Symbol& symbol = row->symbol.symbol;
   Verdict& v = row->verdict;
   v = Verdict();
   const bool valid = !checked.error;
   if (valid) {
-    const std::u16string code = FromUtf8(checked.code);
-    const std::size_t plus = code.find(u'+');
-    v.kind = SymbologyName(row->symbol.kind ? *row->symbol.kind
-                                            : KindOfForm(DefaultForm(SymbologyOf(code))));
-    if (plus != std::u16string::npos) v.addOn = ToUtf8(code.substr(plus + 1));
+    v.kind = SymbologyName(row->symbol.kind ? symbol.Kind : KindOfForm(symbol.Form));
+    v.addOn = ToUtf8(symbol.AddOn);
   } else if (row->symbol.kind) {
     v.kind = SymbologyName(*row->symbol.kind);
   }

@@ -295,12 +295,16 @@ void TForm2::TakeCode() {
                                 "si leggerebbe come un altro numero o non si leggerebbe.")));
   else
     ClearStatus(StatusTopic::InputRefused);
+  // A GTIN-14 made from a GTIN-13 with a wrong check digit reads: it is not drawn as typed.
   if (!reading.Warning.empty())
     SetStatus(StatusTopic::CheckDigit, StatusSeverity::Warning,
-              QString::fromStdString(reading.Warning),
-              QString::fromStdString(reading.Warning) +
-                  QStringLiteral(".\nIl codice \u00e8 disegnato cos\u00ec come \u00e8 stato "
-                                 "scritto e non si legge: controllatelo prima di stampare."));
+              QString::fromStdString(reading.Warning + reading.Drawn),
+              QString::fromStdString(reading.Warning + reading.Drawn) +
+                  (reading.Drawn.empty()
+                       ? QStringLiteral(".\nIl codice \u00e8 disegnato cos\u00ec come \u00e8 "
+                                        "stato scritto e non si legge: controllatelo prima di "
+                                        "stampare.")
+                       : QStringLiteral(".\nControllate il GTIN-13 prima di stampare.")));
   else
     ClearStatus(StatusTopic::CheckDigit);
   if (!reading.Note.empty())
