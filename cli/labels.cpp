@@ -17,6 +17,7 @@
 #include "cli/scan_report.h"
 #include "cli/text.h"
 #include "engine/check_digit.h"
+#include "engine/gs1_symbols.h"
 #include "engine/picture_size.h"
 #include "engine/sheets/maker_sheets.h"
 #include "output/file.h"
@@ -501,6 +502,11 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
   if (o.resolver) settings.Resolver = *o.resolver;
   format.Depth = o.depth ? o.depth : 1;
   format.Dpi = settings.Dpi.value_or(0);
+  // The GS1 symbols' own choices, as a single code takes them.
+  if (o.resolver) settings.Gs1.Resolver = *o.resolver;
+  if (o.content) settings.Gs1.Content = *o.content;
+  if (o.bearer) settings.Gs1.Bearer = *o.bearer;
+  if (o.wideRatio) settings.Gs1.WideRatio = *o.wideRatio;
 
   const std::string extension = PagesExtension(format);
   // -o FILE, or "etichette" in --out-dir (the current folder).
@@ -531,11 +537,12 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
   std::function<void(Symbology, const LabelPlan&)> tell;
   if (!o.quiet)
     tell = [&](Symbology symbol, const LabelPlan& plan) {
-      std::string line =
-          std::string(SymbologyName(symbol)) + " su etichette di " + Mm(sheet.LabelWidthMm) +
-          " × " + Mm(sheet.LabelHeightMm) + " mm: X = " + Decimal3(plan.ModuleMm) + " mm (" +
-          std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) +
-          " %)";
+      std::string line = std::string(SymbologyName(symbol)) + " su etichette di " +
+                         Mm(sheet.LabelWidthMm) + " × " + Mm(sheet.LabelHeightMm) +
+                         " mm: X = " + Decimal3(plan.ModuleMm) + " mm (" +
+                         std::to_string(static_cast<int>(
+                             std::lround(plan.ModuleMm / ModuleRangeOf(symbol).NominalMm * 100))) +
+                         " %)";
       if (plan.Dpi)
         line += (labelJob ? " a " + Mm(*plan.Dpi / 25.4) + " punti/mm (" + Mm(*o.dpi) + " dpi), "
                           : " a " + Mm(*plan.Dpi) + " dpi, ") +

@@ -20,6 +20,9 @@ struct Gs1Options {
   double WideRatio = 2.5;  // ITF-14: wide elements to narrow, 2.25 to 3
   std::string Resolver = std::string(gs1::kDefaultResolver);  // the QR's Digital Link address
   Gs1Content2D Content = Gs1Content2D::Default;
+  // The 2D symbols in the gs1 layout: their element string in a human-readable line under them,
+  // "(01) 05901234123457", an element on each line.
+  bool MatrixText = true;
 };
 
 }  // namespace codicebarre

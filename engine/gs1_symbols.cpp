@@ -22,6 +22,9 @@ constexpr double kItfBearerModules = 5;
 // The human-readable line: OCR-B digits 6X high (3 mm at GS1-128's least X), 1X below the bars.
 constexpr double kTextHeight = 6;
 constexpr double kTextGap = 1;
+// Under a 2D symbol, an element on each line: digits 3X high (1,5 mm at the till's 0,495 mm),
+// below its quiet zone; a line wider than the symbol widens the drawing by whole modules.
+constexpr double kMatrixTextHeight = 3;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -103,9 +106,30 @@ void AddBars(Drawing& d, const std::vector<double>& widths, double x, double top
   }
 }
 
-// The OCR-B line centred on [left, right), its digits kTextHeight high below top; narrowed to
+// The ink height of OCR-B's digits, in ems.
+double DigitInkEm(double* inkTop = nullptr) {
+  const gfx::GlyphOutline& eight = gfx::OutlineOf(gfx::Typeface::OcrB, U'8');
+  double top = 0, bottom = 0;
+  for (const gfx::PathStep& step : eight.Path)
+    for (double y : step.y) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  if (inkTop) *inkTop = top;
+  return bottom - top;
+}
+
+double OcrBAdvanceEm(const std::string& text) {
+  double advance = 0;
+  for (char c : text)
+    advance += gfx::OutlineOf(gfx::Typeface::OcrB, static_cast<unsigned char>(c)).Advance;
+  return advance;
+}
+
+// The OCR-B line centred on [left, right), its digits height high below top; narrowed to
 // fit when long. Returns the bottom of the text.
-double AddText(Drawing& d, const std::string& text, double left, double right, double top) {
+double AddText(Drawing& d, const std::string& text, double left, double right, double top,
+               double height = kTextHeight) {
   const gfx::GlyphOutline& eight = gfx::OutlineOf(gfx::Typeface::OcrB, U'8');
   double inkTop = 0, inkBottom = 0;
   for (const gfx::PathStep& step : eight.Path)
@@ -113,7 +137,7 @@ double AddText(Drawing& d, const std::string& text, double left, double right, d
       inkTop = std::min(inkTop, y);
       inkBottom = std::max(inkBottom, y);
     }
-  double em = kTextHeight / (inkBottom - inkTop);
+  double em = height / (inkBottom - inkTop);
   double advance = 0;
   std::u16string line;
   for (char c : text) {
@@ -212,17 +236,37 @@ Error DrawGs1_128(const SymbolSettings& s, const Gs1Content& c, bool exact, Draw
 }
 
 Error DrawMatrix(const SymbolSettings& s, const ModuleMatrix& m, double quiet, bool exact,
-                 Drawing* out) {
+                 const std::vector<std::string>& lines, Drawing* out) {
   Frame f;
   if (Error error = FrameOf(s, exact, &f)) return error;
-  Drawing d = Start(s, f, m.Width + 2 * quiet, m.Height + 2 * quiet);
+  const double side = m.Width + 2 * quiet;
+  // The lines' widest, and the whole modules the symbol moves right to stand centred on it.
+  double widest = 0;
+  const double em = kMatrixTextHeight / DigitInkEm();
+  for (const std::string& line : lines) widest = std::max(widest, OcrBAdvanceEm(line) * em);
+  const double shift = widest > side ? std::ceil((widest - side) / 2 - 1e-9) : 0;
+  const double width = side + 2 * shift;
+  const double textHeight =
+      lines.empty() ? 0 : lines.size() * (kTextGap + kMatrixTextHeight) + kTextGap;
+  Drawing d = Start(s, f, width, m.Height + 2 * quiet + textHeight);
   d.BarReduction = 0;  // a module is a square: ink spread is no matter of its bars
   // One exact square per dark module.
+  const double left = shift + quiet;
   for (int y = 0; y < m.Height; ++y)
     for (int x = 0; x < m.Width; ++x)
-      if (m.At(x, y)) d.Rects.push_back({Box{quiet + x, quiet + y, quiet + x + 1, quiet + y + 1}});
+      if (m.At(x, y)) d.Rects.push_back({Box{left + x, quiet + y, left + x + 1, quiet + y + 1}});
+  double top = m.Height + 2 * quiet;
+  for (const std::string& line : lines)
+    top = AddText(d, line, 0, width, top + kTextGap, kMatrixTextHeight);
   *out = std::move(d);
   return {};
+}
+
+// The lines under a 2D symbol: in the gs1 layout, unless asked without.
+const std::vector<std::string>& MatrixLines(const SymbolSettings& s, const Gs1Options& o,
+                                            const Gs1Content& c) {
+  static const std::vector<std::string> none;
+  return s.Layout == SymbolLayout::Gs1 && o.MatrixText ? c.Elements : none;
 }
 
 }  // namespace
@@ -299,6 +343,7 @@ Error ReadElements(std::string_view typed, const Gs1Options& options, bool digit
   if (Error error = gs1::ParseElementString(typed, &s)) return error;
   content->ElementString = gs1::HumanReadable(s);
   content->HumanReadable = content->ElementString;
+  for (const gs1::Element& e : s.Elements) content->Elements.push_back("(" + e.Ai + ") " + e.Data);
   if (digitalLink) {
     // A URI typed keeps its domain and path unless another resolver is asked for.
     const std::string& resolver = !s.Resolver.empty() && options.Resolver == gs1::kDefaultResolver
@@ -354,11 +399,11 @@ Error PaintGs1_128(const SymbolSettings& settings, const Gs1Options&, const Gs1C
   return DrawGs1_128(settings, content, exact, out);
 }
 
-Error PaintQrCode(const SymbolSettings& settings, const Gs1Options&, const Gs1Content& content,
-                  bool exact, Drawing* out) {
+Error PaintQrCode(const SymbolSettings& settings, const Gs1Options& options,
+                  const Gs1Content& content, bool exact, Drawing* out) {
   ModuleMatrix m;
   if (Error error = EncodeQrCode(content.Encoded, &m)) return error;
-  return DrawMatrix(settings, m, kQrQuietZone, exact, out);
+  return DrawMatrix(settings, m, kQrQuietZone, exact, MatrixLines(settings, options, content), out);
 }
 
 Error PaintDataMatrix(const SymbolSettings& settings, const Gs1Options& options,
@@ -368,7 +413,8 @@ Error PaintDataMatrix(const SymbolSettings& settings, const Gs1Options& options,
                         ? EncodeDataMatrix(content.Encoded, &m)
                         : EncodeGs1DataMatrix(content.Encoded, &m))
     return error;
-  return DrawMatrix(settings, m, kDataMatrixQuietZone, exact, out);
+  return DrawMatrix(settings, m, kDataMatrixQuietZone, exact,
+                    MatrixLines(settings, options, content), out);
 }
 
 }  // namespace codicebarre

@@ -4,6 +4,7 @@
 // zones, bar heights and human-readable line as the GS1 General Specifications give them.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <optional>
 #include "engine/drawing.h"
@@ -30,7 +31,10 @@ inline constexpr double kGs1_128MinModuleMm = 0.250;  // 0.495 on logistic label
 inline constexpr double kGs1_128MaxModuleMm = 1.016;
 inline constexpr double kGs1_128NominalModuleMm = 0.495;
 inline constexpr double kCartonBarHeightMm = 31.75;  // ITF-14 and GS1-128 on cartons
-inline constexpr double kGs1_128MaxLengthMm = 165;   // quiet zones included
+// The least bar height GS1 gives ITF-14 and GS1-128 at their least X outside the retail point of
+// sale: a label too short for 31,75 mm shortens them down to this.
+inline constexpr double kLabelLeastCartonBarsMm = 12.70;
+inline constexpr double kGs1_128MaxLengthMm = 165;  // quiet zones included
 inline constexpr std::size_t kGs1_128MaxDataCharacters = 48;
 inline constexpr double kMatrixMinModuleMm = 0.396;  // 2D symbols read at the till
 inline constexpr double kMatrixMaxModuleMm = 0.990;
@@ -46,7 +50,9 @@ struct Gs1Content {
   std::string Encoded;        // what the symbol carries: digits, FNC1 data, the address
   std::string HumanReadable;  // the line under a linear symbol
   std::string ElementString;  // "(01)…(10)…", for lists and reports
-  std::string Warning;        // drawn as typed, but wrong: an ITF-14's GTIN-13 check digit
+  // Each element as the 2D symbols' human-readable lines show it: "(01) 05901234123457".
+  std::vector<std::string> Elements;
+  std::string Warning;  // drawn as typed, but wrong: an ITF-14's GTIN-13 check digit
 };
 
 // A GTIN-14 of another packaging level: the indicator digit, the first 12 digits of a GTIN-13

@@ -70,12 +70,14 @@ double TextBlockMm(int lines, double em, double lastScale) {
 // The symbol at a module: whole dots of the resolution, or exact millimetres. barMm: ordinary bars
 // of that height (cut to fit a label) rather than the nominal height for the module.
 SymbolSettings SymbolSettingsFor(const std::u16string& code, SymbologyChoice chosen,
-                                 double moduleMm, int moduleDots, const std::optional<double>& dpi,
+                                 const Gs1Options& gs1, double moduleMm, int moduleDots,
+                                 const std::optional<double>& dpi,
                                  std::optional<double> barMm = std::nullopt) {
   SymbolSettings s;
   s.Chosen = chosen;
   s.Kind = KindFor(chosen, code);
   s.Layout = SymbolLayout::Gs1;
+  s.Gs1 = gs1;
   if (dpi) {
     s.Dpi = *dpi;
     s.ModuleWidth = moduleDots;
@@ -90,10 +92,10 @@ SymbolSettings SymbolSettingsFor(const std::u16string& code, SymbologyChoice cho
 }
 
 std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, SymbologyChoice chosen,
-                                       double moduleMm, int moduleDots,
+                                       const Gs1Options& gs1, double moduleMm, int moduleDots,
                                        const std::optional<double>& dpi,
                                        std::optional<double> barMm = std::nullopt) {
-  return DrawSymbol(SymbolSettingsFor(code, chosen, moduleMm, moduleDots, dpi, barMm), code,
+  return DrawSymbol(SymbolSettingsFor(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm), code,
                     dpi ? DrawingTarget::Raster : DrawingTarget::Vector);
 }
 
@@ -104,15 +106,28 @@ struct SymbolMeasure {
   double bars = 0;    // the ordinary bars
 };
 
-bool Measure(const std::u16string& code, SymbologyChoice chosen, double moduleMm, int moduleDots,
-             const std::optional<double>& dpi, std::optional<double> barMm, SymbolMeasure* m) {
-  const std::optional<Drawing> d = DrawLabelSymbol(code, chosen, moduleMm, moduleDots, dpi, barMm);
+bool Measure(const std::u16string& code, SymbologyChoice chosen, const Gs1Options& gs1,
+             double moduleMm, int moduleDots, const std::optional<double>& dpi,
+             std::optional<double> barMm, SymbolMeasure* m) {
+  const std::optional<Drawing> d =
+      DrawLabelSymbol(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm);
   if (!d || d->Rects.empty()) return false;
   m->width = d->Width * d->ModuleMm;
   m->height = d->Height * d->ModuleMm;
-  double bottom = 1e300;  // ordinary bars end above the guards
-  for (const FilledRect& r : d->Rects) bottom = std::min(bottom, r.Area.Bottom);
-  m->bars = bottom * d->ModuleMm;
+  // Ordinary bars end above the guards; bars of a height of their own are the rectangles marked
+  // as bars (not ITF-14's bearers), from the top.
+  const bool ownHeight = RowOf(KindFor(chosen, code)).LabelCut == LabelBarCut::Millimetres;
+  double bottom = 1e300;
+  for (const FilledRect& r : d->Rects)
+    if (!ownHeight || r.Bar) bottom = std::min(bottom, r.Area.Bottom);
+  double top = 0;
+  if (ownHeight) {
+    top = 1e300;
+    for (const FilledRect& r : d->Rects)
+      if (r.Bar) top = std::min(top, r.Area.Top);
+    if (bottom > 1e299) return false;
+  }
+  m->bars = (bottom - top) * d->ModuleMm;
   return true;
 }
 
@@ -136,6 +151,8 @@ Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std:
   q.Chosen = Symbology::Gs1Qr;
   q.Layout = SymbolLayout::Gs1;
   q.Gs1.Resolver = resolver;
+  // Beside the EAN/UPC that shows the same GTIN in its digits: no line of its own.
+  q.Gs1.MatrixText = false;
   if (dpi) {
     q.Dpi = *dpi;
     q.ModuleWidth =
@@ -290,12 +307,29 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   const double besideMm = s.DigitalLinkQr ? qrSide + gapMm : 0;
   const double symbolW = innerW - besideMm;
 
+  // The kind's own rules: its X range and how far a label may shorten its bars.
+  const KindRow& row = RowOf(kind);
+  const double leastX = row.Range.LeastMm, mostX = row.Range.MostMm;
+  const LabelBarCut cutRule = row.LabelCut;
+  const bool ownBars = cutRule == LabelBarCut::Millimetres;
+
   // At a module of 1 mm everything scales: the bars' nominal height per module, and the least
-  // bar height the range allows (that of 80 %), below which bars are never cut.
+  // bar height the range allows (that of 80 %), below which bars are never cut. The GS1 kinds are
+  // measured at their least X (a GS1-128 of 1 mm modules may pass its 165 mm) and scaled; bars of
+  // a height of their own do not scale, and are never cut below theirs.
   SymbolMeasure unit;
-  if (!Measure(code, chosen, 1.0, 1, std::nullopt, std::nullopt, &unit))
-    return Error("simbolo non disegnabile");
-  const double leastBarsMm = unit.bars * kMinModuleMm;
+  if (!row.IsGs1()) {
+    if (!Measure(code, chosen, s.Gs1, 1.0, 1, std::nullopt, std::nullopt, &unit))
+      return Error("simbolo non disegnabile");
+  } else {
+    if (!Measure(code, chosen, s.Gs1, leastX, 1, std::nullopt, std::nullopt, &unit))
+      return Error("simbolo non disegnabile");
+    unit.width /= leastX;
+    unit.height /= leastX;
+    if (!ownBars) unit.bars /= leastX;
+  }
+  const double leastBarsMm = ownBars ? std::min(row.LeastLabelBarsMm, unit.bars)
+                                     : unit.bars * (row.IsGs1() ? leastX : kMinModuleMm);
 
   // The candidate modules, largest first: whole dots inside the range with a resolution, the asked
   // one, or (exact millimetres, none asked) found from the proportions below.
@@ -303,11 +337,10 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   if (s.Dpi) {
     if (s.ModuleMm) {
       // The options' rule; a module below one dot still takes one on a label.
-      dots.push_back(ModuleDotsFor(*s.ModuleMm, *s.Dpi).value_or(1));
+      dots.push_back(ModuleDotsFor(*s.ModuleMm, *s.Dpi, leastX, mostX).value_or(1));
     } else {
-      const int most = static_cast<int>(std::floor(kMaxModuleMm / DotMm(*s.Dpi) + kEps));
-      const int least =
-          std::max(1, static_cast<int>(std::ceil(kMinModuleMm / DotMm(*s.Dpi) - kEps)));
+      const int most = static_cast<int>(std::floor(mostX / DotMm(*s.Dpi) + kEps));
+      const int least = std::max(1, static_cast<int>(std::ceil(leastX / DotMm(*s.Dpi) - kEps)));
       for (int n = most; n >= least; --n) dots.push_back(n);
       if (dots.empty()) dots.push_back(std::max(1, most));  // coarser than the whole range
     }
@@ -323,16 +356,16 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   // leastBarsMm.
   auto fits = [&](double moduleMm, int moduleDots, double em, bool cut, Fit* fit) {
     SymbolMeasure m;
-    if (!Measure(code, chosen, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
+    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
     if (m.width > symbolW + kEps) return false;
     const double room = innerH - TextBlockMm(lines, em, lastScale);
     *fit = {moduleMm, moduleDots, std::nullopt, m};
     if (m.height <= room + kEps) return true;
-    if (!cut) return false;
+    if (!cut || cutRule == LabelBarCut::None) return false;
     const double bars = m.bars - (m.height - room);
     if (bars < leastBarsMm - kEps) return false;
-    if (!Measure(code, chosen, moduleMm, moduleDots, s.Dpi, bars, &m) || m.height > room + kEps ||
-        m.bars < leastBarsMm - 1e-6)
+    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, bars, &m) ||
+        m.height > room + kEps || m.bars < leastBarsMm - 1e-6)
       return false;
     *fit = {moduleMm, moduleDots, bars, m};
     return true;
@@ -340,29 +373,37 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
 
   // Full bars first, at the largest text and then smaller; only when no module in the range lets
   // the symbol stand at its full height (a resolution's whole dots jump past the label) are the
-  // bars cut, at the smallest module, never below the height of 80 %.
+  // bars cut, at the smallest module, never below the height of 80 %. Bars of a height of their
+  // own (ITF-14, GS1-128) are cut at the largest module the width allows: their height does not
+  // follow the module.
   for (const bool cut : {false, true}) {
+    if (cut && cutRule == LabelBarCut::None) break;
     for (double em = kTextEmMm; em >= kMinTextEmMm - kEps; em -= kTextStepMm) {
       if (lines == 0 && em < kTextEmMm) break;
       Fit fit;
       bool found = false;
       if (s.Dpi) {
-        if (cut) {
+        if (cut && !ownBars) {
           for (auto n = dots.rbegin(); n != dots.rend() && !found; ++n)
             found = fits(*n * DotMm(*s.Dpi), *n, em, true, &fit);
         } else {
           for (const int n : dots)
-            if ((found = fits(n * DotMm(*s.Dpi), n, em, false, &fit))) break;
+            if ((found = fits(n * DotMm(*s.Dpi), n, em, cut, &fit))) break;
         }
       } else if (s.ModuleMm) {
         found = fits(*s.ModuleMm, 0, em, cut, &fit);
+      } else if (ownBars) {
+        // The width gives the module; the bars take the height that is left.
+        const double x = std::min(mostX, symbolW / unit.width);
+        found = x >= leastX - kEps && fits(x, 0, em, cut, &fit);
+        if (!found && cut && x > leastX) found = fits(leastX, 0, em, true, &fit);
       } else if (!cut) {
         // The symbol's size is proportional to its module: one measure gives the largest.
-        const double x = std::min({kMaxModuleMm, symbolW / unit.width,
+        const double x = std::min({mostX, symbolW / unit.width,
                                    (innerH - TextBlockMm(lines, em, lastScale)) / unit.height});
-        found = x >= kMinModuleMm - kEps && fits(x, 0, em, false, &fit);
+        found = x >= leastX - kEps && fits(x, 0, em, false, &fit);
       } else {
-        found = fits(kMinModuleMm, 0, em, true, &fit);
+        found = fits(leastX, 0, em, true, &fit);
       }
       if (!found) continue;
       LabelPlan p;
@@ -378,6 +419,7 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
       p.TextLines = lines;
       p.LastLineScale = lastScale;
       p.TextEmMm = lines > 0 ? em : 0;
+      p.Gs1 = s.Gs1;
       const double block = fit.size.height + TextBlockMm(lines, em, lastScale);
       p.SymbolLeftMm = (labelWidthMm - fit.size.width - besideMm) / 2;
       p.SymbolTopMm = (labelHeightMm - block) / 2;
@@ -404,21 +446,27 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   // Refused: the size the smallest module (or the one asked) needs, bars cut to the least, with
   // the least text.
   const int refusedDots = s.Dpi ? (s.ModuleMm ? dots.front() : dots.back()) : 0;
-  const double moduleMm = s.Dpi ? refusedDots * DotMm(*s.Dpi) : s.ModuleMm.value_or(kMinModuleMm);
+  const double moduleMm = s.Dpi ? refusedDots * DotMm(*s.Dpi) : s.ModuleMm.value_or(leastX);
   SymbolMeasure m;
-  if (!Measure(code, chosen, moduleMm, refusedDots, s.Dpi, std::nullopt, &m))
+  if (!Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, std::nullopt, &m))
     return Error("simbolo non disegnabile");
-  if (m.bars > leastBarsMm && !Measure(code, chosen, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
+  if (cutRule != LabelBarCut::None && m.bars > leastBarsMm &&
+      !Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
     return Error("simbolo non disegnabile");
   const double needW = std::max(m.width + besideMm + 2 * kLabelEdgeMm, labelWidthMm);
   const double needH = std::max(
       m.height + TextBlockMm(lines, kMinTextEmMm, lastScale) + 2 * kLabelEdgeMm, labelHeightMm);
-  const double percent = moduleMm / kNominalModuleMm * 100;
+  const double percent = moduleMm / row.Range.NominalMm * 100;
   const std::string xText =
       DecimalComma(percent, 0) + " % (X " + DecimalComma(moduleMm, 3) + " mm)";
-  std::string what = std::string("un ") + SymbologyName(kind) + " " +
-                     // "all'80 %", "all'88 %": ottanta begins with a vowel.
-                     (percent >= 79.5 && percent < 89.5 ? "all'" : "al ") + xText;
+  std::string what =
+      std::string("un ") + SymbologyName(kind) + " " +
+      // "all'80 %", "all'88 %": ottanta begins with a vowel; so do 8, 11, 18.
+      (std::string_view(xText).starts_with("8") || std::string_view(xText).starts_with("11 ") ||
+               std::string_view(xText).starts_with("18 ")
+           ? "all'"
+           : "al ") +
+      xText;
   if (lines > 0)
     what += lines == 1 ? " e una riga di testo" : " e " + std::to_string(lines) + " righe di testo";
   return Error("etichetta di " + Mm(labelWidthMm) + " × " + Mm(labelHeightMm) +
@@ -460,8 +508,9 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
   Drawing label = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
   label.BarReduction = plan.ReductionMm;
   if (plan.Dpi) label.Dpi = *plan.Dpi;
-  const std::optional<Drawing> symbol = DrawLabelSymbol(
-      content.Code, content.Chosen, plan.ModuleMm, plan.ModuleDots, plan.Dpi, plan.BarHeightMm);
+  const std::optional<Drawing> symbol =
+      DrawLabelSymbol(content.Code, content.Chosen, plan.Gs1, plan.ModuleMm, plan.ModuleDots,
+                      plan.Dpi, plan.BarHeightMm);
   if (symbol) PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
   Drawing qr;
   if (plan.Qr && !DrawLabelQr(content.Code, content.Chosen, plan.Resolver, plan.Dpi, &qr))
@@ -527,11 +576,25 @@ PageComposer::PageComposer(SheetTemplate sheet, LabelSettings settings, int star
 Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
                          SymbologyChoice chosen) {
   // Symbols of one size share a plan: the same form, add-on length and line above (OCR-B's
-  // characters are all as wide) draw alike.
-  const SymbolSettings settings = SymbolSettingsFor(code, chosen, 1.0, 1, std::nullopt);
-  const SymbolParts parts = PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
-  const std::array<std::size_t, 3> key{static_cast<std::size_t>(parts.Form), parts.AddOn.size(),
-                                       parts.Title.size()};
+  // characters are all as wide) draw alike. A GS1 symbol's size follows its data: those of one
+  // kind and one size in modules share one.
+  const SymbolSettings settings =
+      SymbolSettingsFor(code, chosen, settings_.Gs1, 1.0, 1, std::nullopt);
+  std::array<std::size_t, 4> key{};
+  if (RowOf(settings.Kind).IsGs1()) {
+    const std::size_t kind = 1 + static_cast<std::size_t>(settings.Kind);
+    key[0] = kind;
+    SymbolSettings at = settings;
+    at.ModuleMm = RowOf(settings.Kind).Range.LeastMm;
+    Drawing d;
+    if (!Gs1DrawingRefusal(at, code, DrawingTarget::Vector, &d))
+      key = {kind,
+             static_cast<std::size_t>(std::lround(d.Width * 64)),
+             static_cast<std::size_t>(std::lround(d.Height * 64)), 0};
+  } else {
+    const SymbolParts parts = PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
+    key = {0, static_cast<std::size_t>(parts.Form), parts.AddOn.size(), parts.Title.size()};
+  }
   for (const auto& [k, p] : plans_) {
     if (k == key) {
       *plan = &p;

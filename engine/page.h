@@ -84,6 +84,8 @@ struct LabelSettings {
   // A GS1 Digital Link QR Code of the same GTIN beside the symbol, on the right, at the resolver.
   bool DigitalLinkQr = false;
   std::string Resolver = std::string(gs1::kDefaultResolver);
+  // The GS1 symbols' own choices (ITF-14's bearer bars, the 2D symbols' content and resolver).
+  Gs1Options Gs1;
 };
 
 // The QR Code beside an EAN/UPC symbol: X of 0,495 mm (whole dots inside 0,396-0,990 with a
@@ -126,11 +128,13 @@ struct LabelPlan {
   double QrModuleMm = 0;
   int QrModuleDots = 0;  // with a resolution
   std::string Resolver;
+  Gs1Options Gs1;  // as in the settings
 };
 
-// The plan for symbols like code's (EAN-13 or EAN-8) on labels of that size; a label too small for
-// the symbol at 80 % with its text lines is refused with the size it needs, an asked module that
-// does not fit likewise.
+// The plan for symbols like code's on labels of that size, by its kind's own rules (its X range,
+// and how far its bars may be shortened: KindRow::LabelCut); a label too small for the symbol at
+// its least X with its text lines is refused with the size it needs, an asked module that does
+// not fit likewise.
 // chosen: the kind the code is drawn as (nothing: by its length).
 Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& settings,
                 const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen = std::nullopt);
@@ -194,7 +198,7 @@ class PageComposer {
   int pages_ = 0;
   int labels_ = 0;
   // By the symbol's form, its add-on's length and its line's above.
-  std::vector<std::pair<std::array<std::size_t, 3>, LabelPlan>> plans_;
+  std::vector<std::pair<std::array<std::size_t, 4>, LabelPlan>> plans_;
 };
 
 }  // namespace codicebarre

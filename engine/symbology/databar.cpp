@@ -324,7 +324,9 @@ constexpr KindRow DataBarRow(Symbology kind, const char* name, const char* optio
                  .ReaderIdentifier = "]e0",
                  .ShowsElementString = true,
                  .LeastLeftMargin = 0,
-                 .LeastRightMargin = 0};
+                 .LeastRightMargin = 0,
+                 .OnLabels = true,
+                 .LabelCut = LabelBarCut::None};
 }
 
 }  // namespace

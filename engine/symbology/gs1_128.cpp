@@ -19,6 +19,9 @@ const KindRow kGs1_128{.Kind = Symbology::Gs1_128,
                        .LeastLeftMargin = kLinearQuietZone,
                        .LeastRightMargin = kLinearQuietZone,
                        .TakesResolver = false,
-                       .TakesBearer = false};
+                       .TakesBearer = false,
+                       .OnLabels = true,
+                       .LabelCut = LabelBarCut::Millimetres,
+                       .LeastLabelBarsMm = kLabelLeastCartonBarsMm};
 
 }  // namespace codicebarre::kinds

@@ -22,6 +22,8 @@ const KindRow kGs1DataMatrix{
     .TakesResolver = false,
     .TakesBearer = false,
     .ChoosesContent = true,
-    .ElementStringContent = true};
+    .ElementStringContent = true,
+    .OnLabels = true,
+    .LabelCut = LabelBarCut::None};
 
 }  // namespace codicebarre::kinds

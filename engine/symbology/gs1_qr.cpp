@@ -21,6 +21,8 @@ const KindRow kGs1Qr{.Kind = Symbology::Gs1Qr,
                      .TakesResolver = true,
                      .TakesBearer = false,
                      .ChoosesContent = true,
-                     .DigitalLinkByDefault = true};
+                     .DigitalLinkByDefault = true,
+                     .OnLabels = true,
+                     .LabelCut = LabelBarCut::None};
 
 }  // namespace codicebarre::kinds

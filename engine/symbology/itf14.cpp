@@ -21,6 +21,9 @@ const KindRow kItf14{.Kind = Symbology::Itf14,
                      .LeastLeftMargin = kLinearQuietZone,
                      .LeastRightMargin = kLinearQuietZone,
                      .TakesResolver = false,
-                     .TakesBearer = true};
+                     .TakesBearer = true,
+                     .OnLabels = true,
+                     .LabelCut = LabelBarCut::Millimetres,
+                     .LeastLabelBarsMm = kLabelLeastCartonBarsMm};
 
 }  // namespace codicebarre::kinds

@@ -55,6 +55,13 @@ using BookRule = BookNumber (*)(std::u16string_view number);
 using PartsRule = void (*)(std::u16string_view main, std::u16string_view code, bool upcAsUpc,
                            SymbolParts& parts);
 
+// How a label shortens the kind's bars to fit it.
+enum class LabelBarCut {
+  LeastModule,  // down to their height at the least X (EAN/UPC, whose bars scale with X)
+  Millimetres,  // down to LeastLabelBarsMm at any X (ITF-14, GS1-128: bars of their own height)
+  None,         // never: the symbol's height is its own (DataBar's rows, the 2D symbols)
+};
+
 struct KindRow {
   Symbology Kind;
   const char* Name;                     // "EAN-13": the window's "Tipo", the help, the messages
@@ -115,6 +122,9 @@ struct KindRow {
 
   // A GS1 symbol (its own input rule and encoder), not one of the EAN/UPC family.
   constexpr bool IsGs1() const { return ReadContent != nullptr; }
+  // How a label may shorten the bars, and (Millimetres) the least height it leaves them.
+  LabelBarCut LabelCut = LabelBarCut::LeastModule;
+  double LeastLabelBarsMm = 0;
 };
 
 // Every kind, in the order the window's selector and the help list them after "Automatico".

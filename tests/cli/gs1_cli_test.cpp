@@ -110,7 +110,9 @@ TEST(Gs1Tool, XIsInsideEachSymbolsGs1RangeAndVectorModulesAreExactSquares) {
     const double modules = g->firstBarMm / 0.625;
     EXPECT_NEAR(modules, std::round(modules), 1e-6) << option;
     EXPECT_NEAR(g->shortestBarMm, 0.625, 1e-6) << option;
-    EXPECT_NEAR(g->widthMm, g->heightMm, 1e-6) << option;
+    // The element string's lines under the symbol: no longer a square (their own test is the
+    // engine's).
+    EXPECT_GT(std::abs(g->heightMm - g->widthMm), 2 * 0.625) << option;
   }
 }
 

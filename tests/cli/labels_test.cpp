@@ -154,41 +154,54 @@ TEST(Labels, EveryTemplateWithEveryListReadsBackCellByCell) {
   }
 }
 
-// One rule for a row, on labels as in a batch: a GS1 row is refused alone wherever it stands and
-// the other rows are printed in their own cells; blanks around a code are trimmed; the wording of
-// a refusal is the batch's; the X line is said only for the kinds the run prints.
+// One rule for a row, on labels as in a batch: a GS1 row is drawn as its kind in its own cell
+// wherever it stands, one its rule refuses is refused alone and the other rows are printed in
+// their own cells; blanks around a code are trimmed; the wording of a refusal is the batch's; the
+// X line is said only for the kinds the run prints.
 TEST(Labels, OneRowRuleAsInABatch) {
   if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs poppler and zxing-cpp";
   const fs::path dir = FreshTestFolder("labels");
-  const SheetTemplate& sheet = *FindSheet("3x8-70x37");
+  const SheetTemplate& wide = *FindSheet("2x7-99.1x38.1");
   const fs::path pdf = dir / "k.pdf";
-  const auto cellReads = [&](int cell) {
+  const auto readsOn = [&](const SheetTemplate& on, int cell) {
     const std::optional<gfx::Bitmap> page = RenderPdfPage(pdf, 1, 300);
     if (!page) return std::string("no page");
-    return DecodeWithZxing(CropMm(*page, sheet.Cell(cell), 300), false).value_or("");
+    return DecodeWithZxing(CropMm(*page, on.Cell(cell), 300), false).value_or("");
   };
   for (const bool gs1First : {true, false}) {
     SCOPED_TRACE(gs1First ? "the GS1 row first" : "the GS1 row second");
     const fs::path list = dir / "k.csv";
-    std::ofstream(list, std::ios::binary) << (gs1First ? "5901234123457;gs1-128\n96385074;ean-8\n"
-                                                       : "96385074;ean-8\n5901234123457;gs1-128\n");
-    const ProcessResult r = RunCli({"--sheet", sheet.Name, "-b", list.string(),
-                                    "--symbology-column", "2", "-o", pdf.string()});
+    std::ofstream(list, std::ios::binary)
+        << (gs1First ? "5901234123457;gs1-128\n96385074;ean-8\n(01)05901234123458;gs1-128\n"
+                     : "96385074;ean-8\n(01)05901234123458;gs1-128\n5901234123457;gs1-128\n");
+    const ProcessResult r = RunCli(
+        {"--sheet", wide.Name, "-b", list.string(), "--symbology-column", "2", "-o", pdf.string()});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("riga " + std::string(gs1First ? "1" : "2") +
-                         " (\"5901234123457\"): le etichette (--sheet, --label, zpl) valgono per i "
-                         "codici EAN/UPC, non ancora per GS1-128: etichetta lasciata vuota "
-                         "(pagina 1, posto " +
-                         (gs1First ? "1" : "2") + ")"),
+    const std::string refused = gs1First ? "3" : "2";
+    EXPECT_NE(r.err.find("riga " + refused + " (\"(01)05901234123458\"): "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("etichetta lasciata vuota (pagina 1, posto " + refused + ")"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("1 etichetta su 1 pagina, 1 riga non stampata"), std::string::npos)
+    EXPECT_NE(r.err.find("2 etichette su 1 pagina, 1 riga non stampata"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("EAN-8 su etichette"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("GS1-128 su etichette"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("EAN-13 su etichette"), std::string::npos) << r.err;
-    EXPECT_EQ(cellReads(gs1First ? 1 : 0), "96385074");
-    EXPECT_EQ(cellReads(gs1First ? 0 : 1), "");
+    EXPECT_EQ(readsOn(wide, gs1First ? 1 : 0), "96385074");
+    {
+      const std::optional<gfx::Bitmap> page = RenderPdfPage(pdf, 1, 300);
+      ASSERT_TRUE(page.has_value());
+      const std::optional<SymbolReading> gs1 =
+          ReadGs1WithZxing(CropMm(*page, wide.Cell(gs1First ? 0 : 2), 300));
+      ASSERT_TRUE(gs1.has_value());
+      EXPECT_EQ(gs1->Identifier, "]C1");
+      EXPECT_EQ(gs1->Text, "0105901234123457");
+    }
+    EXPECT_EQ(readsOn(wide, gs1First ? 2 : 1), "");
   }
+  const SheetTemplate& sheet = *FindSheet("3x8-70x37");
+  const auto cellReads = [&](int cell) { return readsOn(sheet, cell); };
   // Blanks around a code typed on the command line, as for one code's file.
   const ProcessResult blanks =
       RunCli({"--sheet", sheet.Name, "-o", pdf.string(), " 5901234123457 "});
@@ -543,6 +556,115 @@ TEST(Labels, RefusalsSayWhyAndWriteNothing) {
                       SheetTitle(t)),
         std::string::npos)
         << list.out;
+}
+
+// Every kind on one sheet, planned by its own rules: each label in its own cell, no ink across a
+// cell's edge (light margins and the 2D symbols' lines kept inside), each read back from its
+// cell as its kind with its content; the same list on roll labels.
+TEST(Labels, AMixedListPutsEveryKindInItsOwnCell) {
+  if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs poppler and zxing-cpp";
+  const fs::path dir = FreshTestFolder("labels");
+  struct Kind {
+    const char* code;
+    const char* option;
+    const char* format;  // the EAN/UPC family's reading, or empty
+    const char* identifier;
+    std::string text;
+  };
+  const std::vector<Kind> kinds = {
+      {"5901234123457", "ean-13", "EAN-13", "", "5901234123457"},
+      {"01234565", "upc-e", "UPC-E", "", "01234565"},
+      {"4006381333931+12", "ean-13", "EAN-13", "", "4006381333931 12"},
+      {"05901234123457", "itf-14", "", "]I1", "05901234123457"},
+      {"(01)05901234123457(10)L12(17)271231", "gs1-128", "", "]C1",
+       std::string("010590123412345710L12\x1D") + "17271231"},
+      {"(01)05901234123457(10)L12", "gs1-qr", "", "]Q1",
+       "https://id.gs1.org/01/05901234123457/10/L12"},
+      {"(01)05901234123457(17)271231", "gs1-datamatrix", "", "]d2", "010590123412345717271231"},
+      // zxing-cpp 1.4 gives a DataBar's GTIN alone, 2 with its "01".
+      {"5901234123457", "databar", "", "]e0", "05901234123457"},
+  };
+  const fs::path list = dir / "mix.csv";
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "codice;tipo;nome\n";
+    for (const Kind& k : kinds)
+      out << k.code << ";" << k.option << ";Prodotto " << k.option << "\n";
+  }
+  const auto readsAsItsKind = [&](const gfx::Bitmap& crop, const Kind& k) {
+    SCOPED_TRACE(k.option);
+    if (*k.format) {
+      const std::optional<FamilyRead> read =
+          ReadFamilyWithZxing(crop, k.text.find(' ') != std::string::npos);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->format, k.format);
+      EXPECT_EQ(read->text, k.text);
+    } else {
+      const std::optional<SymbolReading> read = ReadGs1WithZxing(crop);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->Identifier, k.identifier);
+      if (read->Text != "01" + k.text) {
+        EXPECT_EQ(read->Text, k.text);
+      }
+    }
+  };
+  const SheetTemplate& sheet = *FindSheet("2x7-99.1x38.1");
+  const fs::path pdf = dir / "mix.pdf";
+  const ProcessResult r = RunCli({"--sheet", sheet.Name, "-b", list.string(), "--symbology-column",
+                                  "2", "--text-columns", "3", "--scan", "-o", pdf.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("ITF-14 su etichette di 99,1 × 38,1 mm: X = "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("8 etichette su 1 pagina"), std::string::npos) << r.err;
+  constexpr int kDpi = 600;
+  const std::optional<gfx::Bitmap> page = RenderPdfPage(pdf, 1, kDpi);
+  ASSERT_TRUE(page);
+  const auto px = [](double mm) { return static_cast<int>(mm * kDpi / 25.4); };
+  // Every dark pixel lies in the cell of a label drawn (within a pixel).
+  std::vector<char> inCell(static_cast<std::size_t>(page->Width()) * page->Height(), 0);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const Box b = sheet.Cell(static_cast<int>(i));
+    for (int y = std::max(0, px(b.Top) - 1); y < std::min(page->Height(), px(b.Bottom) + 2); ++y)
+      for (int x = std::max(0, px(b.Left) - 1); x < std::min(page->Width(), px(b.Right) + 2); ++x)
+        inCell[static_cast<std::size_t>(y) * page->Width() + x] = 1;
+  }
+  long outside = 0;
+  for (int y = 0; y < page->Height(); ++y) {
+    const std::uint8_t* row = page->Row(y);
+    for (int x = 0; x < page->Width(); ++x)
+      if (row[3 * x] < 128 && !inCell[static_cast<std::size_t>(y) * page->Width() + x]) ++outside;
+  }
+  EXPECT_EQ(outside, 0);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const Box cell = sheet.Cell(static_cast<int>(i));
+    const gfx::Bitmap crop = CropMm(*page, cell, kDpi);
+    readsAsItsKind(crop, kinds[i]);
+    // Nothing closer than half a millimetre to the cell's edges, the top one too.
+    int top = crop.Height(), bottom = -1, left = crop.Width(), right = -1;
+    for (int y = 0; y < crop.Height(); ++y)
+      for (int x = 0; x < crop.Width(); ++x)
+        if (crop.Row(y)[3 * x] < 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_GE(top, px(0.5) - 2) << kinds[i].option;
+    EXPECT_GE(left, px(0.5) - 2) << kinds[i].option;
+    EXPECT_LE(bottom, crop.Height() - px(0.5) + 2) << kinds[i].option;
+    EXPECT_LE(right, crop.Width() - px(0.5) + 2) << kinds[i].option;
+  }
+  // Roll labels: one of each kind a page. (zxing-cpp 1.4 finds no ITF-14 whose bearer frame
+  // stands half a millimetre from the picture's edge, as on a label of 100 mm: 110.)
+  const fs::path roll = dir / "roll.pdf";
+  const ProcessResult rolled = RunCli(
+      {"--label", "110x50", "-b", list.string(), "--symbology-column", "2", "-o", roll.string()});
+  ASSERT_EQ(rolled.status, 0) << rolled.err;
+  ASSERT_EQ(PdfPageCount(roll), static_cast<int>(kinds.size()));
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const std::optional<gfx::Bitmap> label = RenderPdfPage(roll, static_cast<int>(i) + 1, 300);
+    ASSERT_TRUE(label);
+    readsAsItsKind(*label, kinds[i]);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "engine/code128.h"
@@ -410,10 +411,13 @@ TEST(Gs1Matrix, ModulesAreSquaresInsideTheQuietZone) {
     if (RefusedWithoutLibrary(kind)) continue;
     SymbolSettings s = SettingsFor(kind);
     s.ModuleMm = 0.5;
+    Gs1Options bare;
+    bare.MatrixText = false;
     Drawing d;
-    ASSERT_FALSE(DrawGs1Symbol(kind, s, {}, "(01)05901234123457(10)L1", true, &d));
+    ASSERT_FALSE(DrawGs1Symbol(kind, s, bare, "(01)05901234123457(10)L1", true, &d));
     EXPECT_DOUBLE_EQ(d.ModuleMm, 0.5);
     EXPECT_EQ(d.Width, d.Height);  // square symbols
+    EXPECT_TRUE(d.Glyphs.empty());
     double left = 1e9, top = 1e9, right = 0, bottom = 0;
     for (const FilledRect& r : d.Rects) {
       EXPECT_DOUBLE_EQ(r.Area.Right - r.Area.Left, 1);
@@ -427,6 +431,44 @@ TEST(Gs1Matrix, ModulesAreSquaresInsideTheQuietZone) {
     EXPECT_DOUBLE_EQ(top, quiet);
     EXPECT_DOUBLE_EQ(d.Width - right, quiet);
     EXPECT_DOUBLE_EQ(d.Height - bottom, quiet);
+  }
+}
+
+// In the gs1 layout a 2D symbol has its element string under it, an element on each line; the
+// symbol stays on whole modules, its quiet zone clear, centred over the lines. The screen layout
+// draws no line.
+TEST(Gs1Matrix, TheElementStringStandsUnderTheSymbolInTheGs1Layout) {
+  for (const auto& [kind, quiet] :
+       {std::pair{Symbology::Gs1Qr, 4.0}, std::pair{Symbology::Gs1DataMatrix, 1.0}}) {
+    if (RefusedWithoutLibrary(kind)) continue;
+    SymbolSettings s = SettingsFor(kind);
+    s.ModuleMm = 0.5;
+    Gs1Options bare;
+    bare.MatrixText = false;
+    Drawing alone, d;
+    ASSERT_FALSE(DrawGs1Symbol(kind, s, bare, "(01)05901234123457(10)L1", true, &alone));
+    ASSERT_FALSE(DrawGs1Symbol(kind, s, {}, "(01)05901234123457(10)L1", true, &d));
+    ASSERT_EQ(d.Glyphs.size(), 2u);
+    EXPECT_EQ(d.Glyphs[0].Text, u"(01) 05901234123457");
+    EXPECT_EQ(d.Glyphs[1].Text, u"(10) L1");
+    const double shift = (d.Width - alone.Width) / 2;
+    EXPECT_EQ(shift, std::round(shift));  // whole modules
+    EXPECT_GE(shift, 0);
+    ASSERT_EQ(d.Rects.size(), alone.Rects.size());
+    for (std::size_t i = 0; i < d.Rects.size(); ++i) {
+      EXPECT_DOUBLE_EQ(d.Rects[i].Area.Left, alone.Rects[i].Area.Left + shift);
+      EXPECT_DOUBLE_EQ(d.Rects[i].Area.Top, alone.Rects[i].Area.Top);
+    }
+    for (const GlyphRun& g : d.Glyphs) {
+      EXPECT_GT(g.Baseline, alone.Height);  // below the quiet zone
+      EXPECT_LE(g.Baseline, d.Height);
+      EXPECT_GE(g.X, 0);
+    }
+    s.Layout = SymbolLayout::Screen;
+    Drawing screen;
+    ASSERT_FALSE(DrawGs1Symbol(kind, s, {}, "(01)05901234123457(10)L1", false, &screen));
+    EXPECT_TRUE(screen.Glyphs.empty());
+    EXPECT_EQ(screen.Width, screen.Height);
   }
 }
 

@@ -25,13 +25,12 @@ TEST(KindTable, EveryKindHasOneRowFoundByItsKindAndItsOption) {
     ASSERT_TRUE(ParseSymbologyChoice(row->Option, &choice));
     EXPECT_EQ(choice, row->Kind);
     EXPECT_STREQ(SymbologyName(row->Kind), row->Name);
-    // The reader's ask: formats always; a GS1 identifier exactly for the GS1 symbols, which
-    // never go on labels.
+    // The reader's ask: formats always; a GS1 identifier exactly for the GS1 symbols. Every kind
+    // goes on labels, and only the carton symbols' bars are cut to a height of their own.
     EXPECT_STRNE(row->ReaderFormats, "");
     EXPECT_EQ(*row->ReaderIdentifier != '\0', row->IsGs1());
-    if (row->IsGs1()) {
-      EXPECT_FALSE(row->OnLabels);
-    }
+    EXPECT_TRUE(row->OnLabels);
+    EXPECT_EQ(row->LabelCut == LabelBarCut::Millimetres, row->LeastLabelBarsMm > 0);
     ASSERT_NE(row->Parts, nullptr);
     EXPECT_LE(row->Range.LeastMm, row->Range.NominalMm);
     EXPECT_LE(row->Range.NominalMm, row->Range.MostMm);

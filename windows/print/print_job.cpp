@@ -146,12 +146,14 @@ int PageCount(const PrintRequest& r) {
 }
 
 std::string AchievedLine(const PrintRequest& r, const LabelPlan& plan) {
+  const Symbology kind = r.Chosen ? *r.Chosen : KindOfForm(DefaultForm(SymbologyOf(r.Code)));
+  // The magnification of the kind's own X of 100 % (ITF-14's is 1,016 mm).
   std::string line =
-      std::string(
-          SymbologyName(r.Chosen ? *r.Chosen : KindOfForm(DefaultForm(SymbologyOf(r.Code))))) +
-      " su etichette di " + Mm(plan.LabelWidthMm) + " × " + Mm(plan.LabelHeightMm) +
-      " mm: X = " + DecimalComma(plan.ModuleMm, 3) + " mm (" +
-      std::to_string(static_cast<int>(std::lround(plan.ModuleMm / kNominalModuleMm * 100))) + " %)";
+      std::string(SymbologyName(kind)) + " su etichette di " + Mm(plan.LabelWidthMm) + " × " +
+      Mm(plan.LabelHeightMm) + " mm: X = " + DecimalComma(plan.ModuleMm, 3) + " mm (" +
+      std::to_string(
+          static_cast<int>(std::lround(plan.ModuleMm / ModuleRangeOf(kind).NominalMm * 100))) +
+      " %)";
   if (plan.Dpi)
     line += " a " + Mm(*plan.Dpi) + " dpi, " + std::to_string(plan.ModuleDots) +
             (plan.ModuleDots == 1 ? " punto" : " punti");

@@ -424,8 +424,8 @@ TEST_F(MainWindowTest, TheGs1TypesDrawTheirSymbolsAndRefuseWhatTheirRuleRefuses)
     if (c.identifier == std::string("]I1")) {
       EXPECT_TRUE(seen.line.startsWith("Leggibile: 05901234123457 ")) << seen.line.toStdString();
     }
-    // The labels print EAN/UPC symbols only.
-    EXPECT_FALSE(seen.printable);
+    // Every kind goes on labels: "Stampa…" is there for it.
+    EXPECT_TRUE(seen.printable);
   }
   Form1->ComboBox1->setCurrentIndex(Form1->ComboBox1->findText(QStringLiteral("GS1-128")));
   Form1->Edit1->setText(QStringLiteral("(01)05901234123457(17)271332"));

@@ -554,13 +554,25 @@ TEST_F(PrintForm, PrintsTheKindChosen) {
   EXPECT_TRUE(form.ProblemLabel->text().contains("non si comprime"))
       << form.ProblemLabel->text().toStdString();
   EXPECT_FALSE(form.PrintButton->isEnabled());
-  // A GS1 kind, as the "Etichette" tile can bring it: said plainly, nothing to print.
+  // A GS1 kind, as the "Etichette" tile can bring it: planned by its own rules, printed, read
+  // back as its kind with its content.
   form.SetCode(u"(01)05901234123457(10)L1", Symbology::Gs1_128);
   form.Update();
-  EXPECT_EQ(form.ProblemLabel->text(),
-            QStringLiteral("Le etichette stampano i codici EAN/UPC, non ancora GS1-128"));
-  EXPECT_FALSE(form.PrintButton->isEnabled());
-  EXPECT_FALSE(form.PdfButton->isEnabled());
+  EXPECT_TRUE(form.ProblemLabel->text().isEmpty()) << form.ProblemLabel->text().toStdString();
+  EXPECT_TRUE(form.AchievedLabel->text().startsWith("GS1-128 su etichette di 70 × 37 mm"))
+      << form.AchievedLabel->text().toStdString();
+  EXPECT_TRUE(form.PrintButton->isEnabled());
+  EXPECT_TRUE(form.PdfButton->isEnabled());
+  pages.clear();
+  ASSERT_FALSE(ComposePages(form.Request(), 600, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  if (testing::kHaveZxing) {
+    const std::optional<testing::SymbolReading> gs1 = testing::ReadGs1WithZxing(
+        testing::CropMm(RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600));
+    ASSERT_TRUE(gs1);
+    EXPECT_EQ(gs1->Identifier, "]C1");
+    EXPECT_EQ(gs1->Text, "010590123412345710L1");
+  }
 }
 
 // The grade line under the figures, driven through its printer choice. At 100 % and 600 dpi
