@@ -1,6 +1,8 @@
 // The reader asked for a kind: its row's formats, the read reported under its kind.
 #include "readback/reader.h"
 
+#include "engine/gs1_ai.h"
+
 namespace codicebarre::readback {
 
 std::optional<SymbolRead> ReadSymbol(const GreyView& picture, Symbology kind, bool addOn) {
@@ -11,6 +13,12 @@ std::optional<SymbolRead> ReadSymbol(const GreyView& picture, Symbology kind, bo
   if (!read) return std::nullopt;
   SymbolRead out;
   out.Number = read->Content;
+  // zxing-cpp 1.4 gives a DataBar Expanded's data as its human-readable line, "(01)…(10)…"; 2
+  // as the symbol transmits it. Either is the FNC1 data here.
+  if (gs1 && out.Number.starts_with('(')) {
+    gs1::ElementString elements;
+    if (!gs1::ParseElementString(out.Number, &elements)) out.Number = gs1::FNC1Data(elements);
+  }
   out.AddOn = read->AddOn;
   out.Row = read->Row;
   if (gs1) {
