@@ -32,6 +32,9 @@ enum class Symbology {
   DataBarTruncated,
   DataBarStacked,
   DataBarStackedOmni,
+  DataBarLimited,          // a GTIN-14 of indicator 0 or 1
+  DataBarExpanded,         // a GS1 element string in one row
+  DataBarExpandedStacked,  // the same in rows of --segments segments
 };
 
 // What the user chose: a kind, or nothing for "Automatico" (SymbologyOf decides).

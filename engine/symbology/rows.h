@@ -19,6 +19,9 @@ extern const KindRow kDataBar;        // databar.cpp
 extern const KindRow kDataBarTruncated;
 extern const KindRow kDataBarStacked;
 extern const KindRow kDataBarStackedOmni;
+extern const KindRow kDataBarLimited;
+extern const KindRow kDataBarExpanded;
+extern const KindRow kDataBarExpandedStacked;
 
 // The GS1 symbols' parts: the code whole, no add-on (drawn by engine/gs1_symbols.h).
 void Gs1Parts(std::u16string_view main, std::u16string_view code, bool upcAsUpc,

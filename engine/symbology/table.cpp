@@ -20,6 +20,9 @@ constexpr const KindRow* kTable[] = {
     &kinds::kDataBarTruncated,
     &kinds::kDataBarStacked,
     &kinds::kDataBarStackedOmni,
+    &kinds::kDataBarLimited,
+    &kinds::kDataBarExpanded,
+    &kinds::kDataBarExpandedStacked,
 };
 }  // namespace
 
