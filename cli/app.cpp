@@ -624,9 +624,7 @@ int PrintNewGtins(const Options& o) {
     std::ifstream in(PathFromUtf8(*o.used), std::ios::binary);
     // A file it cannot read is an I/O failure, as an unreadable --batch list is.
     if (!in) return Fail(ErrorKind::Io, "--used: non si apre il file «" + *o.used + "»");
-    std::string line;
-    while (std::getline(in, line)) used.push_back(line.substr(0, line.find_first_of(";,\t")));
-    if (in.bad())
+    if (!gs1::ReadUsedNumbers(in, &used))
       return Fail(ErrorKind::Io, "--used: lettura non riuscita del file «" + *o.used + "»");
   }
   std::vector<std::string> gtins;

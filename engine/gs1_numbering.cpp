@@ -73,4 +73,10 @@ Error NewGtin13s(std::string_view prefix, std::size_t count, const std::vector<s
   return {};
 }
 
+bool ReadUsedNumbers(std::istream& in, std::vector<std::string>* used) {
+  std::string line;
+  while (std::getline(in, line)) used->push_back(line.substr(0, line.find_first_of(";,\t")));
+  return !in.bad();
+}
+
 }  // namespace codicebarre::gs1

@@ -1,6 +1,7 @@
 #pragma once
 // New GTIN-13 numbers from a GS1 Company Prefix: the lowest item references not yet used.
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,9 @@ namespace codicebarre::gs1 {
 // numbers left ("ne restano 3").
 Error NewGtin13s(std::string_view prefix, std::size_t count, const std::vector<std::string>& used,
                  std::vector<std::string>* out);
+
+// The used numbers of a list of them (--used, or a file the window is given): the first field of
+// each line, up to ";", "," or a tab, as a spreadsheet saves a column. False when reading fails.
+bool ReadUsedNumbers(std::istream& in, std::vector<std::string>* used);
 
 }  // namespace codicebarre::gs1

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@
 #include "cli/options.h"
 #include "cli/outputs.h"
 #include "cli/text.h"
+#include "engine/gs1_numbering.h"
 #include "engine/symbology.h"
 #include "platform/atomic_file.h"
 #include "util/decimal.h"
@@ -180,10 +182,13 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   PrintButton->setDefault(true);
   SaveImagesButton = new QPushButton(QStringLiteral("Salva &immagini…"));
   SaveImagesButton->setObjectName(QStringLiteral("SaveImagesButton"));
+  NewGtinsButton = new QPushButton(QStringLiteral("Nuovi &GTIN…"));
+  NewGtinsButton->setObjectName(QStringLiteral("NewGtinsButton"));
   CloseButton = new QPushButton(QStringLiteral("&Chiudi"));
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CountLabel, 1);
+  buttons->addWidget(NewGtinsButton);
   buttons->addWidget(SaveImagesButton);
   buttons->addWidget(PrintButton);
   buttons->addWidget(CloseButton);
@@ -217,6 +222,7 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   connect(Table, &QTableWidget::cellChanged, this, &TListForm::CellChanged);
   connect(PrintButton, &QPushButton::clicked, this, &TListForm::PrintClick);
   connect(SaveImagesButton, &QPushButton::clicked, this, &TListForm::SaveImagesClick);
+  connect(NewGtinsButton, &QPushButton::clicked, this, &TListForm::NewGtinsClick);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(SheetCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) SheetChosen();
@@ -403,6 +409,7 @@ void TListForm::SaveColumns() const {
 void TListForm::LoadColumns() {
   // The titles chosen last time for a file of this name, where this file has them; a missing or
   // unreadable entry leaves the choice by titles.
+  if (file_.isEmpty()) return;
   const QStringList titles = Settings().value(ColumnsKey(file_)).toStringList();
   QComboBox* combos[] = {CodeColumnCombo, NameColumnCombo, PriceColumnCombo, KindColumnCombo,
                          AddOnColumnCombo};
@@ -948,6 +955,125 @@ QString TListForm::SaveImages(const QString& folderName, FileKind kind, bool rep
                failures.mid(0, 5).join(QStringLiteral("; ")) +
                (failures.size() > 5 ? QStringLiteral("; …") : QString());
   return said(summary, !failures.isEmpty());
+}
+
+TNewGtinsDialog::TNewGtinsDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("NewGtinsDialog"));
+  setWindowTitle(QStringLiteral("Nuovi GTIN"));
+  PrefixEdit = new QLineEdit;
+  PrefixEdit->setObjectName(QStringLiteral("PrefixEdit"));
+  PrefixEdit->setPlaceholderText(QStringLiteral("da 7 a 12 cifre, come lo assegna GS1"));
+  PrefixEdit->setMaxLength(64);
+  CountSpin = new QSpinBox;
+  CountSpin->setObjectName(QStringLiteral("CountSpin"));
+  CountSpin->setRange(1, 100000);
+  CountSpin->setValue(10);
+  UsedEdit = new QLineEdit;
+  UsedEdit->setObjectName(QStringLiteral("UsedEdit"));
+  UsedEdit->setPlaceholderText(QStringLiteral("facoltativo: un elenco dei numeri già usati"));
+  BrowseButton = new QPushButton(QStringLiteral("S&foglia…"));
+  BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+  ProblemLabel = new QLabel;
+  ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
+  ProblemLabel->setWordWrap(true);
+  ProblemLabel->setStyleSheet(QStringLiteral("color: #aa0000"));
+  ProblemLabel->hide();
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  OkButton = box->button(QDialogButtonBox::Ok);
+  OkButton->setObjectName(QStringLiteral("OkButton"));
+  OkButton->setText(QStringLiteral("Crea"));
+  CancelButton = box->button(QDialogButtonBox::Cancel);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setText(QStringLiteral("Annulla"));
+  auto* used = new QHBoxLayout;
+  used->addWidget(UsedEdit, 1);
+  used->addWidget(BrowseButton);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("&Prefisso aziendale GS1:"), PrefixEdit);
+  form->addRow(QStringLiteral("&Quanti:"), CountSpin);
+  form->addRow(QStringLiteral("&Già usati:"), used);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(ProblemLabel);
+  layout->addWidget(box);
+  connect(BrowseButton, &QPushButton::clicked, this, [this] {
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Numeri già usati"), UsedEdit->text(),
+        QStringLiteral("Elenchi (*.csv *.txt *.tsv);;Tutti i file (*)"));
+    if (!chosen.isEmpty()) UsedEdit->setText(QDir::toNativeSeparators(chosen));
+  });
+  connect(box, &QDialogButtonBox::accepted, this, &TNewGtinsDialog::Make);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  PrefixEdit->setText(Settings().value(QStringLiteral("gtin/prefisso")).toString());
+}
+
+void TNewGtinsDialog::Make() {
+  auto refuse = [this](const QString& why) {
+    ProblemLabel->setText(why);
+    ProblemLabel->show();
+  };
+  std::vector<std::string> used;
+  const QString usedFile = UsedEdit->text().trimmed();
+  if (!usedFile.isEmpty()) {
+    std::ifstream in(PathOf(QDir::fromNativeSeparators(usedFile)), std::ios::binary);
+    if (!in)
+      return refuse(QStringLiteral("Il file dei numeri usati «%1» non si apre.").arg(usedFile));
+    if (!gs1::ReadUsedNumbers(in, &used))
+      return refuse(QStringLiteral("Lettura non riuscita del file «%1».").arg(usedFile));
+  }
+  std::vector<std::string> gtins;
+  const std::string prefix = PrefixEdit->text().trimmed().toStdString();
+  if (const Error why =
+          gs1::NewGtin13s(prefix, static_cast<std::size_t>(CountSpin->value()), used, &gtins))
+    return refuse(QString::fromStdString(why.message()));
+  Settings().setValue(QStringLiteral("gtin/prefisso"), QString::fromStdString(prefix));
+  gtins_ = std::move(gtins);
+  accept();
+}
+
+void TListForm::ShowCodes(const std::vector<std::string>& codes, const QString& title) {
+  StopCheck();
+  file_.clear();
+  sheets_.clear();
+  filling_ = true;
+  SheetCombo->clear();
+  filling_ = false;
+  SheetCombo->hide();
+  findChild<QLabel*>(QStringLiteral("SheetLabel"))->hide();
+  FileLabel->setText(title);
+  setWindowTitle(QStringLiteral("Elenco - ") + title);
+  auto sheet = std::make_shared<lists::Sheet>();
+  sheet->name = title.toStdString();
+  auto row = [&sheet](const std::string& text) {
+    lists::SheetRow r;
+    r.number = sheet->rows.size() + 1;
+    lists::Cell cell;
+    cell.text = text;
+    r.cells.push_back(std::move(cell));
+    sheet->rows.push_back(std::move(r));
+  };
+  row("GTIN");
+  for (const std::string& code : codes) row(code);
+  ShowSheet(std::move(sheet));
+}
+
+void TListForm::NewGtinsClick() {
+  TNewGtinsDialog dialog(this);
+  if (NewGtinsDialogOpened) NewGtinsDialogOpened(dialog);
+  if (dialog.exec() != QDialog::Accepted) return;
+  ShowCodes(dialog.Gtins(),
+            QStringLiteral("Nuovi GTIN del prefisso %1").arg(dialog.PrefixEdit->text().trimmed()));
+}
+
+void ShowNewGtinsWindow(QWidget* parent) {
+  TNewGtinsDialog dialog(parent);
+  if (dialog.exec() != QDialog::Accepted) return;
+  TListForm form(parent);
+  form.ShowCodes(
+      dialog.Gtins(),
+      QStringLiteral("Nuovi GTIN del prefisso %1").arg(dialog.PrefixEdit->text().trimmed()));
+  form.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  form.exec();
 }
 
 void ShowListWindow(QWidget* parent, const QString& given) {

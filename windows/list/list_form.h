@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSpinBox;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -35,6 +36,27 @@ class QTimer;
 namespace codicebarre {
 
 class TPrintForm;
+
+// "Nuovi GTIN": the lowest new GTIN-13 of a GS1 Company Prefix, as the command line's
+// --new-gtins PREFISSO --count N [--used ELENCO] gives them (engine/gs1_numbering.h).
+class TNewGtinsDialog : public QDialog {
+ public:
+  explicit TNewGtinsDialog(QWidget* parent = nullptr);
+  // The numbers made when "Crea" was accepted.
+  const std::vector<std::string>& Gtins() const { return gtins_; }
+
+  QLineEdit* PrefixEdit;      // the company prefix, 7 to 12 digits
+  QSpinBox* CountSpin;        // how many
+  QLineEdit* UsedEdit;        // a list of the numbers used (a number a line), or empty
+  QPushButton* BrowseButton;  // the file dialog for it
+  QLabel* ProblemLabel;       // why nothing was made; the dialog stays open
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
+
+ private:
+  void Make();
+  std::vector<std::string> gtins_;
+};
 
 // "Salva immagini": the folder and the kind of file of one picture per chosen row.
 class TSaveImagesDialog : public QDialog {
@@ -98,6 +120,13 @@ class TListForm : public QDialog {
   QString SaveImages(const QString& folder, FileKind kind, bool replace);
   std::function<void(TSaveImagesDialog& dialog)> SaveDialogOpened;
 
+  // A list of codes made in the window, one a row under the title "GTIN" (no file: nothing
+  // is remembered for it); what "Nuovi GTIN…" fills the window with.
+  void ShowCodes(const std::vector<std::string>& codes, const QString& title);
+  // "Nuovi GTIN…": the dialog, then its numbers in the window. opened as above.
+  void NewGtinsClick();
+  std::function<void(TNewGtinsDialog& dialog)> NewGtinsDialogOpened;
+
   // The recent lists, newest first (the settings file).
   static QStringList RecentLists();
 
@@ -119,6 +148,7 @@ class TListForm : public QDialog {
   QPushButton* NoneButton;
   QPushButton* PrintButton;
   QPushButton* SaveImagesButton;
+  QPushButton* NewGtinsButton;
   QPushButton* CloseButton;
 
  private:
@@ -187,5 +217,7 @@ class TListForm : public QDialog {
 // The file dialog for a list, then the list window, modal towards parent; file: the list to
 // open without asking (a file dropped on the main window).
 void ShowListWindow(QWidget* parent, const QString& file = QString());
+// "Nuovi GTIN…" from the main window: the dialog, then the list window with its numbers.
+void ShowNewGtinsWindow(QWidget* parent);
 
 }  // namespace codicebarre

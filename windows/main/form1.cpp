@@ -1,13 +1,17 @@
 #include "windows/main/form1.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -350,11 +354,37 @@ void TForm1::OpenTile(int index) {
   }
   // Without an address of its own the "Listino" tile opens a price list: its rows on labels.
   if (tile.url.empty() && tile.name == u"Listino") {
-    ShowListWindow(this);
+    ShowListMenu(index);
     return;
   }
   OpenAddress(tile.url);
 }
+void TForm1::ShowListMenu(int index) {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("ListMenu"));
+  QAction* open = menu.addAction(QStringLiteral("&Apri elenco…"));
+  QAction* gtins = menu.addAction(QStringLiteral("&Nuovi GTIN…"));
+  menu.addSection(QStringLiteral("Elenchi recenti"));
+  const QStringList recent = TListForm::RecentLists();
+  for (int i = 0; i < recent.size(); ++i) {
+    QAction* a =
+        menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(recent[i]).fileName()));
+    a->setData(recent[i]);
+    a->setToolTip(QDir::toNativeSeparators(recent[i]));
+  }
+  if (recent.isEmpty()) menu.addAction(QStringLiteral("(nessuno)"))->setEnabled(false);
+  menu.setToolTipsVisible(true);
+  const QWidget* tile = Image_Tile[static_cast<std::size_t>(index)];
+  QAction* chosen = menu.exec(tile->mapToGlobal(QPoint(0, tile->height())));
+  if (!chosen) return;
+  if (chosen == open)
+    ShowListWindow(this);
+  else if (chosen == gtins)
+    ShowNewGtinsWindow(this);
+  else
+    ShowListWindow(this, chosen->data().toString());
+}
+
 void TForm1::Image_Tile1Click() {
   OpenTile(0);
 }

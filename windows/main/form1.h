@@ -74,6 +74,9 @@ class TForm1 : public QWidget {
   void BuildPanel1();
   void BuildPanel2();
   void OpenTile(int index);
+  // The "Listino" tile's menu: "Apri elenco…", "Nuovi GTIN…" and the recent lists
+  // ("Elenchi recenti", from stampa.ini), under the tile.
+  void ShowListMenu(int index);
   void SetTileStretch(int index, bool stretch);
 };
 

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 
+#include "engine/gs1_numbering.h"
 #include "engine/page.h"
 #include "tests/support/decode.h"
 #include "tests/support/labels.h"
@@ -282,6 +283,49 @@ TEST_F(ListForm, SavesImagesAsTheBatchDoes) {
   EXPECT_TRUE(
       form.SaveImages(QString::fromStdString((dir_ / "manca").string()), FileKind::Png, false)
           .contains("non c'è"));
+}
+
+// "Nuovi GTIN…": a prefix the engine refuses keeps the dialog open with the reason; a company
+// prefix, a count and a list of the numbers used fill the window with the new numbers, valid,
+// as --new-gtins gives them.
+TEST_F(ListForm, NewGtinsDialogFillsTheRows) {
+  const auto used = dir_ / "usati.csv";
+  std::ofstream(used, std::ios::binary) << "00000;vecchio\n8001234000028;altro\n";
+  TListForm form;
+  ASSERT_TRUE(form.Open(List()));
+  QString refusal;
+  form.NewGtinsDialogOpened = [&](TNewGtinsDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&] {
+      QTest::keyClicks(dialog.PrefixEdit, "2001234");  // restricted circulation: no company's
+      QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+      EXPECT_TRUE(dialog.isVisible());
+      refusal = dialog.ProblemLabel->text();
+      dialog.PrefixEdit->clear();
+      QTest::keyClicks(dialog.PrefixEdit, "8001234");
+      dialog.CountSpin->setValue(4);
+      dialog.UsedEdit->setText(QString::fromStdString(used.string()));
+      QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+      if (dialog.isVisible()) {  // refused again: said, and closed so the test goes on
+        ADD_FAILURE() << dialog.ProblemLabel->text().toStdString();
+        dialog.reject();
+      }
+    });
+  };
+  QTest::mouseClick(form.NewGtinsButton, Qt::LeftButton);
+  EXPECT_FALSE(refusal.isEmpty());
+  std::vector<std::string> expected;
+  ASSERT_FALSE(gs1::NewGtin13s("8001234", 4, {"00000", "8001234000028"}, &expected));
+  ASSERT_EQ(form.Table->rowCount(), 4);
+  EXPECT_EQ(form.RefusedCount(), 0);
+  EXPECT_EQ(form.CodeColumnCombo->currentText(), "1: GTIN");
+  EXPECT_TRUE(form.File().isEmpty());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Cell(form, i, TListForm::kCode).toStdString(), expected[i]);
+    EXPECT_EQ(Cell(form, i, TListForm::kVerdict).toStdString(), "Valida: " + expected[i]);
+  }
+  EXPECT_EQ(expected[0].substr(0, 12), "800123400001");  // 00000 used
+  EXPECT_EQ(expected[1].substr(0, 12), "800123400003");  // 00002 used
+  EXPECT_EQ(form.ChosenItems().size(), 4u);
 }
 
 // A file that is no list: refused in Italian, nothing shown.

@@ -652,21 +652,32 @@ TEST_F(MainWindowTest, EveryPictureOpensItsOwnAddressAndCarriesItsHint) {
       continue;
     }
     if (tile.url.empty() && tile.name == u"Listino") {
-      // Without an address of its own, "Listino" opens a price list: the file dialog first.
+      // Without an address of its own, "Listino" opens its menu; "Apri elenco…" asks for a
+      // price list in the file dialog. No list opened yet: no recent one.
       QTemporaryDir settings;
       QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
       bool asked = false;
+      QStringList items;
       QTimer::singleShot(0, Form1, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        asked = true;
-        EXPECT_EQ(dialog->windowTitle(), "Apri elenco");
-        EXPECT_TRUE(dialog->nameFilters().value(0).contains("*.xlsx"));
-        dialog->reject();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) items << a->text();
+        QTimer::singleShot(0, Form1, [&] {
+          auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          ASSERT_NE(dialog, nullptr);
+          asked = true;
+          EXPECT_EQ(dialog->windowTitle(), "Apri elenco");
+          EXPECT_TRUE(dialog->nameFilters().value(0).contains("*.xlsx"));
+          dialog->reject();
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(menu->actions().value(0)).center());
       });
       if (Form4) Form4->hide();
       const std::size_t before = catcher.opened.size();
       QTest::mouseClick(large, Qt::LeftButton, {}, {48, 40});
+      EXPECT_EQ(items,
+                (QStringList{"&Apri elenco…", "&Nuovi GTIN…", "Elenchi recenti", "(nessuno)"}));
       EXPECT_TRUE(asked);
       EXPECT_EQ(catcher.opened.size(), before);
       EXPECT_TRUE(!Form4 || !Form4->isVisible());
@@ -735,6 +746,54 @@ TEST_F(MainWindowTest, AListDroppedOnTheWindowOpensTheListWindow) {
   });
   QTest::qWait(200);
   EXPECT_TRUE(seen);
+}
+
+// The "Listino" tile's menu lists the recent lists, newest first ("Elenchi recenti" in
+// stampa.ini); one chosen opens in the list window.
+TEST_F(MainWindowTest, TheListMenuOpensARecentList) {
+  int listino = -1;
+  for (std::size_t i = 0; i < publisher::kTiles.size(); ++i)
+    if (publisher::kTiles[i].url.empty() && publisher::kTiles[i].name == u"Listino")
+      listino = static_cast<int>(i);
+  if (listino < 0) GTEST_SKIP() << "this publisher's tiles have no list tile";
+  QTemporaryDir folder;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  const QString older = folder.filePath("vecchio.csv"), newer = folder.filePath("listino.csv");
+  for (const QString& file : {older, newer}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Codice;Nome\n5901234123457;Pasta\n4006381333931;Sale\n12;Pepe\n");
+  }
+  for (const QString& file : {older, newer}) {
+    codicebarre::TListForm form;
+    ASSERT_TRUE(form.Open(file));
+  }
+  QStringList items;
+  bool seen = false;
+  QTimer::singleShot(0, Form1, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions()) items << a->text();
+    QTimer::singleShot(50, Form1, [&] {
+      auto* list = dynamic_cast<codicebarre::TListForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(list, nullptr);
+      seen = true;
+      EXPECT_EQ(list->File(), older);
+      EXPECT_EQ(list->Table->rowCount(), 3);
+      EXPECT_EQ(list->RefusedCount(), 1);
+      list->CloseButton->click();
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(menu->actions().value(4)).center());
+  });
+  if (Form4) Form4->hide();
+  QTest::mouseClick(Form1->Image_Tile[static_cast<std::size_t>(listino)], Qt::LeftButton, {},
+                    {48, 40});
+  EXPECT_EQ(items, (QStringList{"&Apri elenco…", "&Nuovi GTIN…", "Elenchi recenti",
+                                "&1 listino.csv", "&2 vecchio.csv"}));
+  EXPECT_TRUE(seen);
+  // Opened again, it is the newest.
+  EXPECT_EQ(codicebarre::TListForm::RecentLists().value(0), QFileInfo(older).absoluteFilePath());
 }
 
 TEST_F(MainWindowTest, HoverStretchesTheLargePictureOnlyAndLeavingRestoresIt) {
