@@ -57,12 +57,17 @@ class CupsDaemon {
     if (fileDevice_) {
       // The programs of CUPS but its backends, and the capture backend (0700: run as root).
       std::filesystem::create_directories(dir_ / "lib/backend");
-      for (const char* sub : {"filter", "daemon", "cgi-bin", "monitor", "notifier"})
+      for (const char* sub : {"filter", "daemon", "cgi-bin", "monitor", "notifier", "driver"})
         std::filesystem::create_directory_symlink(std::filesystem::path("/usr/lib/cups") / sub,
                                                   dir_ / "lib" / sub);
       cups_detail::WriteFile(dir_ / "lib/backend/capture",
                              "#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" "
-                             "\"capture\"'; exit 0; }\ncat ${6:-} > " +
+                             "\"capture\"'; exit 0; }\n"
+                             // A DYMO LabelWriter's driver asks the printer's status between
+                             // lines and waits minutes without an answer: each request answered
+                             // on the back channel (fd 3) with 02, which it takes as ready.
+                             "[ -e /dev/fd/3 ] && { head -c 4096 /dev/zero | tr '\\000' '\\002' "
+                             ">&3 & }\ncat ${6:-} > " +
                                  d + "/out/\"${DEVICE_URI#capture:}\"\n");
       std::filesystem::permissions(dir_ / "lib/backend/capture", std::filesystem::perms::owner_all);
       cups_detail::WriteFile(

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -60,6 +61,12 @@ Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguag
   LabelJobSettings settings;
   settings.Language = language;
   settings.DotsPerMm = ZplDotsPerMm(headDpi);
+  // One code on a roll: the label once, its copies printed by the printer (^PQ, PRINT 1,N, P N).
+  PrintRequest composed = r;
+  if (r.Items.empty() && r.Sheet.LabelsPerPage() == 1) {
+    settings.Copies = std::max(1, r.Copies);
+    composed.Copies = 1;
+  }
   int failure = 0;
   LabelJobWriter writer(settings, [&](std::string_view bytes) {
     errno = 0;
@@ -70,7 +77,7 @@ Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguag
   // The offset in whole dots: the picture's first dot is that far left and up of the page's.
   const auto left = static_cast<std::int32_t>(std::lround(-r.OffsetXMm * dpi / 25.4));
   const auto top = static_cast<std::int32_t>(std::lround(-r.OffsetYMm * dpi / 25.4));
-  Error composed = ComposePages(r, dpi, [&](const Drawing& page) {
+  Error written = ComposePages(composed, dpi, [&](const Drawing& page) {
     PictureBands bands;
     bands.Width = PageDotsWide(page, dpi);
     bands.Height = PageDotsHigh(page, dpi);
@@ -82,12 +89,12 @@ Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguag
                    "\" non prende il lavoro: " + SystemReasonFromErrno(failure));
     return Error();
   });
-  if (!composed && !writer.Finish())
-    composed =
+  if (!written && !writer.Finish())
+    written =
         Error("la coda \"" + queue + "\" non prende il lavoro: " + SystemReasonFromErrno(failure));
   // A job cut short is still ended.
   const Error closed = job->Close();
-  return composed ? composed : closed;
+  return written ? written : closed;
 }
 
 Error PrintThroughDriver(QPrinter& printer, const PrintRequest& r,

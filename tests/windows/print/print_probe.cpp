@@ -3,9 +3,12 @@
 // so that the print system's environment (CUPS_SERVER) is set before Qt first reads its printers.
 //   print_probe SETTINGS_DIR PRINTER CODE (SHEET|WxH) START COPIES OFFSET_X OFFSET_Y [NAME PRICE]
 // Writes "dpi=N" (the resolution printed at) and exits 0 when the window reported no error.
+// PRINT_PROBE_LANGUAGE=zpl|tspl|epl|pagine picks the printer's language in the window's own
+// list (a raw queue's choice), PRINT_PROBE_HEAD=203|300|600 its head's resolution.
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -49,7 +52,19 @@ int main(int argc, char** argv) {
     form.NameEdit->setText(a[9]);
     form.PriceEdit->setText(a[10]);
   }
+  if (const QString language = qEnvironmentVariable("PRINT_PROBE_LANGUAGE"); !language.isEmpty()) {
+    if (!form.LanguageCombo->isEnabled()) {
+      std::fprintf(stderr, "Linguaggio deciso dal driver: %s\n",
+                   form.LanguageCombo->currentData().toString().toUtf8().constData());
+      return 1;
+    }
+    form.LanguageCombo->setCurrentIndex(form.LanguageCombo->findData(language));
+  }
+  if (const QString head = qEnvironmentVariable("PRINT_PROBE_HEAD"); !head.isEmpty())
+    form.HeadDpiCombo->setCurrentIndex(form.HeadDpiCombo->findData(head.toInt()));
   form.Update();
+  std::printf("linguaggio=%s\n", form.LanguageCombo->currentData().toString().toUtf8().constData());
+  std::printf("riga=%s\n", form.PrinterLabel->text().toUtf8().constData());
   double dpi = 0;
   form.ChoosePrinter = [&](QPrinter& printer) {
     printer.setPrinterName(a[2]);
@@ -65,6 +80,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", box->text().toUtf8().constData());
     return 1;
   }
-  std::printf("dpi=%d\n", static_cast<int>(dpi));
+  // What the pages were drawn at: the window's own resolution (a label printer's head, a
+  // driver's), or Qt's printer's when it takes pages at its own.
+  std::printf("dpi=%d\nfinestra=%g\n", static_cast<int>(dpi), form.Dpi());
   return 0;
 }
