@@ -137,7 +137,10 @@ TEST_F(InfoWindow, ShowInfoShowsTheShippedDocumentFromItsStartCentredOverTheMain
   const QString text = Shown();
   for (const QString& expected :
        {u"EAN-13"_qs, u"EAN-8"_qs, u"UPC-A"_qs, u"Altezza"_qs, u"Spessore"_qs, u"Salva"_qs,
-        u"Copia"_qs, u"pu\u00f2"_qs, u"cifra di controllo"_qs, u"\u2022"_qs})
+        u"Copia"_qs, u"pu\u00f2"_qs, u"cifra di controllo"_qs, u"\u2022"_qs,
+        // The road of a price list: open it, check its rows, print them.
+        u"Apri elenco\u2026"_qs, u"Elenchi recenti"_qs, u"Foglio"_qs, u"Annulla"_qs,
+        u"Stampa etichette\u2026"_qs, u"Salva immagini\u2026"_qs, u"Nuovi GTIN\u2026"_qs})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
   EXPECT_FALSE(text.contains(u"\\"_qs));
   EXPECT_FALSE(text.contains(u"Times New Roman"_qs));
