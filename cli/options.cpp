@@ -89,6 +89,8 @@ const char* const kUsage =
     "                        sopra e sotto, o nessuna\n"
     "  --wide-ratio R        itf-14: rapporto fra barre larghe e strette, da 2,25 a\n"
     "                        3 (2,5)\n"
+    "  --segments N          databar-expanded-stacked: segmenti per riga, pari, da 2\n"
+    "                        a 22 (4)\n"
     "  --layout screen|gs1   screen: come l'anteprima del programma (predefinito);\n"
     "                        gs1: misure GS1 (margini chiari 11X/7X, EAN-8 7X/7X,\n"
     "                        barre di 22,85 mm o 18,23 mm al 100 %, cifre OCR-B)\n"
@@ -421,6 +423,14 @@ const OptionDef kOptionTable[] = {
        if (!read || !(ratio >= kItfMinRatio && ratio <= kItfMaxRatio))
          return Error("--wide-ratio vuole un numero da 2,25 a 3, non " + Quoted(v));
        o.wideRatio = ratio;
+       return Error();
+     }},
+    {"--segments", 0, true,
+     [](Options& o, std::string_view v) {
+       std::int32_t n = 0;
+       if (!ParseInt(v, &n) || n < 2 || n > 22 || n % 2 != 0)
+         return Error("--segments vuole un numero pari da 2 a 22, non " + Quoted(v));
+       o.segments = n;
        return Error();
      }},
     {"--layout", 0, true,
@@ -843,6 +853,8 @@ Error CheckGs1Options(const Options& o) {
     return Error("--indicator vale con -s itf-14, gs1-128, gs1-qr o gs1-datamatrix");
   if ((o.bearer || o.wideRatio) && !(kind && RowOf(*kind).TakesBearer))
     return Error(std::string(o.bearer ? "--bearer" : "--wide-ratio") + " vale con -s itf-14");
+  if (o.segments && !(kind && RowOf(*kind).TakesSegments))
+    return Error("--segments vale con -s databar-expanded-stacked");
   if (gs1 && o.pattern)
     return Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
                  SymbologyName(*kind));
@@ -1039,6 +1051,7 @@ ResolvedSizes ResolveSizes(const Options& o) {
   if (o.content) ro.Gs1.Content = *o.content;
   if (o.bearer) ro.Gs1.Bearer = *o.bearer;
   if (o.wideRatio) ro.Gs1.WideRatio = *o.wideRatio;
+  if (o.segments) ro.Gs1.Segments = *o.segments;
   r.render.textAsText = o.textAsText;
   r.render.scan = o.scan;
   r.render.readBack = o.scan != ScanMode::Off || o.report.has_value();

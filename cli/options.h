@@ -32,16 +32,17 @@ struct Options {
   std::optional<double> dpi;            // --dpi
   std::optional<double> reductionMm;    // --reduction
   SymbolLayout layout = SymbolLayout::Screen;
-  SymbologyChoice symbology;            // -s/--symbology; nothing: auto
-  std::optional<std::string> resolver;  // --resolver: the GS1 Digital Link resolver
-  std::optional<Gs1Content2D> content;  // --content dl|ai: what a 2D GS1 symbol carries
-  std::optional<std::string> newGtins;  // --new-gtins PREFIX: print new GTIN-13 numbers
-  std::optional<std::int32_t> count;    // --count N: how many
-  std::optional<std::string> used;      // --used FILE: the numbers already given
-  std::optional<ItfBearer> bearer;      // --bearer
-  std::optional<double> wideRatio;      // --wide-ratio
-  std::optional<int> indicator;         // --indicator: a GTIN-14 of another packaging level
-  int depth = 0;                        // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
+  SymbologyChoice symbology;             // -s/--symbology; nothing: auto
+  std::optional<std::string> resolver;   // --resolver: the GS1 Digital Link resolver
+  std::optional<Gs1Content2D> content;   // --content dl|ai: what a 2D GS1 symbol carries
+  std::optional<std::string> newGtins;   // --new-gtins PREFIX: print new GTIN-13 numbers
+  std::optional<std::int32_t> count;     // --count N: how many
+  std::optional<std::string> used;       // --used FILE: the numbers already given
+  std::optional<ItfBearer> bearer;       // --bearer
+  std::optional<double> wideRatio;       // --wide-ratio
+  std::optional<std::int32_t> segments;  // --segments: DataBar Expanded Stacked's row
+  std::optional<int> indicator;          // --indicator: a GTIN-14 of another packaging level
+  int depth = 0;                         // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   bool withQr = false;  // --with-qr: labels carry the GS1 Digital Link QR Code beside the EAN
   CheckMode check = CheckMode::Warn;

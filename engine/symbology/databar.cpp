@@ -763,13 +763,16 @@ Error Paint(Form form, const SymbolSettings& s, const Gs1Content& c, std::size_t
   return {};
 }
 
-// Expanded Stacked: segments to a row when none are asked.
-constexpr std::size_t kDefaultSegments = 4;
-
 template <Form kForm>
-Error PaintForm(const SymbolSettings& settings, const Gs1Options&, const Gs1Content& content,
-                bool exact, Drawing* out) {
-  return Paint(kForm, settings, content, kDefaultSegments, exact, out);
+Error PaintForm(const SymbolSettings& settings, const Gs1Options& options,
+                const Gs1Content& content, bool exact, Drawing* out) {
+  const int segments = options.Segments;
+  if (segments < 2 || segments > 22 || segments % 2 != 0)
+    return Error(
+        "DataBar Expanded Stacked: i segmenti per riga sono un numero pari da 2 a 22, "
+        "non " +
+        std::to_string(segments));
+  return Paint(kForm, settings, content, static_cast<std::size_t>(segments), exact, out);
 }
 
 Error ReadContent(const char* name, std::string_view typed, Gs1Content* out) {
@@ -845,6 +848,7 @@ constexpr KindRow DataBarRow(Symbology kind, const char* name, const char* optio
                  .ShowsElementString = true,
                  .LeastLeftMargin = 0,
                  .LeastRightMargin = 0,
+                 .TakesSegments = kind == Symbology::DataBarExpandedStacked,
                  .OnLabels = true,
                  .LabelCut = LabelBarCut::None};
 }

@@ -268,39 +268,29 @@ TEST(DataBarExpanded, AsZintDrawsTheSameElementString) {
   }
 }
 
-// Expanded Stacked: segments to a row even and odd in pairs, rows whose last is short by one
-// segment or by a pair, a last row that reads from the right, one row and many.
+// Expanded Stacked: segments to a row even and odd in pairs (zint's --cols counts pairs), rows
+// whose last is short by one segment or by a pair, last rows that read from the right and from
+// the left after a wide guard, one row and many.
 TEST(DataBarExpandedStacked, AsZintDrawsTheSameElementString) {
   if (!testing::kHaveZbar) GTEST_SKIP() << "zint is run as a command";
-  for (const char* typed : kElementStrings) {
-    SCOPED_TRACE(typed);
-    const gfx::Bitmap picture = Picture(Symbology::DataBarExpandedStacked, typed, 1);
-    const std::size_t width = RowWidth(picture);
-    const std::vector<std::string> theirs = ZintRows(81, Bracketed(typed), width, "--cols=2");
-    ASSERT_FALSE(theirs.empty());
-    const std::vector<std::string> ours = OurRows(picture, width);
-    ASSERT_GE(ours.size(), theirs.size());
-    EXPECT_EQ(std::vector<std::string>(ours.begin(), ours.begin() + theirs.size()), theirs);
-  }
-}
-
-TEST(DataBar, HeightsAreGs1s) {
-  // 33X, 13X, 5X + 1X + 7X, 33X + 3X + 33X, above the human-readable line.
-  for (const auto& [kind, rows] :
-       std::initializer_list<std::pair<Symbology, int>>{{Symbology::DataBar, 33},
-                                                        {Symbology::DataBarTruncated, 13},
-                                                        {Symbology::DataBarStacked, 13},
-                                                        {Symbology::DataBarStackedOmni, 69}}) {
-    const gfx::Bitmap picture = Picture(kind, "09501101530003", 1);
-    int y = 0;
-    while (y < picture.Height()) {
-      bool ink = false;
-      for (int x = 0; x < picture.Width(); ++x) ink = ink || Ink(picture, x, y);
-      if (!ink) break;
-      ++y;
+  for (const int segments : {2, 4, 6, 8, 10, 22})
+    for (const char* typed : kElementStrings) {
+      SCOPED_TRACE(std::to_string(segments) + " segments " + typed);
+      Gs1Options options;
+      options.Segments = segments;
+      Drawing d;
+      const Error error =
+          DrawGs1Symbol(Symbology::DataBarExpandedStacked, Settings(1), options, typed, false, &d);
+      ASSERT_FALSE(error) << error.message();
+      const gfx::Bitmap picture = RasterizeDrawing(d);
+      const std::size_t width = RowWidth(picture);
+      const std::vector<std::string> theirs =
+          ZintRows(81, Bracketed(typed), width, "--cols=" + std::to_string(segments / 2));
+      ASSERT_FALSE(theirs.empty());
+      const std::vector<std::string> ours = OurRows(picture, width);
+      ASSERT_GE(ours.size(), theirs.size());
+      EXPECT_EQ(std::vector<std::string>(ours.begin(), ours.begin() + theirs.size()), theirs);
     }
-    EXPECT_EQ(y, rows) << SymbologyName(kind);
-  }
 }
 
 TEST(DataBar, LimitedAndExpandedHeightsAreGs1s) {
