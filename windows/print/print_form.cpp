@@ -673,6 +673,8 @@ void TPrintForm::SetPrinter(const QString& name) {
                                  ? QStringLiteral("zpl")
                                  : QStringLiteral("pagine");
     language = s.value(OffsetKey() + "/linguaggio", fallback).toString();
+    // A file edited by hand: a language or a head we do not know is the default.
+    if (LanguageCombo->findData(language) < 0) language = fallback;
     head = s.value(OffsetKey() + "/dpi", head).toInt();
   }
   const int languageIndex = LanguageCombo->findData(language);

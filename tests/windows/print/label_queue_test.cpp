@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,6 +120,8 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
   } queues[] = {
       {"tsc", nullptr, "tspl", "tspl", "50x30", 203, 3,
        "stampante per etichette (ZPL/TSPL/EPL), TSPL a 203 dpi"},
+      {"zebra", "drv:///sample.drv/zebra.ppd", nullptr, "zpl", "50x30", 203, 3,
+       "stampante per etichette (ZPL/TSPL/EPL), ZPL a 203 dpi"},
       {"dymo", "dymo:0/cups/model/lw450.ppd", nullptr, "dymo", "57x32", 300, 4,
        "DYMO LabelWriter 450, 300 dpi, le etichette dei rotoli del driver"},
       {"brother", "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd", nullptr, "brother",
@@ -149,7 +152,7 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     const fs::path device = cups.Out() / (std::string(q.name) + ".prn");
     ASSERT_TRUE(WaitForDevice(cups, device)) << cups.Log();
     const std::string decoder =
-        std::string(q.decoder) == "tspl"
+        std::string(q.decoder) == "tspl" || std::string(q.decoder) == "zpl"
             ? (fs::path(CODICEBARRE_LABEL_JOBS_DIR) / "decode.py").string()
             : (fs::path(CODICEBARRE_PRINT_TESTS_DIR) / "decode_driver.py").string();
     const auto read =
@@ -166,6 +169,30 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     EXPECT_EQ(bars.module, q.module);
     EXPECT_EQ(bars.bars, 30);  // EAN-13's
     EXPECT_EQ(bars.offModule, 0);
+  }
+  // The raw queue's language is kept with its offset: the next time the window opens on it,
+  // TSPL again without being asked; a settings file that is no settings file, or names a
+  // language there is none of, gives the raw queue's default (ZPL), and nothing breaks.
+  const fs::path settings = dir / "settings-tsc";
+  auto probe = [&](std::string* output) {
+    const auto run = testing::RunCommand(
+        cups.Env() + "QT_QPA_PLATFORM=offscreen " + ShellQuoted(CODICEBARRE_PRINT_PROBE) + " " +
+        ShellQuoted(settings) + " tsc 5901234123457 50x30 1 1 0 0 2>&1");
+    *output = run ? run->output : "";
+    return run && run->succeeded;
+  };
+  std::string said;
+  EXPECT_TRUE(probe(&said)) << said;
+  EXPECT_NE(said.find("linguaggio=tspl"), std::string::npos) << said;
+  const fs::path file = settings / "codicebarre" / "stampa.ini";
+  ASSERT_TRUE(fs::exists(file));
+  for (const std::string& broken :
+       {std::string("\0\xff[[[\n=\n\x01\x02", 10),
+        std::string("[scostamento]\ntsc\\linguaggio=cobol\ntsc\\dpi=abc\n")}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+    EXPECT_TRUE(probe(&said)) << said;
+    EXPECT_NE(said.find("linguaggio=zpl"), std::string::npos) << said;
+    EXPECT_NE(said.find("ZPL a 203 dpi"), std::string::npos) << said;
   }
   cups.Stop();
   if (!HasFailure()) fs::remove_all(dir);
