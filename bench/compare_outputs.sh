@@ -5,7 +5,8 @@
 #
 #   bench/compare_outputs.sh OLD_CLI NEW_CLI [WORK_DIR]
 #
-# BMP, SVG: identical bytes. PNG: identical decoded pixels, bit depth, colour type and pHYs (the
+# BMP, SVG: identical bytes. ZPL: the same commands and the same dots in each graphic field
+# (bench/zpl_fields.py). PNG: identical decoded pixels, bit depth, colour type and pHYs (the
 # encoder may differ). PDF, EPS: written by the program itself since black became grey level 0
 # (before: cairo, RGB black), so compared by what they show: the same page size to a hundredth
 # of a point and the same number read by zbarimg from a 300 dpi rendering; the new files must hold
@@ -26,6 +27,9 @@ old=$(realpath "$1")
 new=$(realpath "$2")
 work=${3:-$(mktemp -d)}
 mkdir -p "$work/old" "$work/new"
+# A ZPL file's commands and the dots of its graphic fields, decoded by Python's zlib: the Z64
+# field's bytes changed when labels were deflated a row at a time, its labels did not.
+zpl_fields="$(dirname "$(realpath "$0")")/zpl_fields.py"
 
 codes=(5901234123457 96385074 036000291452 ABC "" 59012341234570)
 layouts=(screen gs1)
@@ -91,6 +95,9 @@ compare_run() {  # name, then the arguments after the binary
     fi
     case $base in
       *.png) [ "$(png_facts "$f")" = "$(png_facts "$n/$base")" ] || bad+=("$base pixels/depth/pHYs") ;;
+      *.zpl)
+        cmp -s <("$zpl_fields" "$f") <("$zpl_fields" "$n/$base") || bad+=("$base commands/dots")
+        ;;
       *.pdf | *.eps)
         [ "$(vector_facts "$f")" = "$(vector_facts "$n/$base")" ] || bad+=("$base page/reading")
         [ "$(colour_operators "$n/$base")" = 0 ] || bad+=("$base colour operator")

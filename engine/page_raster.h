@@ -21,5 +21,9 @@ gfx::Bitmap RasterizePage(const Drawing& page, double dpi);
 // allocated, so a page of any size is drawn a band of rows at a time, and a label's symbol alone.
 void RasterizePageArea(const Drawing& page, double dpi, std::int32_t left, std::int32_t top,
                        gfx::Bitmap& band);
+// The same dots two-colour, as gfx::IsInk thresholds them, without the 24-bit picture: a label
+// printer's dots.
+void RasterizePageArea(const Drawing& page, double dpi, std::int32_t left, std::int32_t top,
+                       gfx::MonoBitmap& band);
 
 }  // namespace codicebarre

@@ -66,6 +66,15 @@ MonoBitmap::MonoBitmap(int width, int height)
   }
 }
 
+void MonoBitmap::Clear() {
+  std::fill(bits_.begin(), bits_.end(), std::uint8_t{0xFF});
+  if (const int rest = width_ % 8; rest != 0) {
+    const auto last = static_cast<std::uint8_t>(0xFFu << (8 - rest));
+    for (int y = 0; y < height_; ++y) Row(y)[stride_ - 1] = last;
+  }
+  for (std::vector<std::uint8_t>& levels : grey_) levels.clear();
+}
+
 void MonoBitmap::FillRect(int x0, int y0, int x1, int y1, Color c) {
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
@@ -109,10 +118,18 @@ void MonoBitmap::Blend(int x, int y, const std::uint8_t* coverage, int count) {
   std::uint8_t* levels = nullptr;
   if (!grey_.empty() && !grey_[static_cast<std::size_t>(y)].empty())
     levels = grey_[static_cast<std::size_t>(y)].data();
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < count;) {
+    // Eight dots of no coverage at once: a glyph's box is mostly paper.
+    if (std::uint64_t eight; k + 8 <= count) {
+      std::memcpy(&eight, coverage + k, 8);
+      if (eight == 0) {
+        k += 8;
+        continue;
+      }
+    }
     const unsigned a = coverage[k];
+    const int at = x + k++;
     if (a == 0) continue;
-    const int at = x + k;
     std::uint8_t& byte = row[at / 8];
     const auto bit = static_cast<std::uint8_t>(0x80u >> (at % 8));
     if (a == 255) {  // full coverage: black, as Bitmap's text drawing sets it

@@ -83,6 +83,8 @@ class MonoBitmap {
   }
   bool Ink(int x, int y) const { return (Row(y)[x / 8] & (0x80u >> (x % 8))) == 0; }
 
+  // White again, as newly made, keeping the memory of any grey levels for the next painting.
+  void Clear();
   // As Bitmap::FillRect, the colour thresholded.
   void FillRect(int x0, int y0, int x1, int y1, Color c);
   // Blends ink (black) of coverage a (1 to 255) into the dots of row y from x on, one a byte of

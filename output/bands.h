@@ -16,6 +16,9 @@ struct PictureBands {
   std::int32_t Height = 0;
   // Paints rows [top, top + band.Height()) of the picture into band, which is Width wide.
   std::function<void(std::int32_t top, gfx::Bitmap& band)> Paint;
+  // The same rows two-colour, exactly Paint's dots as gfx::IsInk thresholds them, for the
+  // writers of 1-bit dots (label printers) that take them; empty: Paint's dots thresholded.
+  std::function<void(std::int32_t top, gfx::MonoBitmap& band)> PaintMono;
 };
 
 // The rows of one band of a picture that wide: about 8 MB of it, at least one row.

@@ -123,35 +123,93 @@ void PackBandRows(const gfx::Bitmap& band, std::int32_t rows, std::size_t rowByt
   }
 }
 
-bool WriteBinaryRows(const PictureBands& label, std::size_t rowBytes, bool inkIsOne,
-                     const LabelJobWrite& write) {
-  gfx::Bitmap band(label.Width, std::min(label.Height, BandRows(label.Width)));
-  std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(band.Height()));
-  for (std::int32_t top = 0; top < label.Height; top += band.Height()) {
-    label.Paint(top, band);
-    const std::int32_t rows = std::min(band.Height(), label.Height - top);
-    PackBandRows(band, rows, rowBytes, inkIsOne, packed.data());
-    if (!write(std::string_view(reinterpret_cast<const char*>(packed.data()),
-                                rowBytes * static_cast<std::size_t>(rows))))
-      return false;
+bool ForEachBandOfRows(const PictureBands& label, std::size_t rowBytes, bool inkIsOne,
+                       const PackedRows& rows) {
+  const std::int32_t bandRows = std::min(label.Height, BandRows(label.Width));
+  // Kept from one label to the next, as a job's labels are all one size: no label's band is
+  // allocated again.
+  thread_local std::vector<std::uint8_t> packed;
+  thread_local gfx::MonoBitmap monoBand;
+  packed.resize(rowBytes * static_cast<std::size_t>(bandRows));
+  if (!label.PaintMono) {
+    gfx::Bitmap band(label.Width, bandRows);
+    for (std::int32_t top = 0; top < label.Height; top += bandRows) {
+      label.Paint(top, band);
+      const std::int32_t count = std::min(bandRows, label.Height - top);
+      PackBandRows(band, count, rowBytes, inkIsOne, packed.data());
+      if (!rows(packed.data(), count)) return false;
+    }
+    return true;
+  }
+  // The two-colour band's rows are already packed, a set bit white and the bits after the last
+  // dot clear: turned over for ink as 1, and the bits after the last dot made paper.
+  if (monoBand.Width() != label.Width || monoBand.Height() != bandRows)
+    monoBand = gfx::MonoBitmap(label.Width, bandRows);
+  gfx::MonoBitmap& band = monoBand;
+  const std::size_t stride = band.Stride();
+  const int rest = label.Width % 8;
+  const auto dots = static_cast<std::uint8_t>(rest ? 0xFFu << (8 - rest) : 0xFFu);
+  for (std::int32_t top = 0; top < label.Height; top += bandRows) {
+    label.PaintMono(top, band);
+    const std::int32_t count = std::min(bandRows, label.Height - top);
+    for (std::int32_t y = 0; y < count; ++y) {
+      const std::uint8_t* from = band.Row(y);
+      std::uint8_t* to = packed.data() + static_cast<std::size_t>(y) * rowBytes;
+      const std::size_t n = std::min(stride, rowBytes);
+      if (inkIsOne) {
+        std::size_t b = 0;
+        for (; b + 8 <= n; b += 8) {
+          std::uint64_t word;
+          std::memcpy(&word, from + b, 8);
+          word = ~word;
+          std::memcpy(to + b, &word, 8);
+        }
+        for (; b < n; ++b) to[b] = static_cast<std::uint8_t>(~from[b]);
+        if (n == stride) to[n - 1] &= dots;
+        std::fill(to + n, to + rowBytes, std::uint8_t{0});
+      } else {
+        std::memcpy(to, from, n);
+        if (n == stride) to[n - 1] |= static_cast<std::uint8_t>(~dots);
+        std::fill(to + n, to + rowBytes, std::uint8_t{0xFF});
+      }
+    }
+    if (!rows(packed.data(), count)) return false;
   }
   return true;
 }
 
+bool WriteBinaryRows(const PictureBands& label, std::size_t rowBytes, bool inkIsOne,
+                     const LabelJobWrite& write) {
+  return ForEachBandOfRows(
+      label, rowBytes, inkIsOne, [&](const std::uint8_t* packed, std::int32_t rows) {
+        return write(std::string_view(reinterpret_cast<const char*>(packed),
+                                      rowBytes * static_cast<std::size_t>(rows)));
+      });
+}
+
 std::uint16_t Crc16Xmodem(std::string_view text, std::uint16_t crc) {
-  // A byte at a time through the table of the polynomial's remainders.
-  static const auto table = [] {
-    std::array<std::uint16_t, 256> t{};
+  // The table of the polynomial's remainders of each byte, and of each byte followed by one to
+  // seven zero bytes, so that eight bytes go at a time (slicing by eight).
+  static const auto tables = [] {
+    std::array<std::array<std::uint16_t, 256>, 8> t{};
     for (unsigned i = 0; i < 256; ++i) {
       unsigned c = i << 8;
       for (int bit = 0; bit < 8; ++bit) c = c & 0x8000 ? (c << 1) ^ 0x1021 : c << 1;
-      t[i] = static_cast<std::uint16_t>(c);
+      t[0][i] = static_cast<std::uint16_t>(c);
     }
+    for (unsigned i = 0; i < 256; ++i)
+      for (std::size_t k = 1; k < 8; ++k)
+        t[k][i] = static_cast<std::uint16_t>((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
     return t;
   }();
-  for (const char c : text)
-    crc = static_cast<std::uint16_t>((crc << 8) ^
-                                     table[((crc >> 8) ^ static_cast<unsigned char>(c)) & 0xFF]);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  for (; n >= 8; n -= 8, p += 8)
+    crc = static_cast<std::uint16_t>(tables[7][(crc >> 8) ^ p[0]] ^ tables[6][(crc & 0xFF) ^ p[1]] ^
+                                     tables[5][p[2]] ^ tables[4][p[3]] ^ tables[3][p[4]] ^
+                                     tables[2][p[5]] ^ tables[1][p[6]] ^ tables[0][p[7]]);
+  for (; n > 0; --n, ++p)
+    crc = static_cast<std::uint16_t>((crc << 8) ^ tables[0][((crc >> 8) ^ *p) & 0xFF]);
   return crc;
 }
 

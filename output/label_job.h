@@ -63,6 +63,13 @@ class LabelJobWriter {
 void PackBandRows(const gfx::Bitmap& band, std::int32_t rows, std::size_t rowBytes, bool inkIsOne,
                   std::uint8_t* out);
 
+// The label's dots as 1-bit rows of rowBytes from the top, each bit as PackBandRows sets it,
+// handed to rows a band at a time (rows: how many); false as soon as rows is. Painted two-colour
+// when the label can be (PictureBands::PaintMono), else in colour and thresholded.
+using PackedRows = std::function<bool(const std::uint8_t* packed, std::int32_t rows)>;
+bool ForEachBandOfRows(const PictureBands& label, std::size_t rowBytes, bool inkIsOne,
+                       const PackedRows& rows);
+
 // The label's dots as binary rows of rowBytes from the top, painted a band at a time, each bit as
 // PackBandRows sets it: the data of EPL's GW and TSPL's BITMAP, which differ only in their words.
 bool WriteBinaryRows(const PictureBands& label, std::size_t rowBytes, bool inkIsOne,

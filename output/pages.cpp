@@ -27,6 +27,9 @@ PictureBands PageBands(const Drawing& page, double dpi) {
   bands.Paint = [&page, dpi](std::int32_t top, gfx::Bitmap& band) {
     RasterizePageArea(page, dpi, 0, top, band);
   };
+  bands.PaintMono = [&page, dpi](std::int32_t top, gfx::MonoBitmap& band) {
+    RasterizePageArea(page, dpi, 0, top, band);
+  };
   return bands;
 }
 

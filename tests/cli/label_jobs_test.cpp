@@ -149,6 +149,74 @@ TEST(LabelJobs, EveryLanguageReadsBackAtTheHeadsDots) {
   }
 }
 
+// A label printer's dots are painted two-colour and deflated a row at a time: whatever the
+// language and the compression, each label read back (by Python's zlib, not ours) is the 1-bit
+// BMP page of the same label at the head's resolution, dot for dot: names and prices, a QR Code
+// beside the symbol, a width that is no whole number of bytes.
+TEST(LabelJobs, EveryLanguageHoldsTheDotsOfTheLabelsOneBitPage) {
+  if (!testing::kHaveShell) GTEST_SKIP() << "the decoder is a Python script";
+  const fs::path dir = testing::FreshTestFolder("label-dots");
+  const fs::path list = dir / "list.csv";
+  std::ofstream(list) << "ean;nome;prezzo\n5901234123457;Caffè macinato;3,49\n"
+                         "96385074;Latte intero;0,99\n036000291452;Tè;12\n";
+  struct Case {
+    std::string dpi, deviceDpi, label;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"203", "203.2", "50.5x30", {"--text-columns", "nome,prezzo"}},
+      // The head's dots per inch as the program works them out, 12 and 24 dots a millimetre
+      // times 25,4 (not the nearest double to 304,8 and 609,6).
+      {"300", "304.79999999999995", "70x30", {"--with-qr"}},
+      {"600", "609.5999999999999", "38x25", {"--text-columns", "nome"}},
+      // Rows of 296 bytes: a row repeated is a copy longer than deflate's longest, 258.
+      {"600", "609.5999999999999", "100x30", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi + " dpi, " + c.label);
+    std::vector<std::string> common = {"-q", "--label", c.label, "-b", list.string()};
+    common.insert(common.end(), c.extra.begin(), c.extra.end());
+    std::vector<std::string> page = common;
+    for (const char* a : {"--dpi", c.deviceDpi.c_str(), "-f", "bmp", "--depth", "1", "-o"})
+      page.push_back(a);
+    page.push_back((dir / ("page-" + c.dpi + ".bmp")).string());
+    const testing::ProcessResult pages = RunCli(page);
+    ASSERT_EQ(pages.status, 0) << pages.err;
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 3; ++n) {
+      const fs::path one = dir / ("page-" + c.dpi + "-" + std::to_string(n) + ".bmp");
+      const Decoded d = Decode("bmp", one, dir);
+      ASSERT_EQ(d.status, 0) << d.error;
+      expected.push_back(Slurp(dir / "label-0.pbm"));
+    }
+    const std::pair<std::string, std::string> jobs[] = {
+        {"zpl", "z64"}, {"zpl", "rle"}, {"zpl", "none"}, {"tspl", ""}, {"epl", ""}};
+    for (const auto& [language, compression] : jobs) {
+      SCOPED_TRACE(language + " " + compression);
+      std::vector<std::string> args = common;
+      for (const char* a : {"--dpi", c.dpi.c_str(), "-f", language.c_str()}) args.push_back(a);
+      if (!compression.empty()) {
+        args.push_back("--zpl-compress");
+        args.push_back(compression);
+      }
+      const fs::path job = dir / ("job." + language);
+      args.push_back("-o");
+      args.push_back(job.string());
+      const testing::ProcessResult run = RunCli(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const Decoded d = Decode(language, job, dir);
+      ASSERT_EQ(d.status, 0) << d.error;
+      ASSERT_EQ(d.labels.size(), 3u);
+      for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(Slurp(dir / ("label-" + std::to_string(n) + ".pbm")) == expected[n])
+            << "label " << n + 1;
+      // At 203 dpi each 50 x 30 mm label with its two lines stays within 3 kB.
+      if (compression == "z64" && c.dpi == "203") {
+        EXPECT_LT(fs::file_size(job), 3u * 3000u);
+      }
+    }
+  }
+}
+
 TEST(LabelJobs, DarknessSpeedAndMediaAreTheLanguagesCommands) {
   if (!testing::kHaveShell) GTEST_SKIP() << "the decoder is a Python script";
   struct Case {

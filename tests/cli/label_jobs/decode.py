@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Reads a ZPL, TSPL or EPL2 job as its printer would, with Python's own zlib, base64 and binascii
+# Reads a ZPL, TSPL or EPL2 job as its printer would (or a 1-bit BMP page to compare with), with Python's own zlib, base64 and binascii
 # (not the program's code): each label's picture written as OUT-N.pbm (a set bit black), and one
 # line per label on standard output: "label N WIDTH HEIGHT COPIES", after a line of the job's
 # settings as "settings KEY=VALUE ...". Exits with a message on anything malformed, a Z64 field
@@ -109,6 +109,29 @@ elif language in ('tspl', 'epl'):
             sys.exit('no print command after the graphic')
         # TSPL BITMAP and EPL GW: a 0 bit is a black dot, a 1 bit a white one.
         labels.append((row_bytes, rows, invert(bits), int(p[1])))
+elif language == 'bmp':
+    # A 1-bit BMP page (the reference a label job's dots are compared with): rows bottom-up,
+    # each padded to four bytes, a bit the index of its palette colour.
+    if data[:2] != b'BM' or int.from_bytes(data[28:30], 'little') != 1:
+        sys.exit('not a 1-bit BMP')
+    offset = int.from_bytes(data[10:14], 'little')
+    width = int.from_bytes(data[18:22], 'little')
+    height = int.from_bytes(data[22:26], 'little', signed=True)
+    header = int.from_bytes(data[14:18], 'little')
+    palette = data[14 + header:14 + header + 8]
+    zero_is_black = palette[0] + palette[1] + palette[2] < 3 * 128
+    stride, row_bytes = (width + 31) // 32 * 4, (width + 7) // 8
+    rows = []
+    for y in range(abs(height)):
+        row = bytearray(data[offset + y * stride:offset + y * stride + row_bytes])
+        if zero_is_black:
+            row = bytearray(invert(row))
+        if width % 8:
+            row[-1] &= (0xFF << (8 - width % 8)) & 0xFF
+        rows.append(bytes(row))
+    if height > 0:
+        rows.reverse()
+    labels.append((row_bytes, abs(height), b''.join(rows), 1))
 else:
     sys.exit('language?')
 
