@@ -24,9 +24,8 @@ codicebarre::Drawing Gs1Drawing(const std::u16string& code, codicebarre::Symbolo
   s.Dpi = 300;
   s.ModuleWidth = dots;
   if (chosen) {
-    codicebarre::Drawing d;
-    (void)codicebarre::Gs1DrawingRefusal(s, code, codicebarre::DrawingTarget::Raster, &d);
-    return d;
+    codicebarre::Result<codicebarre::Drawing> d = codicebarre::DrawSymbol(s, code);
+    return d ? *d : codicebarre::Drawing();
   }
   return *codicebarre::DrawSymbol(s, code);
 }

@@ -21,7 +21,8 @@ Shown DefaultPreview(int height) {
   codicebarre::SymbolSettings settings;
   settings.Kind = codicebarre::Symbology::Ean13;
   settings.BarHeight = height;
-  std::optional<codicebarre::Drawing> drawing = codicebarre::DrawSymbol(settings, u"4006381333931");
+  codicebarre::Result<codicebarre::Drawing> drawing =
+      codicebarre::DrawSymbol(settings, u"4006381333931");
   codicebarre::gfx::Bitmap picture = codicebarre::RasterizeDrawing(*drawing);
   return {std::move(*drawing), std::move(picture)};
 }

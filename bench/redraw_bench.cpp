@@ -28,7 +28,7 @@ void BM_RedrawBarcodeToQImage(benchmark::State& state) {
   codicebarre::TImage shown;
   std::u16string caption;
   for (auto _ : state) {
-    std::optional<codicebarre::RenderedPicture> rendered =
+    codicebarre::Result<codicebarre::RenderedPicture> rendered =
         codicebarre::RedrawBarcode(settings, code);
     shown.SetPicture(std::move(rendered->Picture));
     caption = std::move(rendered->Caption);

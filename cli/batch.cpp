@@ -25,11 +25,6 @@ FileFormat FileFormatOf(FileKind kind, const BatchSettings& options) {
   return {kind, options.depth, options.symbol.Dpi, options.textAsText};
 }
 
-std::string NothingToDraw() {
-  return "niente da disegnare (altezza oltre " + std::to_string(kMaxUndrawnBarHeight) +
-         " e spessore oltre 0, per favore)";
-}
-
 // The symbol's drawing, or why there is none.
 struct Drawn {
   Drawing drawing;
@@ -38,20 +33,11 @@ struct Drawn {
 
 Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
                 DrawingTarget target = DrawingTarget::Raster) {
-  try {
-    SymbolSettings settings = options.symbol;
-    settings.Kind = KindFor(settings.Chosen, code);
-    if (IsGs1(settings.Kind)) {
-      Drawn drawn;
-      drawn.error = Gs1DrawingRefusal(settings, code, target, &drawn.drawing);
-      return drawn;
-    }
-    std::optional<Drawing> drawing = DrawSymbol(settings, code, target);
-    if (!drawing) return {{}, Error(NothingToDraw())};
-    return {std::move(*drawing), {}};
-  } catch (const ImageSizeError& e) {
-    return {{}, Error(ErrorKind::Size, e.what())};
-  }
+  SymbolSettings settings = options.symbol;
+  settings.Kind = KindFor(settings.Chosen, code);
+  Result<Drawing> drawing = DrawSymbol(settings, code, target);
+  if (!drawing) return {{}, drawing.error()};
+  return {std::move(*drawing), {}};
 }
 
 std::string CaptionOf(std::int32_t width, std::int32_t height) {
@@ -139,14 +125,12 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
 Error KindSizeRefusal(Symbology kind, const BatchSettings& options, FileKind format) {
   SymbolSettings settings = options.symbol;
   settings.Kind = kind;
-  try {
-    // The list of an empty code: the encoder pads it, the page is the kind's.
-    const std::optional<Drawing> drawing =
-        DrawSymbol(settings, u"", IsVector(format) ? DrawingTarget::Vector : DrawingTarget::Raster);
-    return drawing ? SizeRefusal(*drawing, format) : Error();
-  } catch (const ImageSizeError& e) {
-    return Error(ErrorKind::Size, e.what());
-  }
+  // The list of an empty code: the encoder pads it, the page is the kind's. A kind that draws no
+  // empty code (the GS1 kinds refuse it) refuses no size.
+  const Result<Drawing> drawing =
+      DrawSymbol(settings, u"", IsVector(format) ? DrawingTarget::Vector : DrawingTarget::Raster);
+  if (!drawing) return drawing.error().kind() == ErrorKind::Size ? drawing.error() : Error();
+  return SizeRefusal(*drawing, format);
 }
 
 FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format) {

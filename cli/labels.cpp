@@ -214,11 +214,12 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
         const LabelPlan* plan = nullptr;
         if (Error e = composer.Plan(content.Code, &plan, content.Chosen))
           return Error(where + ": " + e.message());
-        try {
-          readiness = readback::CheckLabel(*plan, content, readBack.dpi, readBack.depth);
-        } catch (const ImageSizeError& e) {
-          checked.refused = Error(std::string("lettura di controllo: ") + e.what());
-        }
+        if (Result<readback::Readiness> read =
+                readback::CheckLabel(*plan, content, readBack.dpi, readBack.depth))
+          readiness = std::move(*read);
+        else
+          checked.refused =
+              read.error().Reworded("lettura di controllo: " + read.error().message());
         if (readiness && o.scan == ScanMode::Refuse && !readiness->Readable)
           checked.refused = Error("non leggibile: " + readiness->Reason);
       }

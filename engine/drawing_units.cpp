@@ -5,10 +5,13 @@
 
 namespace codicebarre {
 
-Drawing ModuleDrawing(const SymbolSettings& s, double dots, double moduleMm, double width,
-                      double height) {
-  CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
-                 std::nearbyintl(static_cast<long double>(height) * dots), s.Dpi);
+Result<Drawing> ModuleDrawing(const SymbolSettings& s, double dots, double moduleMm, double width,
+                              double height) {
+  if (const Result<ImageSize> size =
+          CheckImageSize(std::nearbyintl(static_cast<long double>(width) * dots),
+                         std::nearbyintl(static_cast<long double>(height) * dots), s.Dpi);
+      !size)
+    return size.error();
   Drawing d;
   d.Unit = DrawingUnit::Module;
   d.Width = width;

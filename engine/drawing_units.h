@@ -8,6 +8,7 @@
 
 #include "engine/drawing.h"
 #include "engine/settings.h"
+#include "util/result.h"
 
 namespace codicebarre {
 
@@ -56,9 +57,9 @@ std::optional<DotRect> OnDots(const FilledRect& rect, long long reduction, DotEd
 }
 
 // An empty drawing of width x height modules, each dots whole dots (at least 1) and moduleMm
-// millimetres, at the settings' resolution and bar reduction. Throws ImageSizeError when its
+// millimetres, at the settings' resolution and bar reduction; an error of kind Size when its
 // raster would be larger than the program draws.
-Drawing ModuleDrawing(const SymbolSettings& s, double dots, double moduleMm, double width,
-                      double height);
+Result<Drawing> ModuleDrawing(const SymbolSettings& s, double dots, double moduleMm, double width,
+                              double height);
 
 }  // namespace codicebarre

@@ -88,7 +88,7 @@ Error FrameOf(const SymbolSettings& s, bool exact, Frame* f) {
   return {};
 }
 
-Drawing Start(const SymbolSettings& s, const Frame& f, double width, double height) {
+Result<Drawing> Start(const SymbolSettings& s, const Frame& f, double width, double height) {
   return ModuleDrawing(s, std::max(f.dots, 1.0), f.moduleMm, width, height);
 }
 
@@ -188,7 +188,9 @@ Error DrawItf14(const SymbolSettings& s, const Gs1Options& o, const Gs1Content& 
   if (!(barHeight > 0)) return Error("altezza delle barre non valida");
   const double width = 2 * side + 2 * kLinearQuietZone + symbol;
   const double textTop = 2 * bearer + barHeight + kTextGap;
-  Drawing d = Start(s, f, width, textTop + kTextHeight + kTextGap);
+  Result<Drawing> started = Start(s, f, width, textTop + kTextHeight + kTextGap);
+  if (!started) return started.error();
+  Drawing d = std::move(*started);
   if (bearer > 0) {
     const double barsBottom = bearer + barHeight;
     // Top and bottom bearers run over the quiet zones too, as in the frame: a scan line that
@@ -228,7 +230,9 @@ Error DrawGs1_128(const SymbolSettings& s, const Gs1Content& c, bool exact, Draw
   const double barHeight = BarHeightOf(s, f, exact);
   if (!(barHeight > 0)) return Error("altezza delle barre non valida");
   const double textTop = barHeight + kTextGap;
-  Drawing d = Start(s, f, width, textTop + kTextHeight + kTextGap);
+  Result<Drawing> started = Start(s, f, width, textTop + kTextHeight + kTextGap);
+  if (!started) return started.error();
+  Drawing d = std::move(*started);
   AddBars(d, widths, kLinearQuietZone, 0, barHeight);
   d.Height = std::max(d.Height, AddText(d, c.HumanReadable, 0, width, textTop) + kTextGap);
   *out = std::move(d);
@@ -248,7 +252,9 @@ Error DrawMatrix(const SymbolSettings& s, const ModuleMatrix& m, double quiet, b
   const double width = side + 2 * shift;
   const double textHeight =
       lines.empty() ? 0 : lines.size() * (kTextGap + kMatrixTextHeight) + kTextGap;
-  Drawing d = Start(s, f, width, m.Height + 2 * quiet + textHeight);
+  Result<Drawing> started = Start(s, f, width, m.Height + 2 * quiet + textHeight);
+  if (!started) return started.error();
+  Drawing d = std::move(*started);
   d.BarReduction = 0;  // a module is a square: ink spread is no matter of its bars
   // One exact square per dark module.
   const double left = shift + quiet;

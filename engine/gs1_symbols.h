@@ -83,8 +83,8 @@ Error ReadGs1Content(Symbology kind, std::string_view typed, const Gs1Options& o
 // at settings.Dpi, or with exact settings.ModuleMm millimetres (a vector file); the bars
 // (linear kinds) are settings.BarHeight dots or settings.HeightMm high, 31.75 mm when neither is
 // given. Refused with the reason: the code (ReadGs1Content), a module below one dot, a GS1-128
-// longer than 165 mm (in the gs1 layout), a wide-to-narrow ratio outside 2.25-3. Throws
-// ImageSizeError for a picture larger than the program draws.
+// longer than 165 mm (in the gs1 layout), a wide-to-narrow ratio outside 2.25-3, and (kind Size)
+// a picture larger than the program draws.
 Error DrawGs1Symbol(Symbology kind, const SymbolSettings& settings, const Gs1Options& options,
                     std::string_view typed, bool exact, Drawing* out);
 

@@ -91,10 +91,10 @@ SymbolSettings SymbolSettingsFor(const std::u16string& code, SymbologyChoice cho
   return s;
 }
 
-std::optional<Drawing> DrawLabelSymbol(const std::u16string& code, SymbologyChoice chosen,
-                                       const Gs1Options& gs1, double moduleMm, int moduleDots,
-                                       const std::optional<double>& dpi,
-                                       std::optional<double> barMm = std::nullopt) {
+Result<Drawing> DrawLabelSymbol(const std::u16string& code, SymbologyChoice chosen,
+                                const Gs1Options& gs1, double moduleMm, int moduleDots,
+                                const std::optional<double>& dpi,
+                                std::optional<double> barMm = std::nullopt) {
   return DrawSymbol(SymbolSettingsFor(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm), code,
                     dpi ? DrawingTarget::Raster : DrawingTarget::Vector);
 }
@@ -106,12 +106,17 @@ struct SymbolMeasure {
   double bars = 0;    // the ordinary bars
 };
 
+// Whether the symbol draws at the module; a picture larger than the program draws is kept in
+// *tooLarge (the first one), which refuses the label whatever else would fit.
 bool Measure(const std::u16string& code, SymbologyChoice chosen, const Gs1Options& gs1,
              double moduleMm, int moduleDots, const std::optional<double>& dpi,
-             std::optional<double> barMm, SymbolMeasure* m) {
-  const std::optional<Drawing> d =
-      DrawLabelSymbol(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm);
-  if (!d || d->Rects.empty()) return false;
+             std::optional<double> barMm, SymbolMeasure* m, Error* tooLarge) {
+  const Result<Drawing> d = DrawLabelSymbol(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm);
+  if (!d) {
+    if (d.error().kind() == ErrorKind::Size && !*tooLarge) *tooLarge = d.error();
+    return false;
+  }
+  if (d->Rects.empty()) return false;
   m->width = d->Width * d->ModuleMm;
   m->height = d->Height * d->ModuleMm;
   // Ordinary bars end above the guards; bars of a height of their own are the rectangles marked
@@ -161,7 +166,7 @@ Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std:
     q.ModuleMm = kLabelQrModuleMm;
   }
   if (Error e = DrawGs1Symbol(Symbology::Gs1Qr, q, q.Gs1, ToUtf8(digits), !dpi, out))
-    return Error("QR Code accanto: " + e.message());
+    return e.Reworded("QR Code accanto: " + e.message());
   return {};
 }
 
@@ -254,31 +259,27 @@ Error CheckSheet(const SheetTemplate& t) {
 }
 
 namespace {
-Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
-                       const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen);
+Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
+                    const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen);
 }  // namespace
 
 Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
                 const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen) {
+  Error e = PlanLabelOnce(labelWidthMm, labelHeightMm, s, code, plan, chosen);
   // A symbol whose picture at the resolution is larger than the program draws is refused as a
-  // label too small is, with the size.
-  try {
-    Error e = PlanLabelOrThrow(labelWidthMm, labelHeightMm, s, code, plan, chosen);
-    if (e && s.LastLineScale > 1) {
-      // A larger last line only where the label has room for it: else all lines at one size.
-      LabelSettings even = s;
-      even.LastLineScale = 1;
-      if (!PlanLabelOrThrow(labelWidthMm, labelHeightMm, even, code, plan, chosen)) return {};
-    }
-    return e;
-  } catch (const ImageSizeError& e) {
-    return Error(e.what());
+  // label too small is, with the size, at any size of the text.
+  if (e && e.kind() != ErrorKind::Size && s.LastLineScale > 1) {
+    // A larger last line only where the label has room for it: else all lines at one size.
+    LabelSettings even = s;
+    even.LastLineScale = 1;
+    if (!PlanLabelOnce(labelWidthMm, labelHeightMm, even, code, plan, chosen)) return {};
   }
+  return e;
 }
 
 namespace {
-Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
-                       const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen) {
+Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
+                    const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen) {
   const Symbology kind = KindFor(chosen, code);
   const int lines = std::clamp(s.TextLines, 0, 2);
   const double lastScale = std::clamp(s.LastLineScale, 1.0, 2.0);
@@ -317,13 +318,15 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   // bar height the range allows (that of 80 %), below which bars are never cut. The GS1 kinds are
   // measured at their least X (a GS1-128 of 1 mm modules may pass its 165 mm) and scaled; bars of
   // a height of their own do not scale, and are never cut below theirs.
+  // The first picture too large for the program refuses the label.
+  Error tooLarge;
   SymbolMeasure unit;
   if (!row.IsGs1()) {
-    if (!Measure(code, chosen, s.Gs1, 1.0, 1, std::nullopt, std::nullopt, &unit))
-      return Error("simbolo non disegnabile");
+    if (!Measure(code, chosen, s.Gs1, 1.0, 1, std::nullopt, std::nullopt, &unit, &tooLarge))
+      return tooLarge ? tooLarge : Error("simbolo non disegnabile");
   } else {
-    if (!Measure(code, chosen, s.Gs1, leastX, 1, std::nullopt, std::nullopt, &unit))
-      return Error("simbolo non disegnabile");
+    if (!Measure(code, chosen, s.Gs1, leastX, 1, std::nullopt, std::nullopt, &unit, &tooLarge))
+      return tooLarge ? tooLarge : Error("simbolo non disegnabile");
     unit.width /= leastX;
     unit.height /= leastX;
     if (!ownBars) unit.bars /= leastX;
@@ -356,7 +359,8 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   // leastBarsMm.
   auto fits = [&](double moduleMm, int moduleDots, double em, bool cut, Fit* fit) {
     SymbolMeasure m;
-    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, std::nullopt, &m)) return false;
+    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, std::nullopt, &m, &tooLarge))
+      return false;
     if (m.width > symbolW + kEps) return false;
     const double room = innerH - TextBlockMm(lines, em, lastScale);
     *fit = {moduleMm, moduleDots, std::nullopt, m};
@@ -364,7 +368,7 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
     if (!cut || cutRule == LabelBarCut::None) return false;
     const double bars = m.bars - (m.height - room);
     if (bars < leastBarsMm - kEps) return false;
-    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, bars, &m) ||
+    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, bars, &m, &tooLarge) ||
         m.height > room + kEps || m.bars < leastBarsMm - 1e-6)
       return false;
     *fit = {moduleMm, moduleDots, bars, m};
@@ -384,11 +388,11 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
       bool found = false;
       if (s.Dpi) {
         if (cut && !ownBars) {
-          for (auto n = dots.rbegin(); n != dots.rend() && !found; ++n)
+          for (auto n = dots.rbegin(); n != dots.rend() && !found && !tooLarge; ++n)
             found = fits(*n * DotMm(*s.Dpi), *n, em, true, &fit);
         } else {
           for (const int n : dots)
-            if ((found = fits(n * DotMm(*s.Dpi), n, em, cut, &fit))) break;
+            if ((found = fits(n * DotMm(*s.Dpi), n, em, cut, &fit)) || tooLarge) break;
         }
       } else if (s.ModuleMm) {
         found = fits(*s.ModuleMm, 0, em, cut, &fit);
@@ -405,6 +409,7 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
       } else {
         found = fits(leastX, 0, em, true, &fit);
       }
+      if (tooLarge) return tooLarge;
       if (!found) continue;
       LabelPlan p;
       p.LabelWidthMm = labelWidthMm;
@@ -448,11 +453,11 @@ Error PlanLabelOrThrow(double labelWidthMm, double labelHeightMm, const LabelSet
   const int refusedDots = s.Dpi ? (s.ModuleMm ? dots.front() : dots.back()) : 0;
   const double moduleMm = s.Dpi ? refusedDots * DotMm(*s.Dpi) : s.ModuleMm.value_or(leastX);
   SymbolMeasure m;
-  if (!Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, std::nullopt, &m))
-    return Error("simbolo non disegnabile");
+  if (!Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, std::nullopt, &m, &tooLarge))
+    return tooLarge ? tooLarge : Error("simbolo non disegnabile");
   if (cutRule != LabelBarCut::None && m.bars > leastBarsMm &&
-      !Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m))
-    return Error("simbolo non disegnabile");
+      !Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m, &tooLarge))
+    return tooLarge ? tooLarge : Error("simbolo non disegnabile");
   const double needW = std::max(m.width + besideMm + 2 * kLabelEdgeMm, labelWidthMm);
   const double needH = std::max(
       m.height + TextBlockMm(lines, kMinTextEmMm, lastScale) + 2 * kLabelEdgeMm, labelHeightMm);
@@ -508,7 +513,7 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
   Drawing label = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
   label.BarReduction = plan.ReductionMm;
   if (plan.Dpi) label.Dpi = *plan.Dpi;
-  const std::optional<Drawing> symbol =
+  const Result<Drawing> symbol =
       DrawLabelSymbol(content.Code, content.Chosen, plan.Gs1, plan.ModuleMm, plan.ModuleDots,
                       plan.Dpi, plan.BarHeightMm);
   if (symbol) PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
@@ -586,11 +591,9 @@ Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
     key[0] = kind;
     SymbolSettings at = settings;
     at.ModuleMm = RowOf(settings.Kind).Range.LeastMm;
-    Drawing d;
-    if (!Gs1DrawingRefusal(at, code, DrawingTarget::Vector, &d))
-      key = {kind,
-             static_cast<std::size_t>(std::lround(d.Width * 64)),
-             static_cast<std::size_t>(std::lround(d.Height * 64)), 0};
+    if (const Result<Drawing> d = DrawSymbol(at, code, DrawingTarget::Vector))
+      key = {kind, static_cast<std::size_t>(std::lround(d->Width * 64)),
+             static_cast<std::size_t>(std::lround(d->Height * 64)), 0};
   } else {
     const SymbolParts parts = PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
     key = {0, static_cast<std::size_t>(parts.Form), parts.AddOn.size(), parts.Title.size()};

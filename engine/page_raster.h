@@ -3,6 +3,7 @@
 // label printers, whose dots per millimetre are no whole number.
 #include "engine/drawing.h"
 #include "graphics/bitmap.h"
+#include "util/result.h"
 
 namespace codicebarre {
 
@@ -12,9 +13,9 @@ std::int32_t PageDotsHigh(const Drawing& page, double dpi);
 
 // A white bitmap of the drawing at dpi. Every edge goes to the nearest dot edge (halves up), so a
 // symbol placed on the dots keeps each bar's whole number of them; bars are narrowed by the
-// reduction rounded to dots, one dot always staying. Throws ImageSizeError for a page larger than
+// reduction rounded to dots, one dot always staying. An error of kind Size for a page larger than
 // the program draws.
-gfx::Bitmap RasterizePage(const Drawing& page, double dpi);
+Result<gfx::Bitmap> RasterizePage(const Drawing& page, double dpi);
 
 // The part of the page's picture at dpi whose top-left dot is (left, top), as large as band:
 // painted into band (white first), the same dots RasterizePage gives there. Nothing else is

@@ -22,8 +22,9 @@ std::string SizeInWords(long double w, long double h, double dpi) {
   return text;
 }
 
-ImageSize CheckImageSize(long double w, long double h, double dpi) {
-  if (!std::isfinite(w) || !std::isfinite(h)) throw ImageSizeError("Dimensioni non valide");
+Result<ImageSize> CheckImageSize(long double w, long double h, double dpi) {
+  const auto refused = [](std::string why) { return Error(ErrorKind::Size, std::move(why)); };
+  if (!std::isfinite(w) || !std::isfinite(h)) return refused("Dimensioni non valide");
   // Worded only for a refusal: every picture of a batch passes through here.
   const bool physical = dpi > 0 && std::isfinite(dpi);
   const auto mm = [&](long double dots) {
@@ -31,14 +32,14 @@ ImageSize CheckImageSize(long double w, long double h, double dpi) {
   };
   const auto dims = [&] { return SizeInWords(w, h, dpi); };
   if (w > kMaxImageSide || h > kMaxImageSide)
-    throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
-                         std::to_string(kMaxImageSide) + " pixel per lato" +
-                         (physical ? ", " + mm(kMaxImageSide) + " mm" : "") + ")");
+    return refused("Immagine troppo grande: " + dims() + " (massimo " +
+                   std::to_string(kMaxImageSide) + " pixel per lato" +
+                   (physical ? ", " + mm(kMaxImageSide) + " mm" : "") + ")");
   if (w * h > static_cast<long double>(kMaxImagePixels))
-    throw ImageSizeError("Immagine troppo grande: " + dims() + " (massimo " +
-                         std::to_string(kMaxImagePixels) + " pixel in tutto)");
-  if (w < 1 || h < 1) throw ImageSizeError("Immagine vuota: " + dims());
-  return {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+    return refused("Immagine troppo grande: " + dims() + " (massimo " +
+                   std::to_string(kMaxImagePixels) + " pixel in tutto)");
+  if (w < 1 || h < 1) return refused("Immagine vuota: " + dims());
+  return ImageSize{static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
 }
 
 std::u16string SizeCaption(ImageSize size) {

@@ -50,21 +50,22 @@ char16_t CharacterAt(const TRenderContext& c, int position) {
 
 }  // namespace
 
-std::optional<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& code, bool exact) {
+Result<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& code, bool exact) {
   // Whole dots: a fraction of a dot is no dot.
   const double dots = std::floor(s.ModuleWidth);
-  if (!(dots >= 1) || !(s.Dpi > 0)) return std::nullopt;
+  if (!(s.Dpi > 0)) return Error("risoluzione non valida");
+  if (!(dots >= 1)) return Error("il modulo è più stretto di un punto");
   const bool exactModule = exact && s.ModuleMm.has_value();
   const bool exactHeight = exact && s.HeightMm.has_value();
   const SymbolParts parts = PartsOf(s.Kind, code, DrawsUpcA(s, code));
   const TRenderContext context = EncodeParts(parts);
   const SymbolGeometry& g = GeometryOf(parts.Form);
   const double moduleMm = exactModule ? s.ModuleMm.value() : dots * 25.4 / s.Dpi;
-  if (!(moduleMm > 0)) return std::nullopt;
+  if (!(moduleMm > 0)) return Error("il modulo è più stretto di un punto");
   const double barHeight = exactHeight   ? s.HeightMm.value() / moduleMm
                            : s.BarHeight ? *s.BarHeight / dots
                                          : g.Gs1BarHeightMm / kNominalModuleMm;
-  if (!(barHeight > 0)) return std::nullopt;
+  if (!(barHeight > 0)) return Error("altezza delle barre non valida");
   // Half a module may be no dot at all at low resolutions; the gap keeps at least one. An exact
   // drawing has no dots.
   const double gap = exactModule ? kGs1DigitGap : std::max(kGs1DigitGap, 1.0 / dots);
@@ -91,7 +92,9 @@ std::optional<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& co
   const double baseline = top + barHeight + gap - eight.top * em;
   const double height = std::max(baseline + eight.bottom * em + kGs1DigitGap,
                                  top + barHeight + kGs1DigitBand - kGs1DigitGap + gap);
-  Drawing d = ModuleDrawing(s, dots, moduleMm, width, height);
+  Result<Drawing> started = ModuleDrawing(s, dots, moduleMm, width, height);
+  if (!started) return started.error();
+  Drawing d = std::move(*started);
 
   const ModulePattern& pattern = context.Pattern;
   const int n = std::min<int>(static_cast<int>(pattern.Length()), g.SymbolModules);

@@ -33,7 +33,7 @@ int AddOnModules(const TRenderContext& c) {
   return bars > 0 ? AddOnGap(c) + bars : 0;
 }
 
-ImageSize SizeOf(const TRenderContext& c, std::int32_t titleBand, double dpi) {
+Result<ImageSize> SizeOf(const TRenderContext& c, std::int32_t titleBand, double dpi) {
   // Extended precision and no integer arithmetic that could overflow for any setting.
   const long double modules = GeometryOf(c.Form).ScreenModules + AddOnModules(c);
   const long double margins = 2.0L * static_cast<long double>(c.QuietMargin);
@@ -149,7 +149,7 @@ bool ScreenDrawable(const SymbolSettings& s) {
          s.ModuleWidth > 0.0;  // false for a NaN width too
 }
 
-ImageSize ScreenImageSize(const SymbolSettings& settings, const std::u16string& code) {
+Result<ImageSize> ScreenImageSize(const SymbolSettings& settings, const std::u16string& code) {
   const SymbolParts parts = ScreenParts(settings, code);
   if (parts.Title.empty() && parts.AddOn.empty()) {
     TRenderContext c = ScreenContext(settings);
@@ -160,10 +160,13 @@ ImageSize ScreenImageSize(const SymbolSettings& settings, const std::u16string& 
   return SizeOf(c, TitleBand(c, parts), settings.Dpi);
 }
 
-std::optional<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code) {
-  if (!ScreenDrawable(settings)) return std::nullopt;
-  const ImageSize size = ScreenImageSize(settings, code);
-  Drawing drawing = NewImage(size.Width, size.Height);
+Result<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code) {
+  if (!ScreenDrawable(settings))
+    return Error("niente da disegnare (altezza oltre " + std::to_string(kMaxUndrawnBarHeight) +
+                 " e spessore oltre 0, per favore)");
+  const Result<ImageSize> size = ScreenImageSize(settings, code);
+  if (!size) return size.error();
+  Drawing drawing = NewImage(size->Width, size->Height);
   drawing.Dpi = settings.Dpi;
   drawing.BarReduction = settings.ReductionMm * settings.Dpi / 25.4;
   RenderCode(settings, drawing, code);

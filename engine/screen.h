@@ -19,13 +19,13 @@ gfx::Font DigitBaseFont();
 // module wider than 0.
 bool ScreenDrawable(const SymbolSettings& settings);
 
-// The picture's size for the code (an add-on widens it, an ISBN line above makes it taller);
-// throws ImageSizeError for a size the program refuses.
-ImageSize ScreenImageSize(const SymbolSettings& settings, const std::u16string& code = {});
+// The picture's size for the code (an add-on widens it, an ISBN line above makes it taller), or
+// the refusal (kind Size) of a size the program does not draw.
+Result<ImageSize> ScreenImageSize(const SymbolSettings& settings, const std::u16string& code = {});
 
-// The drawing list of the code in the screen layout (whole pixels), or nothing when the settings
-// draw nothing. A refused size throws ImageSizeError before anything is allocated.
-std::optional<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code);
+// The drawing list of the code in the screen layout (whole pixels), or why not: the settings draw
+// nothing, or (kind Size, before anything is allocated) the size is refused.
+Result<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code);
 
 // An empty pixel drawing of that size: the white page.
 Drawing NewImage(std::int32_t width, std::int32_t height);

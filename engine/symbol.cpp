@@ -8,12 +8,16 @@
 
 namespace codicebarre {
 
-std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
-                                  DrawingTarget target) {
-  if (!(settings.Dpi > 0)) return std::nullopt;
+Result<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
+                           DrawingTarget target) {
+  if (!(settings.Dpi > 0)) return Error("risoluzione non valida");
   if (IsGs1(settings.Kind)) {
+    // Both layouts draw the GS1 geometry: the screen layout's module and height are pixels.
     Drawing d;
-    if (Gs1DrawingRefusal(settings, code, target, &d)) return std::nullopt;
+    if (Error why = DrawGs1Symbol(
+            settings.Kind, settings, settings.Gs1, ToUtf8(code),
+            target == DrawingTarget::Vector && settings.Layout == SymbolLayout::Gs1, &d))
+      return why;
     return d;
   }
   switch (settings.Layout) {
@@ -25,23 +29,9 @@ std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16
   return DrawScreen(settings, code);
 }
 
-Error Gs1DrawingRefusal(const SymbolSettings& settings, const std::u16string& code,
-                        DrawingTarget target, Drawing* out) {
-  if (!IsGs1(settings.Kind)) return Error("non è un simbolo GS1");
-  // Both layouts draw the GS1 geometry: the screen layout's module and height are pixels.
-  Drawing d;
-  if (Error why = DrawGs1Symbol(
-          settings.Kind, settings, settings.Gs1, ToUtf8(code),
-          target == DrawingTarget::Vector && settings.Layout == SymbolLayout::Gs1, &d))
-    return why;
-  if (out) *out = std::move(d);
-  return {};
-}
-
-std::optional<RenderedPicture> RedrawBarcode(const SymbolSettings& settings,
-                                             const std::u16string& code) {
-  std::optional<Drawing> drawing = DrawSymbol(settings, code);
-  if (!drawing) return std::nullopt;
+Result<RenderedPicture> RedrawBarcode(const SymbolSettings& settings, const std::u16string& code) {
+  Result<Drawing> drawing = DrawSymbol(settings, code);
+  if (!drawing) return drawing.error();
   RenderedPicture out;
   out.Picture = RasterizeDrawing(*drawing);
   out.Caption = SizeCaption({out.Picture.Width(), out.Picture.Height()});

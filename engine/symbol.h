@@ -8,7 +8,7 @@
 #include "engine/picture_size.h"
 #include "engine/settings.h"
 #include "graphics/bitmap.h"
-#include "util/error.h"
+#include "util/result.h"
 
 namespace codicebarre {
 
@@ -16,17 +16,14 @@ namespace codicebarre {
 // layout in exact millimetres when the settings give them.
 enum class DrawingTarget { Raster, Vector };
 
-// The drawing list of the code as settings.Kind, in settings.Layout. Nothing when the settings
-// draw nothing (screen: bars of kMaxUndrawnBarHeight or less, a module of 0 or less; gs1: a
-// module below one dot); throws ImageSizeError for a picture larger than the program draws.
-std::optional<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
-                                  DrawingTarget target = DrawingTarget::Raster);
-
-// The same for the GS1 kinds (ITF-14, GS1-128, GS1 QR Code, GS1 DataMatrix) with the reason
-// when nothing is drawn: the code refused (Italian, naming what is wrong), a module below a dot,
-// a GS1-128 beyond 165 mm. Both layouts draw the GS1 geometry, the screen layout in its pixels.
-Error Gs1DrawingRefusal(const SymbolSettings& settings, const std::u16string& code,
-                        DrawingTarget target, Drawing* out = nullptr);
+// The drawing list of the code as settings.Kind, in settings.Layout, or why there is none (Italian,
+// naming what is wrong): settings that draw nothing (screen: bars of kMaxUndrawnBarHeight or
+// less, a module of 0 or less; gs1: a module below one dot), a GS1 kind's code refused or a
+// GS1-128 beyond 165 mm, and (kind Size) a picture larger than the program draws. The GS1 kinds
+// (ITF-14, GS1-128, GS1 QR Code, GS1 DataMatrix) draw the GS1 geometry in both layouts, the
+// screen layout in its pixels.
+Result<Drawing> DrawSymbol(const SymbolSettings& settings, const std::u16string& code,
+                           DrawingTarget target = DrawingTarget::Raster);
 
 // A drawing with its picture and the caption that shows its size.
 struct RenderedPicture {
@@ -36,7 +33,6 @@ struct RenderedPicture {
 };
 
 // DrawSymbol and the drawing rasterised, as the preview shows it.
-std::optional<RenderedPicture> RedrawBarcode(const SymbolSettings& settings,
-                                             const std::u16string& code);
+Result<RenderedPicture> RedrawBarcode(const SymbolSettings& settings, const std::u16string& code);
 
 }  // namespace codicebarre

@@ -103,14 +103,11 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   const int depth = sizes.render.depth;
   if (r.ModuleWidth >= 1 && sizes.achieved.empty()) return "no report of the module achieved";
 
-  std::optional<Drawing> drawing;
-  try {
-    drawing = DrawSymbol(settings, code);
-  } catch (const ImageSizeError& e) {
-    if (std::strlen(e.what()) == 0) return "size refused without a message";
+  const Result<Drawing> drawing = DrawSymbol(settings, code);
+  if (!drawing) {
+    if (drawing.error().message().empty()) return "nothing drawn without a message";
     return {};
   }
-  if (!drawing) return {};
   const long long w = RasterWidth(*drawing);
   const long long h = RasterHeight(*drawing);
   if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels)
@@ -128,14 +125,13 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
     return "gs1 width is not its margins and modules";
   // The SVG writer is ours: any drawing gives a whole document or an Italian refusal. The gs1
   // layout without --dpi draws a vector file with the exact sizes, as the tool does.
-  std::optional<Drawing> page = drawing;
+  std::optional<Drawing> page = *drawing;
   if (r.ModuleMm) {
-    try {
-      page = DrawSymbol(r, code, DrawingTarget::Vector);
-    } catch (const ImageSizeError& e) {
-      if (std::strlen(e.what()) == 0) return "vector size refused without a message";
-      page.reset();
-    }
+    Result<Drawing> exact = DrawSymbol(r, code, DrawingTarget::Vector);
+    if (!exact && exact.error().message().empty())
+      return "vector drawing refused without a message";
+    page.reset();
+    if (exact) page = std::move(*exact);
     if (page && (page->Width != drawing->Width || page->ModuleMm != *r.ModuleMm))
       return "exact gs1 drawing is not the module asked across the same modules";
   }
@@ -190,11 +186,11 @@ std::string RenderEntry(Input data) {
   const bool drawable = ScreenDrawable(settings);
   std::optional<ImageSize> size;
   if (drawable) {
-    try {
-      size = ScreenImageSize(settings, code);
-    } catch (const ImageSizeError& e) {
-      if (std::strlen(e.what()) == 0) return "size refused without a message";
-    }
+    const Result<ImageSize> checked = ScreenImageSize(settings, code);
+    if (checked)
+      size = *checked;
+    else if (checked.error().message().empty() || checked.error().kind() != ErrorKind::Size)
+      return "size refused without a message or not as a size";
     if (size) {
       if (size->Width < 1 || size->Height < 1 || size->Width > kMaxImageSide ||
           size->Height > kMaxImageSide ||
@@ -204,10 +200,8 @@ std::string RenderEntry(Input data) {
     }
   }
 
-  std::optional<RenderedPicture> rendered;
-  try {
-    rendered = RedrawBarcode(settings, code);
-  } catch (const ImageSizeError&) {
+  const Result<RenderedPicture> rendered = RedrawBarcode(settings, code);
+  if (!rendered && rendered.error().kind() == ErrorKind::Size) {
     if (size) return "RedrawBarcode refused a size ScreenImageSize accepted";
     return {};
   }

@@ -74,11 +74,7 @@ std::string Gs1Entry(Input data) {
   settings.ModuleWidth = 1 + (mode >> 2) % 3;
   settings.Dpi = 100;
   Drawing d;
-  try {
-    if (DrawGs1Symbol(kind, settings, {}, text, false, &d)) return {};
-  } catch (const ImageSizeError&) {
-    return {};
-  }
+  if (DrawGs1Symbol(kind, settings, {}, text, false, &d)) return {};
   for (const FilledRect& r : d.Rects)
     if (r.Area.Left < 0 || r.Area.Top < 0 || r.Area.Right > d.Width + 1e-9 ||
         r.Area.Bottom > d.Height + 1e-9 || !(r.Area.Left < r.Area.Right))

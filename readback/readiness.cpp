@@ -525,7 +525,8 @@ Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& pict
   return r;
 }
 
-Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi, int depth) {
+Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi,
+                             int depth) {
   const Drawing label = DrawLabel(plan, content);
   Drawing placed = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
   placed.BarReduction = label.BarReduction;
@@ -543,8 +544,9 @@ Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double 
   const long double high = std::nearbyintl(plan.LabelHeightMm * dotsPerMm);
   if (wide <= kMaxImageSide && high <= kMaxImageSide &&
       wide * high <= static_cast<long double>(kMaxImagePixels)) {
-    const gfx::Bitmap picture = RasterizePage(placed, dpi);
-    return CheckPictureWithStress(AtPrinterResolution(placed, dpi), picture, ToUtf8(content.Code),
+    const Result<gfx::Bitmap> picture = RasterizePage(placed, dpi);
+    if (!picture) return picture.error();
+    return CheckPictureWithStress(AtPrinterResolution(placed, dpi), *picture, ToUtf8(content.Code),
                                   depth, content.Chosen);
   }
   // A label larger than a picture the program draws: its symbol alone is read, with up to 20 mm
@@ -569,8 +571,9 @@ Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double 
   area.Dpi = dpi;
   PlaceDrawing(area, label, left - static_cast<double>(l) * dotMm,
                top - static_cast<double>(t) * dotMm);
-  const gfx::Bitmap picture = RasterizePage(area, dpi);
-  return CheckPictureWithStress(AtPrinterResolution(area, dpi), picture, ToUtf8(content.Code),
+  const Result<gfx::Bitmap> picture = RasterizePage(area, dpi);
+  if (!picture) return picture.error();
+  return CheckPictureWithStress(AtPrinterResolution(area, dpi), *picture, ToUtf8(content.Code),
                                 depth, content.Chosen);
 }
 

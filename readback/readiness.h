@@ -17,6 +17,7 @@
 #include "engine/page.h"
 #include "graphics/bitmap.h"
 #include "readback/reader.h"
+#include "util/result.h"
 
 namespace codicebarre::readback {
 
@@ -108,8 +109,10 @@ Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& pict
 
 // One label's symbol as a device at dpi draws it (a raster page, a label printer, or a printer
 // given a PDF), its file's depth as for CheckPicture: the label alone, placed as on its sheet so
-// that the symbol lies on the same dots; read, measured and stressed. code: content.Code.
-Readiness CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi, int depth);
+// that the symbol lies on the same dots; read, measured and stressed. code: content.Code. An error
+// of kind Size when even the symbol's part of the label is larger than a picture the program draws.
+Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi,
+                             int depth);
 
 // One line for a status bar: "Leggibile: 5901234123457 · X 0,339 mm (103 %)" or
 // "Non leggibile: barre troppo basse".

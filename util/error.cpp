@@ -37,8 +37,6 @@ std::string UncaughtMessage(const std::exception_ptr& exception) {
   if (!exception) return "errore interno";
   try {
     std::rethrow_exception(exception);
-  } catch (const UserMessageError& e) {
-    return e.what();
   } catch (const std::bad_alloc&) {
     return "memoria insufficiente";
   } catch (const std::system_error& e) {

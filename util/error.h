@@ -4,7 +4,6 @@
 // of failure it is and, when the system gave one, the system's reason code.
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -67,16 +66,9 @@ class [[nodiscard]] Error {
   ErrorKind kind_ = ErrorKind::Internal;
 };
 
-// An exception whose what() is a message for the person using the program (Italian, UTF-8), as
-// a picture too large to draw throws (ImageSizeError).
-class UserMessageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What an exception nobody else caught says to the person, in Italian: its own message when it
-// has one for the user, the system's reason, "memoria insufficiente", or "errore interno"
-// with the library's words in brackets. For the last-resort handlers of both programs.
+// What an exception nobody else caught says to the person, in Italian: the system's reason,
+// "memoria insufficiente", or "errore interno" with the library's words in brackets. For the
+// last-resort handlers of both programs.
 std::string UncaughtMessage(const std::exception_ptr& exception);
 
 }  // namespace codicebarre

@@ -744,7 +744,9 @@ Error Paint(Form form, const SymbolSettings& s, const Gs1Content& c, std::size_t
   const double width = static_cast<double>(bands[0].Dark.size()) + kMargin + right;
   double bottom = 0;
   for (const Band& b : bands) bottom += b.Height;
-  Drawing d = ModuleDrawing(s, std::max(dots, 1.0), moduleMm, width, bottom + 8);
+  Result<Drawing> started = ModuleDrawing(s, std::max(dots, 1.0), moduleMm, width, bottom + 8);
+  if (!started) return started.error();
+  Drawing d = std::move(*started);
   double y = 0;
   for (const Band& b : bands) {
     for (std::size_t i = 0; i < b.Dark.size();) {

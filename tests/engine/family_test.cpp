@@ -262,7 +262,7 @@ TEST_F(Family, EverySymbolScansAsItsSymbologyInBothLayouts) {
       s.Layout = layout;
       s.ModuleWidth = layout == SymbolLayout::Gs1 ? 4 : 3;
       s.Dpi = 300;
-      const std::optional<Drawing> d = DrawSymbol(s, c.typed);
+      const Result<Drawing> d = DrawSymbol(s, c.typed);
       ASSERT_TRUE(d);
       const gfx::Bitmap picture = RasterizeDrawing(*d);
       if (layout == SymbolLayout::Screen) {

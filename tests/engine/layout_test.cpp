@@ -21,8 +21,7 @@ SymbolSettings Settings(std::int32_t height, double module, const std::u16string
   return s;
 }
 
-std::optional<RenderedPicture> Draw(std::int32_t height, double module,
-                                    const std::u16string& code) {
+Result<RenderedPicture> Draw(std::int32_t height, double module, const std::u16string& code) {
   return RedrawBarcode(Settings(height, module, code), code);
 }
 
@@ -43,7 +42,7 @@ TEST(RedrawBarcode, SizesThePictureFromSettingsAndCodeLength) {
       {240, 10, u"1234567890128", 1052, 252},
   };
   for (const Case& c : cases) {
-    const std::optional<RenderedPicture> r = Draw(c.height, c.module, c.code);
+    const Result<RenderedPicture> r = Draw(c.height, c.module, c.code);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Picture.Width(), c.width);
     EXPECT_EQ(r->Picture.Height(), c.heightPx);
@@ -84,20 +83,18 @@ TEST(RedrawBarcode, RefusesHugeSizesBeforeAllocating) {
        "100000000 pixel in tutto)"},
   };
   for (const auto& c : cases) {
-    try {
-      (void)Draw(c.height, c.module, u"21000249");
-      ADD_FAILURE() << "accepted " << c.height << " x " << c.module;
-    } catch (const ImageSizeError& e) {
-      if (c.message) {
-        EXPECT_STREQ(e.what(), c.message);
-      }
+    const Result<RenderedPicture> r = Draw(c.height, c.module, u"21000249");
+    ASSERT_FALSE(r) << "accepted " << c.height << " x " << c.module;
+    EXPECT_EQ(r.error().kind(), ErrorKind::Size) << c.height << " x " << c.module;
+    if (c.message) {
+      EXPECT_EQ(r.error().message(), c.message);
     }
   }
 }
 
 TEST(RedrawBarcode, LargestAcceptedSideDraws) {
   // Not whole, but the width rounds to the limit.
-  const std::optional<RenderedPicture> r = Draw(240, (32767.0 - 32) / 67, u"21000249");
+  const Result<RenderedPicture> r = Draw(240, (32767.0 - 32) / 67, u"21000249");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->Picture.Width(), 32767);
 }
@@ -148,7 +145,7 @@ TEST(RedrawBarcode, FitsTheDigitFontToFiveModules) {
   } cases[] = {{u"21000249", 16}, {u"4006381333931", 43}};
   for (const auto& [code, originX] : cases) {
     SCOPED_TRACE(std::string(code.begin(), code.end()));
-    const std::optional<Drawing> d = DrawSymbol(Settings(240, 6, code), code);
+    const Result<Drawing> d = DrawSymbol(Settings(240, 6, code), code);
     ASSERT_TRUE(d);
     const SeenLayout seen = LayoutOf(*d, 240);
     EXPECT_EQ(seen.font.Size, 36);
@@ -164,7 +161,7 @@ TEST(RedrawBarcode, FitsTheDigitFontToFiveModules) {
 TEST(RedrawBarcode, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
   for (double module : {1.0, 2.0, 3.0, 4.0}) {
     SCOPED_TRACE(module);
-    const std::optional<Drawing> d = DrawSymbol(Settings(100, module, u"21000249"), u"21000249");
+    const Result<Drawing> d = DrawSymbol(Settings(100, module, u"21000249"), u"21000249");
     ASSERT_TRUE(d);
     const SeenLayout seen = LayoutOf(*d, 100);
     const int target = static_cast<int>(std::nearbyint(5 * module));
@@ -189,7 +186,7 @@ TEST(RedrawBarcode, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
 TEST(RedrawBarcode, BarEdgesRoundHalfToEvenAfterTheOrigin) {
   // Module 2.5: the start guard's bar spans symbol x 0 to 2.5 and its second bar 5 to 7.5, so
   // their edges land on 16, 18.5 -> 18, 21 and 23.5 -> 24; the bars start at row 1.
-  const std::optional<RenderedPicture> r = Draw(240, 2.5, u"21000249");
+  const Result<RenderedPicture> r = Draw(240, 2.5, u"21000249");
   ASSERT_TRUE(r);
   const gfx::Bitmap& b = r->Picture;
   const int y = 100;
@@ -205,8 +202,8 @@ TEST(RedrawBarcode, BarEdgesRoundHalfToEvenAfterTheOrigin) {
 }
 
 TEST(RedrawBarcode, SameInputGivesTheSameBytes) {
-  const std::optional<RenderedPicture> a = Draw(240, 6, u"5901234123457");
-  const std::optional<RenderedPicture> b = Draw(240, 6, u"5901234123457");
+  const Result<RenderedPicture> a = Draw(240, 6, u"5901234123457");
+  const Result<RenderedPicture> b = Draw(240, 6, u"5901234123457");
   ASSERT_TRUE(a && b);
   EXPECT_TRUE(a->Picture == b->Picture);
 }
@@ -228,7 +225,7 @@ TEST(RedrawBarcode, AnyTextRendersWithoutACrash) {
                {std::u16string(13, u'\0'), 644},
                {u"\U0001F600\U0001F600\U0001F600", 434}};  // six units
   for (const auto& c : cases) {
-    const std::optional<RenderedPicture> r = Draw(240, 6, c.text);
+    const Result<RenderedPicture> r = Draw(240, 6, c.text);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Picture.Width(), c.width);
   }

@@ -252,8 +252,8 @@ TEST(PageComposer, PagesFillRowByRowFromTheStartCellAndEveryLabelDecodesInItsCel
   EXPECT_EQ(pages[0].Height, 297);
 
   if (!kHaveZxing) GTEST_SKIP() << "zxing-cpp not available";
-  const gfx::Bitmap first = RasterizePage(pages[0], 300);
-  const gfx::Bitmap second = RasterizePage(pages[1], 300);
+  const gfx::Bitmap first = *RasterizePage(pages[0], 300);
+  const gfx::Bitmap second = *RasterizePage(pages[1], 300);
   EXPECT_EQ(first.Width(), 2480);
   EXPECT_EQ(first.Height(), 3508);
   int label = 0;
@@ -284,7 +284,7 @@ TEST(RasterizePage, ASymbolOnTheDotsKeepsEveryBarsWholeDots) {
   ASSERT_FALSE(composer.Add({u"5901234123457", {}}));
   ASSERT_FALSE(composer.Finish());
   ASSERT_TRUE(page);
-  const gfx::Bitmap bitmap = RasterizePage(*page, 300);
+  const gfx::Bitmap bitmap = *RasterizePage(*page, 300);
   // Run lengths along a row through the bars: every one a multiple of 3 dots.
   const int y = bitmap.Height() / 3;
   int run = 0, runs = 0;
@@ -321,7 +321,7 @@ TEST(RasterizePageArea, BandsAndWindowsGiveTheWholePagesDots) {
     ASSERT_FALSE(composer.Add({code, {u"Caffè macinato gàèìòù", u"€ 3,49"}}));
   ASSERT_FALSE(composer.Finish());
   ASSERT_TRUE(page);
-  const gfx::Bitmap whole = RasterizePage(*page, 203);
+  const gfx::Bitmap whole = *RasterizePage(*page, 203);
   for (const int rows : {1, 7, 64, 5000}) {
     SCOPED_TRACE(rows);
     gfx::Bitmap band(whole.Width(), rows);

@@ -23,7 +23,7 @@ gfx::Bitmap Picture(const std::u16string& code, double module = 6) {
   s.Kind = SymbologyOf(code);
   s.BarHeight = 240;
   s.ModuleWidth = module;
-  const std::optional<RenderedPicture> shown = RedrawBarcode(s, code);
+  const Result<RenderedPicture> shown = RedrawBarcode(s, code);
   EXPECT_TRUE(shown);
   return shown ? shown->Picture : gfx::Bitmap();
 }
@@ -138,7 +138,7 @@ TEST(PaintPattern, AnUnexpectedPatternCharacterCountsAsLightAndTheWalkEnds) {
   const std::u16string code = u"21000249";
   SymbolSettings s;
   s.Kind = SymbologyOf(code);
-  const std::optional<Drawing> real = DrawSymbol(s, code);
+  const Result<Drawing> real = DrawSymbol(s, code);
   ASSERT_TRUE(real);
   ASSERT_GE(real->Rects.size(), 2u);
   TRenderContext context = EncodeCode(s.Kind, code);

@@ -52,7 +52,7 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code.begin(), c.code.end()));
-    const std::optional<Drawing> d = DrawSymbol(Gs1(c.code, 4), c.code);
+    const Result<Drawing> d = DrawSymbol(Gs1(c.code, 4), c.code);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Unit, DrawingUnit::Module);
     EXPECT_EQ(d->DotsPerUnit, 4);
@@ -97,8 +97,8 @@ TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
     bool leftMark;
   } cases[] = {{u"4006381333931", false}, {u"96385074", true}};
   for (const auto& [code, leftMark] : cases) {
-    const std::optional<Drawing> plain = DrawSymbol(Gs1(code, 3), code);
-    const std::optional<Drawing> marked = DrawSymbol(Gs1(code, 3, 300, true), code);
+    const Result<Drawing> plain = DrawSymbol(Gs1(code, 3), code);
+    const Result<Drawing> marked = DrawSymbol(Gs1(code, 3, 300, true), code);
     ASSERT_TRUE(plain && marked);
     EXPECT_EQ(marked->Width, plain->Width);
     ASSERT_EQ(marked->Glyphs.size(), plain->Glyphs.size() + (leftMark ? 2 : 1));
@@ -115,7 +115,7 @@ TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
 }
 
 TEST(DrawSymbol, RasterRoundsModulesToWholeDots) {
-  const std::optional<Drawing> d = DrawSymbol(Gs1(u"4006381333931", 4), u"4006381333931");
+  const Result<Drawing> d = DrawSymbol(Gs1(u"4006381333931", 4), u"4006381333931");
   ASSERT_TRUE(d);
   const gfx::Bitmap b = RasterizeDrawing(*d);
   EXPECT_EQ(b.Width(), 113 * 4);
@@ -134,7 +134,7 @@ TEST(DrawSymbol, ScreenLayoutIsThePreviewsPicture) {
   SymbolSettings s;
   s.Kind = Symbology::Ean13;
   s.Dpi = 300;
-  const std::optional<Drawing> d = DrawSymbol(s, u"4006381333931");
+  const Result<Drawing> d = DrawSymbol(s, u"4006381333931");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->Unit, DrawingUnit::Pixel);
   EXPECT_EQ(d->Dpi, 300);
@@ -142,7 +142,7 @@ TEST(DrawSymbol, ScreenLayoutIsThePreviewsPicture) {
   preview.Kind = Symbology::Ean13;
   preview.BarHeight = 240;
   preview.ModuleWidth = 6;
-  const std::optional<RenderedPicture> shown = RedrawBarcode(preview, u"4006381333931");
+  const Result<RenderedPicture> shown = RedrawBarcode(preview, u"4006381333931");
   ASSERT_TRUE(shown);
   EXPECT_TRUE(RasterizeDrawing(*d) == shown->Picture);
   EXPECT_EQ(shown->Caption, u"Dimensioni: 644x252");
@@ -180,7 +180,7 @@ TEST(DrawSymbol, TwoColourPictureIsTheThresholdedPicture) {
         SymbolSettings s = Gs1(code, dots, 300, true);
         s.Layout = layout;
         if (layout == SymbolLayout::Screen) s.BarHeight = 60;
-        if (const std::optional<Drawing> d = DrawSymbol(s, code)) same(*d);
+        if (const Result<Drawing> d = DrawSymbol(s, code)) same(*d);
       }
   Drawing d;
   d.Width = 61;
@@ -197,20 +197,23 @@ TEST(DrawSymbol, TwoColourPictureIsTheThresholdedPicture) {
   same(d);
 }
 
-TEST(DrawSymbol, NothingBelowOneDotAndRefusedSizesThrow) {
-  EXPECT_FALSE(DrawSymbol(Gs1(u"96385074", 0), u"96385074"));
+TEST(DrawSymbol, NothingBelowOneDotAndRefusedSizesSayWhy) {
+  const Result<Drawing> thin = DrawSymbol(Gs1(u"96385074", 0), u"96385074");
+  ASSERT_FALSE(thin);
+  EXPECT_EQ(thin.error().message(), "il modulo è più stretto di un punto");
+  EXPECT_NE(thin.error().kind(), ErrorKind::Size);
   SymbolSettings low = Gs1(u"96385074", 2);
   low.BarHeight = 0;
-  EXPECT_FALSE(DrawSymbol(low, u"96385074"));
+  const Result<Drawing> flat = DrawSymbol(low, u"96385074");
+  ASSERT_FALSE(flat);
+  EXPECT_EQ(flat.error().message(), "altezza delle barre non valida");
   // The refusal names the size and the limit in pixels and in millimetres at the file's dpi.
-  try {
-    (void)DrawSymbol(Gs1(u"4006381333931", 1000), u"4006381333931");
-    ADD_FAILURE() << "accepted";
-  } catch (const ImageSizeError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Immagine troppo grande: 113000 x 78576 pixel, 9567,33 x 6652,77 mm a 300 dpi "
-                 "(massimo 32767 pixel per lato, 2774,27 mm)");
-  }
+  const Result<Drawing> huge = DrawSymbol(Gs1(u"4006381333931", 1000), u"4006381333931");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().kind(), ErrorKind::Size);
+  EXPECT_EQ(huge.error().message(),
+            "Immagine troppo grande: 113000 x 78576 pixel, 9567,33 x 6652,77 mm a 300 dpi "
+            "(massimo 32767 pixel per lato, 2774,27 mm)");
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST(ZplLabels, RollLabelsReadBackFromTheirGraphicFields) {
     settings.TextLines = c.lines;
     std::string zpl;
     PageComposer composer(RollTemplate(c.w, c.h), settings, 0, [&](const Drawing& page) {
-      zpl += ZplLabel(RasterizePage(page, c.dpi));
+      zpl += ZplLabel(*RasterizePage(page, c.dpi));
       return Error();
     });
     for (int i = 0; i < 3; ++i) {
@@ -226,7 +226,7 @@ TEST(RasterPages, WrittenInBandsTheyAreTheBytesOfTheWholePicture) {
     ASSERT_FALSE(composer.Add({code, {u"Caffè", u"€ 3,49"}}));
   ASSERT_FALSE(composer.Finish());
   ASSERT_TRUE(page);
-  const gfx::Bitmap whole = RasterizePage(*page, 203);
+  const gfx::Bitmap whole = *RasterizePage(*page, 203);
   PictureBands bands;
   bands.Width = PageDotsWide(*page, 203);
   bands.Height = PageDotsHigh(*page, 203);

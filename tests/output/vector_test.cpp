@@ -37,9 +37,9 @@ Drawing ScreenDrawing(const std::string& code, int height = 120, int module = 3)
   settings.Kind = SymbologyOf(text);
   settings.BarHeight = height;
   settings.ModuleWidth = module;
-  std::optional<Drawing> d = DrawSymbol(settings, text);
+  Result<Drawing> d = DrawSymbol(settings, text);
   EXPECT_TRUE(d.has_value());
-  return d.value_or(Drawing{});
+  return d ? std::move(*d) : Drawing{};
 }
 
 // A module drawing made here from the encoder's pattern: one rectangle per dark module (the

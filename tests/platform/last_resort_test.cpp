@@ -31,10 +31,11 @@ TEST(LastResort, AnExceptionLeavingAThreadEndsWithStatusOneAndRemovesTemporaries
         if (folder->Stage(
                 "a.png", [](std::FILE* f) { return std::fputs("x", f) >= 0; }, true, &staged))
           std::_Exit(4);
-        std::thread([] { throw UserMessageError("Immagine troppo grande: 1 x 1 pixel"); }).join();
+        std::thread([] {
+          throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
+        }).join();
       },
-      ::testing::ExitedWithCode(1),
-      "^prova: Immagine troppo grande: 1 x 1 pixel: lavoro interrotto\n$");
+      ::testing::ExitedWithCode(1), "^prova: disco pieno: lavoro interrotto\n$");
   // The staged file's temporary (and its lock) went with the process; nothing is left.
   EXPECT_TRUE(fs::is_empty(dir));
 }
@@ -45,8 +46,9 @@ TEST(LastResort, EveryExceptionIsWordedInItalian) {
     std::string said;
   };
   const Case cases[] = {
-      {std::make_exception_ptr(UserMessageError("Immagine vuota: 0 x 5 pixel")),
-       "Immagine vuota: 0 x 5 pixel"},
+      {std::make_exception_ptr(
+           std::system_error(std::make_error_code(std::errc::permission_denied))),
+       "permesso negato"},
       {std::make_exception_ptr(std::bad_alloc()), "memoria insufficiente"},
       {std::make_exception_ptr(
            std::system_error(std::make_error_code(std::errc::no_space_on_device))),

@@ -336,11 +336,11 @@ Drawing Gs1Drawing(const std::u16string& code, double dpi, int dots, double redu
   s.ModuleWidth = dots;
   s.ReductionMm = reductionMm;
   if (chosen && *chosen >= Symbology::Itf14) {
-    Drawing d;
-    EXPECT_FALSE(Gs1DrawingRefusal(s, code, DrawingTarget::Raster, &d));
-    return d;
+    Result<Drawing> drawn = DrawSymbol(s, code, DrawingTarget::Raster);
+    EXPECT_TRUE(drawn) << drawn.error().message();
+    return drawn ? *drawn : Drawing();
   }
-  std::optional<Drawing> d = DrawSymbol(s, code);
+  Result<Drawing> d = DrawSymbol(s, code);
   EXPECT_TRUE(d);
   return d ? *d : Drawing{};
 }
@@ -448,7 +448,7 @@ TEST(GradeDrawing, NarrowQuietZonesFailTheDecode) {
   s.Kind = Symbology::Ean13;
   s.ModuleWidth = 3;
   s.Dpi = 300;
-  const std::optional<Drawing> d = DrawSymbol(s, u"5901234123457");  // the screen layout: 16 px
+  const Result<Drawing> d = DrawSymbol(s, u"5901234123457");  // the screen layout: 16 px
   ASSERT_TRUE(d);
   const readback::SymbolGrade g = readback::GradeDrawing(*d, Symbology::Ean13, Ideal(300));
   EXPECT_EQ(g.Grade, 0);

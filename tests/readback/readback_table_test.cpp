@@ -144,7 +144,7 @@ TEST(ReadbackTable, AgreesWithZxingAndZbarForEveryKindAddOnTitleAndResolution) {
           s.Layout = layout == 0 ? SymbolLayout::Gs1 : SymbolLayout::Screen;
           s.Dpi = dpi;
           if (layout == 0) s.ModuleWidth = ModuleDotsFor(kNominalModuleMm, dpi).value_or(1);
-          const std::optional<Drawing> d = DrawSymbol(s, FromUtf8(code));
+          const Result<Drawing> d = DrawSymbol(s, FromUtf8(code));
           ASSERT_TRUE(d);
           const gfx::Bitmap picture = RasterizeDrawing(*d);
           const readback::Readiness r =
@@ -178,8 +178,9 @@ TEST(ReadbackTable, AgreesWithZxingAndZbarForEveryKindAddOnTitleAndResolution) {
       s.Layout = SymbolLayout::Gs1;
       s.Dpi = dpi;
       s.ModuleWidth = ModuleDotsFor(range.NominalMm, dpi, range.LeastMm, range.MostMm).value_or(1);
-      Drawing d;
-      ASSERT_FALSE(Gs1DrawingRefusal(s, FromUtf8(c.code), DrawingTarget::Raster, &d));
+      Result<Drawing> drawn = DrawSymbol(s, FromUtf8(c.code), DrawingTarget::Raster);
+      ASSERT_TRUE(drawn) << drawn.error().message();
+      const Drawing d = *drawn;
       const gfx::Bitmap picture = RasterizeDrawing(d);
       const readback::Readiness r = readback::CheckPicture(d, picture, c.code, 8, c.kind);
       Row row;

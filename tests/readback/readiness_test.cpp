@@ -79,7 +79,7 @@ Drawn Draw(const Case& c) {
   s.ModuleWidth = c.moduleDots;
   s.BarHeight = c.heightDots;
   s.ReductionMm = c.reductionMm;
-  std::optional<Drawing> d = DrawSymbol(s, code);
+  Result<Drawing> d = DrawSymbol(s, code);
   if (!d) return {};
   gfx::Bitmap picture = RasterizeDrawing(*d);
   return {std::move(*d), std::move(picture)};
@@ -211,7 +211,7 @@ TEST(Readiness, VectorDrawingIsReadAtThePrinterResolution) {
   s.Layout = SymbolLayout::Gs1;
   s.ModuleMm = 0.330;
   s.ModuleWidth = 1;
-  const std::optional<Drawing> exact = DrawSymbol(s, u"5901234123457", DrawingTarget::Vector);
+  const Result<Drawing> exact = DrawSymbol(s, u"5901234123457", DrawingTarget::Vector);
   ASSERT_TRUE(exact);
   const Drawing atPrinter = readback::AtPrinterResolution(*exact, readback::kDefaultPrinterDpi);
   const gfx::Bitmap picture = RasterizeDrawing(atPrinter);
@@ -284,8 +284,9 @@ TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
     s.ModuleWidth = kind == Symbology::Itf14 ? 12 : 6;
     // Another resolver: the address is known by its path.
     if (kind == Symbology::Gs1Qr) s.Gs1.Resolver = "https://qr.example.it";
-    Drawing d;
-    ASSERT_FALSE(Gs1DrawingRefusal(s, FromUtf8(code), DrawingTarget::Raster, &d));
+    Result<Drawing> drawn = DrawSymbol(s, FromUtf8(code), DrawingTarget::Raster);
+    ASSERT_TRUE(drawn) << drawn.error().message();
+    const Drawing d = *drawn;
     const gfx::Bitmap picture = RasterizeDrawing(d);
     for (int depth : {0, 1}) {
       const readback::Readiness r = readback::CheckPicture(d, picture, code, depth, kind);
@@ -323,8 +324,9 @@ TEST(Readiness, Itf14OfAGtin13SaysTheFourteenDigitsItReads) {
   s.ModuleWidth = 12;
   for (const char* typed : {"5901234123457", "5901234123458"}) {
     SCOPED_TRACE(typed);
-    Drawing d;
-    ASSERT_FALSE(Gs1DrawingRefusal(s, FromUtf8(typed), DrawingTarget::Raster, &d));
+    Result<Drawing> drawn = DrawSymbol(s, FromUtf8(typed), DrawingTarget::Raster);
+    ASSERT_TRUE(drawn) << drawn.error().message();
+    const Drawing d = *drawn;
     const gfx::Bitmap picture = RasterizeDrawing(d);
     if (testing::kHaveZxing) {
       const std::optional<testing::SymbolReading> zxing = testing::ReadGs1WithZxing(picture);

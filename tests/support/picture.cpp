@@ -8,7 +8,7 @@ gfx::Bitmap EnginePicture(const std::u16string& code, int height, double module)
   settings.Kind = SymbologyOf(code);
   settings.BarHeight = height;
   settings.ModuleWidth = module;
-  std::optional<RenderedPicture> rendered = RedrawBarcode(settings, code);
+  Result<RenderedPicture> rendered = RedrawBarcode(settings, code);
   return rendered ? std::move(rendered->Picture) : gfx::Bitmap();
 }
 

@@ -6,7 +6,7 @@
 
 namespace codicebarre::testing {
 
-// Empty when the settings draw nothing; ImageSizeError passes through.
+// Empty when the settings draw nothing or the size is refused.
 gfx::Bitmap EnginePicture(const std::u16string& code, int height, double module);
 gfx::Bitmap EnginePicture(const std::string& asciiCode, int height, double module);
 

@@ -513,14 +513,9 @@ Error TForm2::PrintDrawing(FileKind kind, Drawing* out, SymbolSettings* used) co
   settings.Kind = symbol_.Kind;
   if (used) *used = settings;
   const DrawingTarget target = IsVector(kind) ? DrawingTarget::Vector : DrawingTarget::Raster;
-  try {
-    if (IsGs1(settings.Kind)) return Gs1DrawingRefusal(settings, CurrentCode, target, out);
-    std::optional<Drawing> drawing = DrawSymbol(settings, CurrentCode, target);
-    if (!drawing) return Error("niente da disegnare");
-    *out = std::move(*drawing);
-  } catch (const ImageSizeError& e) {
-    return Error(e.what());
-  }
+  Result<Drawing> drawing = DrawSymbol(settings, CurrentCode, target);
+  if (!drawing) return drawing.error();
+  *out = std::move(*drawing);
   return {};
 }
 
@@ -647,7 +642,7 @@ bool TForm2::Redraw() {
   bool refused = false;
   try {
     // One drawing serves the picture shown and, kept, the vector formats of "Salva" and "Copia".
-    std::optional<RenderedPicture> rendered = RedrawBarcode(PreviewSettings(), CurrentCode);
+    Result<RenderedPicture> rendered = RedrawBarcode(PreviewSettings(), CurrentCode);
     if (rendered) {
       SetPicture(std::move(rendered->Picture));
       SetSizeCaption(rendered->Caption);
@@ -655,10 +650,11 @@ bool TForm2::Redraw() {
       ReadinessLine1->Check(*drawing_, Picture(), CurrentCode, CurrentChoice);
       GradeLine1->Grade(*drawing_, symbol_.Kind);
       drew = true;
+    } else if (rendered.error().kind() == ErrorKind::Size) {
+      // Sizes too large to draw are said beside the sizes; settings that draw nothing below.
+      refused = true;
+      ShowSizeError(QString::fromStdString(rendered.error().message()));
     }
-  } catch (const ImageSizeError& e) {
-    refused = true;
-    ShowSizeError(QString::fromUtf8(e.what()));
   } catch (const std::bad_alloc&) {
     refused = true;
     ShowSizeError("Memoria insufficiente per un'immagine di queste dimensioni.");

@@ -130,7 +130,9 @@ Error PrintThroughDriver(QPrinter& printer, const PrintRequest& r,
   const Error composed = ComposePages(r, dpi, [&](const Drawing& page) {
     if (done > 0 && !printer.newPage())
       return Error("la stampante non ha preso la pagina " + std::to_string(done + 1));
-    const gfx::Bitmap dots = RasterizePage(page, dpi);
+    const Result<gfx::Bitmap> rasterized = RasterizePage(page, dpi);
+    if (!rasterized) return rasterized.error();
+    const gfx::Bitmap& dots = *rasterized;
     QImage mono(dots.Width(), dots.Height(), QImage::Format_Mono);
     if (mono.isNull()) return Error("memoria insufficiente per la pagina");
     mono.setColor(0, qRgb(255, 255, 255));

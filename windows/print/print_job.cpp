@@ -187,7 +187,9 @@ std::optional<Drawing> LabelSymbol(const PrintRequest& r, const LabelPlan& plan)
     s.BarHeight =
         static_cast<std::int32_t>(std::floor(*plan.BarHeightMm * *plan.Dpi / 25.4 + 1e-6));
   s.ReductionMm = plan.ReductionMm;
-  return DrawSymbol(s, r.Code);
+  Result<Drawing> symbol = DrawSymbol(s, r.Code);
+  if (!symbol) return std::nullopt;
+  return std::move(*symbol);
 }
 
 SymbolCheck SymbolReadiness(const PrintRequest& r, const LabelPlan& plan) {

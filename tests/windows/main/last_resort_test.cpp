@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <functional>
 #include <new>
+#include <system_error>
 
-#include "engine/picture_size.h"
 #include "windows/main/startup.h"
 
 namespace {
@@ -20,7 +20,7 @@ class Thrower : public QObject {
   int delivered = 0;
   bool event(QEvent* e) override {
     if (e->type() == QEvent::User)
-      throw codicebarre::ImageSizeError("Immagine troppo grande: 9 x 9 pixel");
+      throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
     if (e->type() == QEvent::User + 1) throw std::bad_alloc();
     if (e->type() == QEvent::User + 2) {
       ++delivered;
@@ -50,8 +50,7 @@ TEST(Application, AnExceptionInAnEventIsShownAndTheLoopGoesOn) {
     QString said;
   } cases[] = {
       {QEvent::User,
-       QStringLiteral("Immagine troppo grande: 9 x 9 pixel: operazione non eseguita. Il programma "
-                      "continua.")},
+       QStringLiteral("disco pieno: operazione non eseguita. Il programma continua.")},
       {QEvent::User + 1,
        QStringLiteral("memoria insufficiente: operazione non eseguita. Il programma continua.")},
   };

@@ -81,8 +81,9 @@ codicebarre::RenderedPicture Draw(const QString& code, int height, int width) {
   settings.Kind = codicebarre::SymbologyOf(code.toStdU16String());
   settings.BarHeight = height;
   settings.ModuleWidth = width;
-  return codicebarre::RedrawBarcode(settings, code.toStdU16String())
-      .value_or(codicebarre::RenderedPicture{});
+  codicebarre::Result<codicebarre::RenderedPicture> drawn =
+      codicebarre::RedrawBarcode(settings, code.toStdU16String());
+  return drawn ? std::move(*drawn) : codicebarre::RenderedPicture{};
 }
 
 QString RefusalMessage(const QString& code, int height, int width) {
@@ -90,12 +91,8 @@ QString RefusalMessage(const QString& code, int height, int width) {
   settings.Kind = codicebarre::SymbologyOf(code.toStdU16String());
   settings.BarHeight = height;
   settings.ModuleWidth = width;
-  try {
-    codicebarre::ScreenImageSize(settings);
-  } catch (const codicebarre::ImageSizeError& e) {
-    return QString::fromUtf8(e.what());
-  }
-  return {};
+  const codicebarre::Result<codicebarre::ImageSize> size = codicebarre::ScreenImageSize(settings);
+  return size ? QString() : QString::fromStdString(size.error().message());
 }
 
 QByteArray Contents(const QString& file) {

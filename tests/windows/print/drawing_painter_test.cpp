@@ -91,14 +91,14 @@ TEST(DrawingPainter, MatchesTheEngineRasterDotForDot) {
       ASSERT_FALSE(page.Rects.empty());
       Drawing bars = page;
       bars.Glyphs.clear();
-      const gfx::Bitmap engine = RasterizePage(bars, dpi);
+      const gfx::Bitmap engine = *RasterizePage(bars, dpi);
       const gfx::Bitmap ours = BitmapOf(Painted(bars, dpi));
       ASSERT_EQ(ours.Width(), engine.Width());
       ASSERT_EQ(ours.Height(), engine.Height());
       EXPECT_TRUE(ours.Pixels() == engine.Pixels()) << "barre diverse dal raster del motore";
 
       // Whole page: outside the glyph runs' boxes, still the same dots.
-      const gfx::Bitmap engineAll = RasterizePage(page, dpi);
+      const gfx::Bitmap engineAll = *RasterizePage(page, dpi);
       const gfx::Bitmap all = BitmapOf(Painted(page, dpi));
       std::vector<bool> glyphArea(static_cast<std::size_t>(all.Width()) * all.Height());
       const double dots = dpi / 25.4;

@@ -542,7 +542,7 @@ TEST_F(PrintForm, PrintsTheKindChosen) {
   ASSERT_FALSE(ComposePages(form.Request(), 600, &pages));
   ASSERT_EQ(pages.size(), 1u);
   const gfx::Bitmap crop =
-      testing::CropMm(RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600);
+      testing::CropMm(*RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600);
   const std::optional<testing::FamilyRead> read = testing::ReadFamilyWithZxing(crop, true);
   if (testing::kHaveZxing) {
     ASSERT_TRUE(read);
@@ -568,7 +568,7 @@ TEST_F(PrintForm, PrintsTheKindChosen) {
   ASSERT_EQ(pages.size(), 1u);
   if (testing::kHaveZxing) {
     const std::optional<testing::SymbolReading> gs1 = testing::ReadGs1WithZxing(
-        testing::CropMm(RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600));
+        testing::CropMm(*RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600));
     ASSERT_TRUE(gs1);
     EXPECT_EQ(gs1->Identifier, "]C1");
     EXPECT_EQ(gs1->Text, "010590123412345710L1");
@@ -642,7 +642,7 @@ TEST_F(PrintForm, PutsTheDigitalLinkQrBesideTheCode) {
   ASSERT_FALSE(ComposePages(form.Request(), 600, &pages));
   ASSERT_EQ(pages.size(), 1u);
   const gfx::Bitmap crop =
-      testing::CropMm(RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600);
+      testing::CropMm(*RasterizePage(pages.front(), 600), form.Request().Sheet.Cell(0), 600);
   if (!testing::kHaveZxing) return;
   const std::optional<testing::FamilyRead> ean = testing::ReadFamilyWithZxing(crop, false);
   ASSERT_TRUE(ean);
