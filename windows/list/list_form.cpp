@@ -95,7 +95,7 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
   SheetCombo = new QComboBox;
   SheetCombo->setObjectName(QStringLiteral("SheetCombo"));
   SheetCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  auto* sheetLabel = new QLabel(QStringLiteral("Fo&glio:"));
+  auto* sheetLabel = new QLabel(QStringLiteral("Fog&lio:"));
   sheetLabel->setObjectName(QStringLiteral("SheetLabel"));
   sheetLabel->setBuddy(SheetCombo);
   auto* fileRow = new QHBoxLayout;
@@ -792,7 +792,7 @@ TSaveImagesDialog::TSaveImagesDialog(QWidget* parent) : QDialog(parent) {
   FolderEdit = new QLineEdit;
   FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
   FolderEdit->setMinimumWidth(320);
-  BrowseButton = new QPushButton(QStringLiteral("S&foglia…"));
+  BrowseButton = new QPushButton(QStringLiteral("Sfogl&ia…"));
   BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
   FormatCombo = new QComboBox;
   FormatCombo->setObjectName(QStringLiteral("FormatCombo"));
@@ -971,7 +971,7 @@ TNewGtinsDialog::TNewGtinsDialog(QWidget* parent) : QDialog(parent) {
   UsedEdit = new QLineEdit;
   UsedEdit->setObjectName(QStringLiteral("UsedEdit"));
   UsedEdit->setPlaceholderText(QStringLiteral("facoltativo: un elenco dei numeri già usati"));
-  BrowseButton = new QPushButton(QStringLiteral("S&foglia…"));
+  BrowseButton = new QPushButton(QStringLiteral("Sfogl&ia…"));
   BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
   ProblemLabel = new QLabel;
   ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
