@@ -97,15 +97,49 @@ Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguag
   return written ? written : closed;
 }
 
-Error PrintThroughDriver(QPrinter& printer, const PrintRequest& r,
+std::optional<Box> DriverPrintableArea(const PrintRequest& r, const platform::QueueDriver& driver) {
+  if (driver.Kind != platform::QueueDriverKind::Dymo &&
+      driver.Kind != platform::QueueDriverKind::Brother)
+    return std::nullopt;
+  if (r.Sheet.LabelsPerPage() != 1 || r.Sheet.LabelWidthMm != r.Sheet.PageWidthMm ||
+      r.Sheet.LabelHeightMm != r.Sheet.PageHeightMm)
+    return std::nullopt;
+  const platform::DriverMedia* roll =
+      platform::MediaOfSize(driver.Media, r.Sheet.PageWidthMm, r.Sheet.PageHeightMm);
+  if (!roll || !(roll->ImageableRightMm > roll->ImageableLeftMm) ||
+      !(roll->ImageableTopMm > roll->ImageableBottomMm))
+    return std::nullopt;
+  // PostScript's corners from the lower left, turned to the page's from the upper left, kept
+  // inside the label.
+  Box area{std::max(0.0, roll->ImageableLeftMm),
+           std::max(0.0, roll->HeightMm - roll->ImageableTopMm),
+           std::min(r.Sheet.PageWidthMm, roll->ImageableRightMm),
+           std::min(r.Sheet.PageHeightMm, roll->HeightMm - roll->ImageableBottomMm)};
+  if (!(area.Right - area.Left > 1) || !(area.Bottom - area.Top > 1)) return std::nullopt;
+  return area;
+}
+
+PrintRequest InPrintableArea(const PrintRequest& r, const Box& area) {
+  PrintRequest inside = r;
+  inside.Sheet = RollTemplate(area.Right - area.Left, area.Bottom - area.Top);
+  return inside;
+}
+
+Error PrintThroughDriver(QPrinter& printer, const PrintRequest& request,
                          const platform::QueueDriver& driver) {
   const double dpi = driver.Dpi.value_or(300);
+  // The label laid out where the driver prints, placed there on the roll in whole dots.
+  const std::optional<Box> area = DriverPrintableArea(request, driver);
+  const PrintRequest r = area ? InPrintableArea(request, *area) : request;
+  const QPointF shift =
+      area ? QPointF(std::round(area->Left * dpi / 25.4), std::round(area->Top * dpi / 25.4))
+           : QPointF();
   LabelPlan plan;
   if (Error e = PlanRequest(r, dpi, &plan)) return e;
-  QPageSize size(QSizeF(r.Sheet.PageWidthMm, r.Sheet.PageHeightMm), QPageSize::Millimeter, {},
-                 QPageSize::ExactMatch);
-  if (const platform::DriverMedia* roll =
-          platform::MediaOfSize(driver.Media, r.Sheet.PageWidthMm, r.Sheet.PageHeightMm)) {
+  QPageSize size(QSizeF(request.Sheet.PageWidthMm, request.Sheet.PageHeightMm),
+                 QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+  if (const platform::DriverMedia* roll = platform::MediaOfSize(
+          driver.Media, request.Sheet.PageWidthMm, request.Sheet.PageHeightMm)) {
     // The printer's own page size of that name: Qt sends its key as the job's media.
     const QString key = QString::fromStdString(roll->Name);
     for (const QPageSize& offered :
@@ -125,7 +159,8 @@ Error PrintThroughDriver(QPrinter& printer, const PrintRequest& r,
   // The painter's unit is the device's dot at this resolution: a picture of the page's dots
   // drawn at its size covers each of them once.
   const double scale = printer.logicalDpiX() > 0 ? printer.logicalDpiX() / dpi : 1.0;
-  const QPointF origin(std::round(r.OffsetXMm * dpi / 25.4), std::round(r.OffsetYMm * dpi / 25.4));
+  const QPointF origin =
+      shift + QPointF(std::round(r.OffsetXMm * dpi / 25.4), std::round(r.OffsetYMm * dpi / 25.4));
   int done = 0;
   const Error composed = ComposePages(r, dpi, [&](const Drawing& page) {
     if (done > 0 && !printer.newPage())

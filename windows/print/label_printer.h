@@ -28,11 +28,20 @@ std::string CupsMediaOf(const PrintRequest& request);
 Error SendLabelJob(const PrintRequest& request, const std::string& queue, LabelLanguage language,
                    double headDpi);
 
+// Where a DYMO or Brother driver prints on the request's roll label: the imageable area of its
+// roll of that size (the PPD's *ImageableArea), in millimetres from the label's top-left corner;
+// nothing for any other driver, a sheet, or a label of no roll's size. The rest of the label
+// the driver does not print, so the label is laid out inside it.
+std::optional<Box> DriverPrintableArea(const PrintRequest& request,
+                                       const platform::QueueDriver& driver);
+// The request as such a driver prints it: a roll label the size of the area.
+PrintRequest InPrintableArea(const PrintRequest& request, const Box& area);
+
 // Pages for DYMO's and Brother's drivers: each drawn at the driver's resolution (its
 // *DefaultResolution) as a 1-bit picture placed one picture dot to one device dot, so the
 // driver's rasteriser does not resample the bars; the paper the driver's own roll of the label's
-// size (the PPD's PageSize by its name, which CUPS's media option takes), or a custom size of
-// the label's where the driver has no such roll.
+// size (the PPD's PageSize by its name, which CUPS's media option takes), the label laid out in
+// the roll's printable area, or a custom size of the label's where the driver has no such roll.
 Error PrintThroughDriver(QPrinter& printer, const PrintRequest& request,
                          const platform::QueueDriver& driver);
 

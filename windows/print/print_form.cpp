@@ -796,6 +796,9 @@ PrintRequest TPrintForm::Request() const {
 void TPrintForm::Update() {
   idle_->stop();
   PrintRequest r = Request();
+  // A DYMO or Brother roll prints its printable area only: the label laid out there, as printed.
+  if (const std::optional<Box> area = DriverPrintableArea(r, driver_))
+    r = InPrintableArea(r, *area);
   // The first free label counts on this sheet; a roll has one label a page.
   const int cells = std::max(1, r.Sheet.LabelsPerPage());
   if (StartEdit->maximum() != cells) {

@@ -169,6 +169,15 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     EXPECT_EQ(bars.module, q.module);
     EXPECT_EQ(bars.bars, 30);  // EAN-13's
     EXPECT_EQ(bars.offModule, 0);
+    // Nothing of the label is lost at the driver's margins: no ink on the picture's first
+    // column, nor (Brother's rows are its whole printable length) on its last row.
+    bool leftInk = false, bottomInk = false;
+    for (int y = 0; y < label.Height(); ++y) leftInk |= label.Pixel(0, y).r < 128;
+    for (int x = 0; x < label.Width(); ++x) bottomInk |= label.Pixel(x, label.Height() - 1).r < 128;
+    EXPECT_FALSE(leftInk);
+    if (std::string(q.decoder) == "brother") {
+      EXPECT_FALSE(bottomInk);
+    }
   }
   // The raw queue's language is kept with its offset: the next time the window opens on it,
   // TSPL again without being asked; a settings file that is no settings file, or names a
