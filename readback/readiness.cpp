@@ -458,7 +458,7 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
   r.Code = std::string(code);
   r.Kind = kind;
   r.Depth = depth;
-  r.ReaderAvailable = ReaderAvailable();
+  r.ReaderAvailable = ReaderAvailable() && ReaderReadsFormats(RowOf(kind).ReaderFormats);
   Measures& m = r.Geometry;
   m.DotsPerModule = drawing.DotsPerUnit;
   m.XMm = MillimetresPerUnit(drawing);
@@ -483,7 +483,11 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
     return r;
   }
   if (!r.ReaderAvailable) {
-    r.Reason = Why(r);
+    r.Reason = ReaderAvailable() ? std::string(
+                                       "il lettore di questa versione (zxing-cpp prima "
+                                       "della 2.2) non legge ") +
+                                       SymbologyName(kind)
+                                 : Why(r);
     return r;
   }
   const Band band = TakeBand(picture, 0, picture.Height(), depth);
