@@ -18,12 +18,14 @@
 #include "cli/text.h"
 #include "engine/check_digit.h"
 #include "engine/gs1_symbols.h"
+#include "engine/label_design/label_design.h"
 #include "engine/picture_size.h"
 #include "engine/sheets/maker_sheets.h"
 #include "output/file.h"
 #include "output/pages.h"
 #include "output/zpl.h"
 #include "platform/atomic_file.h"
+#include "platform/local_date.h"
 #include "platform/print_queue.h"
 #include "platform/terminal.h"
 #include "readback/grade.h"
@@ -116,11 +118,48 @@ struct LabelReadBack {
 // be drawn are reported and leave their cells empty (*rowsRefused counts them), as do, under
 // --scan, labels whose symbol does not read back as its number; a label too small for a row's
 // symbol stops the run with that error.
+// The design --design names: a built-in one, or a .etichetta file (at most 1 MB), checked.
+Error LoadDesign(const std::string& name, const SheetTemplate& sheet, design::LabelDesign* d) {
+  if (design::BuiltIn(name, sheet.LabelWidthMm, sheet.LabelHeightMm, d)) return {};
+  std::ifstream in(PathFromUtf8(name), std::ios::binary);
+  if (!in) {
+    std::string names;
+    for (const std::string& n : design::BuiltInNames()) names += (names.empty() ? "" : ", ") + n;
+    return Error("--design " + Escaped(name) + ": né un file che si possa leggere né un modello (" +
+                 names + ")");
+  }
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > (1u << 20)) return Error("--design " + Escaped(name) + ": file oltre 1 MB");
+  }
+  if (Error e = design::FromJson(text, d))
+    return Error("--design " + Escaped(name) + ": " + e.message());
+  const std::vector<design::Problem> problems = design::Check(*d);
+  if (!problems.empty()) {
+    std::string said = "--design " + Escaped(name) + ": ";
+    for (std::size_t i = 0; i < problems.size(); ++i)
+      said += (i ? "; " : "") + design::Describe(problems[i], *d);
+    return Error(said);
+  }
+  return {};
+}
+
+// A label design with fields, as a run draws it: its columns are the list's text columns, in
+// order (Column "1" is the first of them).
+struct FieldsRun {
+  design::LabelDesign design;
+  int year = 2000, month = 1, day = 1;  // today
+};
+
 Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings& settings,
               const LabelReadBack& readBack, PageSink& sink, int* rowsRefused, int* labels,
               int* pages, bool* columnsRefused,
-              const std::function<void(Symbology, const LabelPlan&)>& tell) {
+              const std::function<void(Symbology, const LabelPlan&)>& tell,
+              const FieldsRun* fields = nullptr) {
   std::vector<Symbology> told;
+  long long designLabels = 0;  // the labels (rows) a design has drawn: its counters' count
   std::ifstream file;
   std::optional<ListReader> reader;
   if (o.batch) {
@@ -200,8 +239,9 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       content.Code = FromUtf8(checked.code);
       for (std::size_t i = 0; i < line.texts.size() && i < 2; ++i)
         content.Lines[i] = FromUtf8(line.texts[i]);
-      // The second text column is the price: written as the print window writes it.
-      if (line.texts.size() > 1) {
+      // The second text column is the price: written as the print window writes it (a design
+      // says where its price is).
+      if (line.texts.size() > 1 && !fields) {
         std::string why;
         if (const std::optional<std::string> price = PriceLine(line.texts[1], &why))
           content.Lines[1] = FromUtf8(*price);
@@ -258,7 +298,55 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
           std::to_string(at.cell) + (o.copies > 1 ? " e seguenti" : "") + ")");
       continue;
     }
+    // A design's labels, each copy drawn with its own counter; a field that cannot be drawn
+    // leaves the row's cells empty, named.
+    std::vector<Drawing> drawn;
+    if (fields && !checked.refused) {
+      const int copies = sink.PrintsCopies() ? 1 : o.copies;
+      for (int c = 0; c < copies && !checked.refused; ++c) {
+        design::RowData data;
+        data.Code = content.Code;
+        data.Chosen = content.Chosen;
+        data.Cells = line.texts;
+        data.Year = fields->year;
+        data.Month = fields->month;
+        data.Day = fields->day;
+        for (const design::Field& f : fields->design.Fields)
+          if (f.Kind == design::FieldKind::Counter) {
+            data.Counter =
+                design::CounterValue(f, designLabels, c, o.copies,
+                                     o.counter ? std::optional(o.counter->first) : std::nullopt,
+                                     o.counter ? std::optional(o.counter->second) : std::nullopt);
+            break;
+          }
+        Drawing label;
+        if (Error e = design::DrawDesign(fields->design, data, settings, &label))
+          checked.refused = e;
+        else
+          drawn.push_back(std::move(label));
+      }
+      if (checked.refused) {
+        ++*rowsRefused;
+        const std::string said =
+            where + " (\"" + Escaped(shown) + "\"): " + checked.refused.message();
+        if (roll) {
+          Say(said + ": nessuna etichetta stampata");
+          continue;
+        }
+        PageComposer::Skipped at;
+        if (Error e = composer.Skip(o.copies, &at)) return e;
+        Say(said + ": etichetta lasciata vuota (pagina " + std::to_string(at.page) + ", posto " +
+            std::to_string(at.cell) + (o.copies > 1 ? " e seguenti" : "") + ")");
+        continue;
+      }
+    }
     if (!checked.warning.empty()) Say(where + " (\"" + Escaped(shown) + "\"): " + checked.warning);
+    if (fields) {
+      for (const Drawing& label : drawn)
+        if (Error e = composer.AddDrawn(label)) return Error(where + ": " + e.message());
+      ++designLabels;
+      continue;
+    }
     if (o.scan == ScanMode::Warn && readiness && !readiness->Readable)
       Say("attenzione: " + where + " (\"" + Escaped(shown) +
           "\"): non leggibile: " + readiness->Reason + " (stampata comunque)");
@@ -509,6 +597,64 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
   if (o.bearer) settings.Gs1.Bearer = *o.bearer;
   if (o.wideRatio) settings.Gs1.WideRatio = *o.wideRatio;
 
+  // The label's design: a built-in one by name or a file; the built-in layouts of the symbol and
+  // its lines are today's, drawn as always; a design with fields takes the list's columns it
+  // names as the rows' text columns.
+  Options run = o;
+  std::optional<FieldsRun> fields;
+  if (o.design) {
+    design::LabelDesign d;
+    if (Error e = LoadDesign(*o.design, sheet, &d)) return Refuse(e.message());
+    if (d.Automatic) {
+      settings.TextLines = std::min(settings.TextLines, d.AutomaticLines);
+      if (d.AutomaticQr) settings.DigitalLinkQr = true;
+    } else {
+      if (std::fabs(d.WidthMm - sheet.LabelWidthMm) > kSheetToleranceMm ||
+          std::fabs(d.HeightMm - sheet.LabelHeightMm) > kSheetToleranceMm)
+        return Refuse("--design: il modello è per etichette di " + Mm(d.WidthMm) + " × " +
+                      Mm(d.HeightMm) + " mm, queste sono di " + Mm(sheet.LabelWidthMm) + " × " +
+                      Mm(sheet.LabelHeightMm) + " mm");
+      if (o.scan != ScanMode::Off || o.report || o.Grading())
+        return Refuse(
+            "--scan, --report e --grade non valgono ancora con un modello a campi (--design)");
+      bool counter = false, perCopy = false;
+      for (const design::Field& f : d.Fields)
+        if (f.Kind == design::FieldKind::Counter) {
+          counter = true;
+          perCopy |= f.PerCopy;
+        }
+      if (o.counter && !counter) return Refuse("--counter: il modello non ha un contatore");
+      if (perCopy && labelJob && o.copies > 1)
+        return Refuse("--copies con un contatore per copia e -f " + language +
+                      ": la stampante ripeterebbe lo stesso numero; una riga per copia o un "
+                      "contatore per etichetta");
+      // The columns the fields name, once each, become the rows' text columns.
+      run.list.text.clear();
+      for (design::Field& f : d.Fields) {
+        if (f.Column.empty()) continue;
+        ListColumn c;
+        if (std::all_of(f.Column.begin(), f.Column.end(),
+                        [](char ch) { return ch >= '0' && ch <= '9'; }))
+          c.number = static_cast<std::size_t>(std::stoul(f.Column.substr(0, 6)));
+        else
+          c.title = f.Column;
+        std::size_t at = 0;
+        while (at < run.list.text.size() &&
+               !(run.list.text[at].number == c.number && run.list.text[at].title == c.title))
+          ++at;
+        if (at == run.list.text.size()) run.list.text.push_back(c);
+        f.Column = std::to_string(at + 1);
+      }
+      FieldsRun fr;
+      fr.design = std::move(d);
+      const platform::LocalDate today = platform::Today();
+      fr.year = today.Year;
+      fr.month = today.Month;
+      fr.day = today.Day;
+      fields = std::move(fr);
+    }
+  }
+
   const std::string extension = PagesExtension(format);
   // -o FILE, or "etichette" in --out-dir (the current folder).
   const std::filesystem::path target =
@@ -569,8 +715,8 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
   bool columnsRefused = false;
   std::vector<std::string> written;
   const auto compose = [&](PageSink& sink) {
-    return Compose(o, sheet, settings, readBack, sink, &refused, &labels, &pages, &columnsRefused,
-                   tell);
+    return Compose(run, sheet, settings, readBack, sink, &refused, &labels, &pages, &columnsRefused,
+                   tell, fields ? &*fields : nullptr);
   };
   PagesTarget to;
   to.Shown = o.ToStdout() ? std::string("sullo standard output")

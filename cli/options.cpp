@@ -144,6 +144,11 @@ const char* const kUsage =
     "                        (lp -d CODA -o raw), con la misura dell'etichetta\n"
     "  --with-qr             accanto al codice il suo QR Code GS1 Digital Link (X\n"
     "                        0,495 mm, --resolver per un altro risolutore)\n"
+    "  --design FILE|NOME    il modello dell'etichetta: un file .etichetta (campi con\n"
+    "                        le colonne dell'elenco per titolo o numero) o standard,\n"
+    "                        simbolo, ean-qr, logistica (A6: --label 105x148, la\n"
+    "                        stringa GS1 con l'SSCC, -s gs1-datamatrix)\n"
+    "  --counter N[,PASSO]   il primo numero (e il passo) del contatore del modello\n"
     "\n"
     "Cifra di controllo\n"
     "  --check warn          rifiuta (file non scritto) ciò che non è un numero di\n"
@@ -298,6 +303,33 @@ const OptionDef kOptionTable[] = {
     {"--overwrite", 0, false, SetFlag<&Options::overwrite>},
     {"--marks", 0, false, SetFlag<&Options::marks>},
     {"--with-qr", 0, false, SetFlag<&Options::withQr>},
+    {"--design", 0, true,
+     [](Options& o, std::string_view v) -> Error {
+       if (v.empty()) return Error("--design vuole un file .etichetta o il nome di un modello");
+       o.design = std::string(v);
+       return {};
+     }},
+    {"--counter", 0, true,
+     [](Options& o, std::string_view v) -> Error {
+       const std::size_t comma = v.find(',');
+       long long start = 0, step = 1;
+       auto whole = [](std::string_view t, long long* out) {
+         if (t.empty() || t.size() > 15) return false;
+         std::size_t i = t[0] == '-' ? 1 : 0;
+         if (i == t.size()) return false;
+         for (std::size_t k = i; k < t.size(); ++k)
+           if (t[k] < '0' || t[k] > '9') return false;
+         *out = std::stoll(std::string(t));
+         return true;
+       };
+       if (!whole(v.substr(0, comma), &start) ||
+           (comma != std::string_view::npos && !whole(v.substr(comma + 1), &step)))
+         return Error("--counter vuole il primo numero e, se serve, il passo: \"1\", \"1000,10\", non \"" +
+                      std::string(v) + "\"");
+       if (step == 0) return Error("--counter: il passo è 0, ogni etichetta avrebbe lo stesso numero");
+       o.counter = std::pair{start, step};
+       return {};
+     }},
     {"--text-as-text", 0, false, SetFlag<&Options::textAsText>},
     {"--verify", 0, false,
      [](Options& o, std::string_view) {
@@ -805,6 +837,11 @@ Error CheckSizes(const Options& o) {
 // What the options say together: modes that exclude each other, values no picture can have.
 // Labels mode and its options, together.
 Error CheckLabels(const Options& o, bool labelOptions) {
+  if (!o.Labels() && (o.design || o.counter))
+    return Error(std::string(o.design ? "--design" : "--counter") +
+                 " vale per le etichette (--sheet o --label)");
+  if (o.counter && !o.design)
+    return Error("--counter vale con un modello che ha un contatore (--design)");
   if (!o.Labels()) {
     if (labelOptions)
       return Error(

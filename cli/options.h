@@ -45,6 +45,8 @@ struct Options {
   int depth = 0;                         // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   bool withQr = false;  // --with-qr: labels carry the GS1 Digital Link QR Code beside the EAN
+  std::optional<std::string> design;                       // --design FILE|NAME: the label's design
+  std::optional<std::pair<long long, long long>> counter;  // --counter START[,STEP]
   CheckMode check = CheckMode::Warn;
   ScanMode scan = ScanMode::Off;      // --scan, --scan=warn
   std::optional<std::string> report;  // --report FILE.csv: the readiness of every code

@@ -743,7 +743,7 @@ Error ReadDigitalLink(std::string_view uri, ElementString* parsed) {
 
 }  // namespace
 
-Error ParseElementString(std::string_view text, ElementString* out) {
+Error ParseElementString(std::string_view text, ElementString* out, bool checkPairs) {
   ElementString parsed;
   if (text.empty()) return Error("Stringa GS1 vuota");
   if (IsDigitalLink(text)) {
@@ -769,7 +769,8 @@ Error ParseElementString(std::string_view text, ElementString* out) {
     for (std::size_t j = 0; j < i; ++j)
       if (parsed.Elements[j].Ai == e.Ai) return Error(Named(e.Ai) + " ripetuto");
   }
-  if (Error error = CheckPairs(parsed)) return error;
+  if (checkPairs)
+    if (Error error = CheckPairs(parsed)) return error;
   *out = std::move(parsed);
   return {};
 }

@@ -37,7 +37,9 @@ inline constexpr char kGroupSeparator = '\x1D';
 // 8, 12, 13 or 14 of them, are read as the GTIN (01), padded with zeros to 14. Every AI must be
 // one of GS1's table (engine/gs1_ai_table.h) and its data valid, its required AIs present and
 // none it excludes; the message (Italian, UTF-8) names the AI, the rule and the position.
-Error ParseElementString(std::string_view text, ElementString* out);
+// checkPairs false: the AIs that require or exclude others are left to a check of the whole
+// label (a GS1 logistic label's symbols each carry a part of one element string).
+Error ParseElementString(std::string_view text, ElementString* out, bool checkPairs = true);
 
 // The element string as it is encoded after the leading FNC1: AIs and data in the typed order,
 // each element whose AI has no length predefined by GS1 followed by kGroupSeparator unless it

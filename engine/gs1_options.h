@@ -27,6 +27,9 @@ struct Gs1Options {
   // even, from 2 to 22.
   static constexpr int kDefaultSegments = 4;
   int Segments = kDefaultSegments;
+  // The element string is one part of a label's whole, whose AIs' requisites and exclusions were
+  // checked on the whole (a GS1 logistic label's symbols): not checked again on the part.
+  bool PartOfLabel = false;
 };
 
 }  // namespace codicebarre

@@ -346,7 +346,7 @@ namespace {
 Error ReadElements(std::string_view typed, const Gs1Options& options, bool digitalLink,
                    Gs1Content* content) {
   gs1::ElementString s;
-  if (Error error = gs1::ParseElementString(typed, &s)) return error;
+  if (Error error = gs1::ParseElementString(typed, &s, !options.PartOfLabel)) return error;
   content->ElementString = gs1::HumanReadable(s);
   content->HumanReadable = content->ElementString;
   for (const gs1::Element& e : s.Elements) content->Elements.push_back("(" + e.Ai + ") " + e.Data);

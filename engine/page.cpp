@@ -645,6 +645,19 @@ Error PageComposer::Add(const LabelContent& content, int copies) {
   return {};
 }
 
+Error PageComposer::AddDrawn(const Drawing& label) {
+  const Box cell = sheet_.Cell(cell_);
+  double left = cell.Left, top = cell.Top;
+  if (settings_.Dpi) {
+    const double dot = 25.4 / *settings_.Dpi;
+    left = std::round(left / dot) * dot;
+    top = std::round(top / dot) * dot;
+  }
+  PlaceDrawing(page_, label, left, top);
+  ++labels_;
+  return Advance();
+}
+
 Error PageComposer::Skip(int copies, Skipped* where) {
   where->page = pages_ + 1;
   where->cell = cell_ + 1;

@@ -168,6 +168,9 @@ class PageComposer {
   // Draws the label into the next cell; copies times. A code the plan refuses (a label too small)
   // gives its error and takes no cell.
   Error Add(const LabelContent& content, int copies = 1);
+  // Puts a label drawn elsewhere (a label design's) into the next cell, its corner on the device's
+  // dots with a resolution.
+  Error AddDrawn(const Drawing& label);
   // Leaves the next cells empty (a list row that could not be drawn, copies times); where the first
   // one is, from 1, for the report.
   struct Skipped {
