@@ -31,4 +31,7 @@ with open(work + "/listino.csv", "w", encoding="utf-8") as f:
         ws.append([int(code), name, "%d,%02d" % (i % 50, i % 100)])
 wb.save(work + "/listino.xlsx")
 PY
-QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$bench" "$work/listino.csv" "$work/listino.xlsx"
+for mode in "" --in-place; do
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$bench" $mode "$work/listino.csv" \
+    "$work/listino.xlsx"
+done
