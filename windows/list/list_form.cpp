@@ -228,6 +228,7 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
     if (!filling_) SheetChosen();
   });
   connect(CancelButton, &QPushButton::clicked, this, [this] {
+    if (saving_) stopSaving_ = true;
     if (!checking_) return;
     StopCheck();
     CheckOver(QStringLiteral("Controllo annullato: %1 righe nella tabella, le altre non sono "
@@ -239,6 +240,25 @@ TListForm::TListForm(QWidget* parent) : QDialog(parent) {
 
 TListForm::~TListForm() {
   StopCheck();
+}
+
+void TListForm::reject() {
+  if (saving_) {
+    stopSaving_ = true;
+    return;
+  }
+  QDialog::reject();
+}
+
+void TListForm::SetBusy(bool busy) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           Table, FilterEdit, SheetCombo, CodeColumnCombo, NameColumnCombo, PriceColumnCombo,
+           KindColumnCombo, AddOnColumnCombo, AllButton, NoneButton, PrintButton, SaveImagesButton,
+           NewGtinsButton, CloseButton})
+    w->setEnabled(!busy);
+  ProgressBar->setVisible(busy);
+  CancelButton->setVisible(busy);
+  if (!busy) Counted();
 }
 
 bool TListForm::Open(const QString& file) {
@@ -874,6 +894,8 @@ QString TListForm::SaveImages(const QString& folderName, FileKind kind, bool rep
     ProblemLabel->show();
     return text;
   };
+  if (checking_ || saving_)
+    return said(QStringLiteral("Attendere la fine del controllo delle righe."), true);
   const std::vector<int> chosen = ChosenRows();
   if (chosen.empty()) return said(QStringLiteral("Nessuna riga valida scelta da salvare."), true);
   // The command line's own settings for --batch with this --format and --out-dir, so the files
@@ -902,21 +924,34 @@ QString TListForm::SaveImages(const QString& folderName, FileKind kind, bool rep
   // The list itself is never written over.
   if (!file_.isEmpty()) folder->NeverWrite(cli::FilesRead(o));
 
-  std::size_t written = 0;
+  std::size_t written = 0, done = 0;
   QStringList failures;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The report comes on this thread, in list order: every so often the window answers (the
+  // progress, "Annulla"), everything else in it off meanwhile.
+  saving_ = true;
+  stopSaving_ = false;
+  ProgressBar->setFormat(QStringLiteral("Immagini salvate: %v di %m"));
+  ProgressBar->setRange(0, static_cast<int>(chosen.size()));
+  ProgressBar->setValue(0);
+  SetBusy(true);
   {
+    cli::BatchRunner* running = nullptr;
     cli::BatchRunner runner(
         render, std::max(1u, std::thread::hardware_concurrency()),
         [&](const cli::BatchItem& item, const cli::BatchResult& result) {
+          ++done;
           if (!result.error && !result.cancelled)
             ++written;
-          else
-            failures << QString::fromStdString(
-                item.label + ": " +
-                (result.error ? result.error.message() : std::string("non scritto")));
+          else if (result.error)
+            failures << QString::fromStdString(item.label + ": " + result.error.message());
+          if (done % 25 == 0 || done == chosen.size()) {
+            ProgressBar->setValue(static_cast<int>(done));
+            QCoreApplication::processEvents();
+          }
+          if (stopSaving_ && running) running->Stop();
         },
         cli::Destination{folder.get(), replace});
+    running = &runner;
     cli::FileNamer namer(o.format);
     for (int i : chosen) {
       const Row& row = rows_[static_cast<std::size_t>(i)];
@@ -942,18 +977,25 @@ QString TListForm::SaveImages(const QString& folderName, FileKind kind, bool rep
           item.shownPath = cli::PathToUtf8(folderPath / cli::PathFromUtf8(choice.name));
         }
       }
+      if (stopSaving_) break;
       runner.Add(std::move(item));
     }
     runner.Finish();
   }
-  QApplication::restoreOverrideCursor();
+  saving_ = false;
+  SetBusy(false);
+  ProgressBar->setFormat(QStringLiteral("Controllo delle righe: %v di %m"));
   QString summary = QStringLiteral("Salvate %1 immagini in %2")
                         .arg(written)
                         .arg(QDir::toNativeSeparators(folderName));
+  if (stopSaving_)
+    summary += QStringLiteral("; salvataggio annullato, %1 righe non salvate")
+                   .arg(chosen.size() - written - static_cast<std::size_t>(failures.size()));
   if (!failures.isEmpty())
     summary += QStringLiteral("; %1 non salvate: ").arg(failures.size()) +
                failures.mid(0, 5).join(QStringLiteral("; ")) +
                (failures.size() > 5 ? QStringLiteral("; …") : QString());
+  stopSaving_ = false;
   return said(summary, !failures.isEmpty());
 }
 

@@ -117,7 +117,9 @@ class TListForm : public QDialog {
   // file kept unless replace); the rows' copies are not files. The summary is shown and
   // returned. opened is called with the dialog before it shows (a test fills it there).
   void SaveImagesClick();
+  // A long save shows its progress; "Annulla" (or Esc) stops it, the files written so far kept.
   QString SaveImages(const QString& folder, FileKind kind, bool replace);
+  bool Saving() const { return saving_; }
   std::function<void(TSaveImagesDialog& dialog)> SaveDialogOpened;
 
   // A list of codes made in the window, one a row under the title "GTIN" (no file: nothing
@@ -177,6 +179,8 @@ class TListForm : public QDialog {
   static CheckResult CheckRows(const CheckSource& source, const std::atomic<bool>& cancel,
                                const std::function<void(std::size_t, std::size_t)>& progress);
 
+  void reject() override;   // not while saving: then it stops the saving
+  void SetBusy(bool busy);  // every control but "Annulla" off while the images are saved
   bool ShowSheet(std::shared_ptr<const lists::Sheet> sheet);  // titles, columns, rows
   void SheetChosen();
   void Reload();  // the rows read again with the columns chosen
@@ -210,6 +214,8 @@ class TListForm : public QDialog {
   Error readError_;
   bool cancelled_ = false;
   QTimer* fillTimer_;
+  bool saving_ = false;
+  bool stopSaving_ = false;
   std::size_t inPlaceRows_ = kInPlaceRows;
   std::size_t inPlaceBytes_ = kInPlaceBytes;
 };

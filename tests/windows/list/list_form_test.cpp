@@ -328,6 +328,43 @@ TEST_F(ListForm, NewGtinsDialogFillsTheRows) {
   EXPECT_EQ(form.ChosenItems().size(), 4u);
 }
 
+// A long save shows its progress with the rest of the window off; "Annulla" stops it, the
+// files written so far whole and no temporary left behind.
+TEST_F(ListForm, CancelsALongSave) {
+  const auto file = dir_ / "lungo.csv";
+  WriteLongList(file, 6000);
+  TListForm form;
+  form.SetInPlaceLimits(SIZE_MAX, SIZE_MAX);
+  form.show();
+  ASSERT_TRUE(form.Open(QString::fromStdString(file.string())));
+  const auto folder = dir_ / "molte";
+  std::filesystem::create_directory(folder);
+  bool busy = false;
+  QTimer::singleShot(0, &form, [&] {
+    busy = form.Saving() && form.ProgressBar->isVisible() && !form.Table->isEnabled() &&
+           !form.CloseButton->isEnabled() && form.CancelButton->isEnabled();
+    QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+  });
+  const QString said =
+      form.SaveImages(QString::fromStdString(folder.string()), FileKind::Bmp, false);
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(said.contains("salvataggio annullato")) << said.toStdString();
+  EXPECT_FALSE(form.Saving());
+  EXPECT_TRUE(form.Table->isEnabled());
+  EXPECT_TRUE(form.CloseButton->isEnabled());
+  EXPECT_FALSE(form.ProgressBar->isVisible());
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
+  }
+  EXPECT_GT(files, 0u);
+  EXPECT_LT(files, 5938u);  // the valid rows
+  const std::optional<gfx::Bitmap> first = testing::ReadImageWithStb(folder / "Articolo 0.bmp");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(testing::DecodeWithZxing(*first));
+}
+
 // A file that is no list: refused in Italian, nothing shown.
 TEST_F(ListForm, RefusesWhatIsNoList) {
   TListForm form;
