@@ -1,6 +1,8 @@
 #include "platform/print_queue.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #ifdef _WIN32
@@ -125,6 +127,7 @@ class LpJob : public RawPrintJob {
   ~LpJob() override {
     if (fd_ >= 0) close(fd_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (said_) std::fclose(said_);
   }
   Error Start(const std::string& queue, const std::string& title, const std::string& media) {
     int fds[2];
@@ -134,6 +137,10 @@ class LpJob : public RawPrintJob {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // lp's own words on a refusal, kept for the message (a window has no terminal to show them):
+    // its standard error into a temporary file, read when it ends.
+    said_ = std::tmpfile();
+    if (said_) posix_spawn_file_actions_adddup2(&actions, fileno(said_), 2);
     const std::string mediaOption = "media=" + media;
     std::vector<const char*> argv = {"lp", "-d", queue.c_str(), "-o", "raw", "-t", title.c_str()};
     if (!media.empty()) {
@@ -173,14 +180,35 @@ class LpJob : public RawPrintJob {
     do waited = waitpid(pid_, &status, 0);
     while (waited < 0 && errno == EINTR);
     pid_ = -1;
-    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return Error("lp non ha accettato il lavoro (vedere il suo messaggio qui sopra)");
+    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      const std::string words = Said();
+      return Error("lp non ha accettato il lavoro" +
+                   (words.empty() ? std::string() : ": " + words));
+    }
     return {};
   }
 
  private:
+  // What lp wrote on its standard error, its lines joined, at most a few hundred bytes of it.
+  std::string Said() const {
+    if (!said_ || std::fseek(said_, 0, SEEK_SET) != 0) return {};
+    char buffer[512];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, said_);
+    std::string words;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(buffer[i]);
+      if (c == '\n' || c == '\r' || c == '\t') {
+        if (!words.empty() && words.back() != ' ') words += ' ';
+      } else if (c >= 0x20 && c != 0x7F) {
+        words += static_cast<char>(c);
+      }
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    return words;
+  }
   pid_t pid_ = -1;
   int fd_ = -1;
+  std::FILE* said_ = nullptr;
 };
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST(PrinterQueue, TheJobGoesRawToLpWithTheLabelsMedia) {
   EXPECT_NE(refused.err.find("--printer rifiuta: lp non ha accettato il lavoro"), std::string::npos)
       << refused.err;
   EXPECT_NE(refused.err.find("niente stampato"), std::string::npos) << refused.err;
+  // lp's own reason is in the message.
+  EXPECT_NE(refused.err.find("lavoro: lp: Error - The printer or class does not exist."),
+            std::string::npos)
+      << refused.err;
   // No lp at all.
   const testing::ProcessResult missing = RunShell(
       "PATH=/nonexistent \"$CLI\" -f zpl --dpi 203 --label 50x30 --printer etichette "

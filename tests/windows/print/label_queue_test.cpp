@@ -112,20 +112,23 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     const char* name;
     const char* model;     // lpadmin's -m: the driver's PPD; none: a raw queue
     const char* language;  // chosen in the window for a raw queue
+    const char* head;      // and its head's resolution (nothing: as the window has it)
     const char* decoder;   // how the device's bytes are read
     const char* label;     // the roll label, millimetres
     int dpi;               // the device's dots per inch across
     int module;            // X in the device's dots
     const char* line;      // what the window says of the printer
   } queues[] = {
-      {"tsc", nullptr, "tspl", "tspl", "50x30", 203, 3,
+      {"tsc", nullptr, "tspl", nullptr, "tspl", "50x30", 203, 3,
        "stampante per etichette (ZPL/TSPL/EPL), TSPL a 203 dpi"},
-      {"zebra", "drv:///sample.drv/zebra.ppd", nullptr, "zpl", "50x30", 203, 3,
+      {"eltron", nullptr, "epl", "300", "epl", "50x30", 300, 4,
+       "stampante per etichette (ZPL/TSPL/EPL), EPL a 300 dpi"},
+      {"zebra", "drv:///sample.drv/zebra.ppd", nullptr, nullptr, "zpl", "50x30", 203, 3,
        "stampante per etichette (ZPL/TSPL/EPL), ZPL a 203 dpi"},
-      {"dymo", "dymo:0/cups/model/lw450.ppd", nullptr, "dymo", "57x32", 300, 4,
+      {"dymo", "dymo:0/cups/model/lw450.ppd", nullptr, nullptr, "dymo", "57x32", 300, 4,
        "DYMO LabelWriter 450, 300 dpi, le etichette dei rotoli del driver"},
-      {"brother", "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd", nullptr, "brother",
-       "62x29", 300, 4, "300 dpi, le etichette dei rotoli del driver"},
+      {"brother", "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd", nullptr, nullptr,
+       "brother", "62x29", 300, 4, "300 dpi, le etichette dei rotoli del driver"},
   };
   for (const Queue& q : queues) {
     std::string said;
@@ -144,6 +147,7 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     const std::string probe =
         cups.Env() + "QT_QPA_PLATFORM=offscreen " +
         (q.language ? std::string("PRINT_PROBE_LANGUAGE=") + q.language + " " : "") +
+        (q.head ? std::string("PRINT_PROBE_HEAD=") + q.head + " " : "") +
         ShellQuoted(CODICEBARRE_PRINT_PROBE) + " " + ShellQuoted(settings) + " " + q.name +
         " 5901234123457 " + q.label + " 1 1 0 0";
     const auto run = testing::RunCommand(probe + " 2>&1");
@@ -152,7 +156,8 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     const fs::path device = cups.Out() / (std::string(q.name) + ".prn");
     ASSERT_TRUE(WaitForDevice(cups, device)) << cups.Log();
     const std::string decoder =
-        std::string(q.decoder) == "tspl" || std::string(q.decoder) == "zpl"
+        std::string(q.decoder) == "tspl" || std::string(q.decoder) == "zpl" ||
+                std::string(q.decoder) == "epl"
             ? (fs::path(CODICEBARRE_LABEL_JOBS_DIR) / "decode.py").string()
             : (fs::path(CODICEBARRE_PRINT_TESTS_DIR) / "decode_driver.py").string();
     const auto read =
@@ -203,6 +208,13 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
     EXPECT_NE(said.find("linguaggio=zpl"), std::string::npos) << said;
     EXPECT_NE(said.find("ZPL a 203 dpi"), std::string::npos) << said;
   }
+  // A queue that refuses jobs: the window says so with lp's own reason, and nothing is printed.
+  ASSERT_TRUE(cups.Client("cupsreject tsc", &said)) << said;
+  EXPECT_FALSE(probe(&said)) << said;
+  EXPECT_NE(said.find("Stampa non riuscita: lp non ha accettato il lavoro: lp: "),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("not accepting jobs"), std::string::npos) << said;
   cups.Stop();
   if (!HasFailure()) fs::remove_all(dir);
 }
