@@ -1,9 +1,13 @@
-// GS1 DataBar Omnidirectional, Truncated, Stacked and Stacked Omnidirectional: every form
-// read back by zxing-cpp and zbarimg (both read the stacked forms too) and compared module for
-// module with zint's symbol of the same GTIN (zint --dump), and the input rule's refusals.
+// GS1 DataBar: Omnidirectional, Truncated, Stacked and Stacked Omnidirectional read back by
+// zxing-cpp and zbarimg (both read the stacked forms too) and compared module for module with
+// zint's symbol of the same GTIN (zint --dump); Limited, Expanded and Expanded Stacked module for
+// module with zint and bwip-js on tables of GTINs and element strings, Expanded (Stacked) read
+// back; the heights and the input rules' refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "engine/gs1_symbols.h"
 #include "engine/raster.h"
@@ -291,6 +295,107 @@ TEST(DataBarExpandedStacked, AsZintDrawsTheSameElementString) {
       ASSERT_GE(ours.size(), theirs.size());
       EXPECT_EQ(std::vector<std::string>(ours.begin(), ours.begin() + theirs.size()), theirs);
     }
+}
+
+// bwip-js (installed by scripts/install-deps.sh into ~/.cache/codicebarre/bwip-js) as a second
+// oracle: the rows of modules of its symbols of the same data, "1" for dark, one line per text
+// and "|" between rows, or "ERR"; nothing when it cannot be run.
+std::vector<std::string> BwipJsRows(const std::string& bcid, const std::string& options,
+                                    const std::vector<std::string>& texts) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if ((!cache || !*cache) && !home) return {};
+  const std::filesystem::path dir =
+      (cache && *cache ? std::filesystem::path(cache) : std::filesystem::path(home) / ".cache") /
+      "codicebarre/bwip-js/node_modules/bwip-js";
+  std::error_code ec;
+  if (!std::filesystem::exists(dir / "package.json", ec)) return {};
+  const char* script = R"(
+const b = require(process.argv[1]);
+for (const text of process.argv.slice(4)) {
+  try {
+    const r = b.raw(process.argv[2], text, JSON.parse(process.argv[3]))[0];
+    if (r.sbs) {
+      let row = "";
+      r.sbs.forEach((w, i) => { row += (i % 2 ? "0" : "1").repeat(w); });
+      console.log(row);
+    } else {
+      const rows = [];
+      for (let y = 0; y * r.pixx < r.pixs.length; ++y)
+        rows.push(r.pixs.slice(y * r.pixx, (y + 1) * r.pixx).join(""));
+      console.log(rows.join("|"));
+    }
+  } catch (e) {
+    console.log("ERR");
+  }
+}
+)";
+  std::string command = "node -e " + testing::ShellQuoted(script) + " " +
+                        testing::ShellQuoted(dir.string()) + " " + bcid + " " +
+                        testing::ShellQuoted(options);
+  for (const std::string& t : texts) command += " " + testing::ShellQuoted(t);
+  const std::optional<std::string> out = testing::CommandOutput(command + " 2>/dev/null");
+  std::vector<std::string> lines;
+  if (!out) return lines;
+  std::istringstream in(*out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.size() != texts.size()) lines.clear();
+  return lines;
+}
+
+std::vector<std::string> Split(const std::string& rows) {
+  std::vector<std::string> out;
+  std::istringstream in(rows);
+  for (std::string row; std::getline(in, row, '|');) out.push_back(row);
+  return out;
+}
+
+// Limited, Expanded, and Expanded Stacked of 2, 4 and 8 segments as bwip-js draws them.
+TEST(DataBar, LimitedAndExpandedAsBwipJsDrawsThem) {
+  if (!testing::kHaveZbar || !testing::CommandOutput("node --version"))
+    GTEST_SKIP() << "node is run as a command";
+  const std::vector<std::string> gtins = {"(01)00000000000000", "(01)09501101530003",
+                                          "(01)15012345678907", "(01)19999999999991"};
+  std::vector<std::string> strings;
+  for (const char* typed : kElementStrings)
+    if (typed[0] == '(') strings.emplace_back(typed);  // bwip-js reads the round brackets
+  const std::vector<std::string> limited = BwipJsRows("databarlimited", "{}", gtins);
+  if (limited.empty()) GTEST_SKIP() << "bwip-js non installato (scripts/install-deps.sh)";
+  for (std::size_t i = 0; i < gtins.size(); ++i) {
+    SCOPED_TRACE(gtins[i]);
+    ASSERT_GE(limited[i].size(), 74u);
+    EXPECT_EQ(OurRows(Picture(Symbology::DataBarLimited, gtins[i], 1), 74).front(),
+              limited[i].substr(0, 74));
+  }
+  const std::vector<std::string> expanded = BwipJsRows("databarexpanded", "{}", strings);
+  ASSERT_EQ(expanded.size(), strings.size());
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    SCOPED_TRACE(strings[i]);
+    const gfx::Bitmap picture = Picture(Symbology::DataBarExpanded, strings[i], 1);
+    const std::size_t width = RowWidth(picture);
+    EXPECT_EQ(OurRows(picture, width).front(), expanded[i].substr(0, width));
+  }
+  for (const int segments : {2, 4, 8}) {
+    const std::vector<std::string> stacked = BwipJsRows(
+        "databarexpandedstacked", "{\"segments\":" + std::to_string(segments) + "}", strings);
+    ASSERT_EQ(stacked.size(), strings.size());
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      SCOPED_TRACE(std::to_string(segments) + " segments " + strings[i]);
+      Gs1Options options;
+      options.Segments = segments;
+      Drawing d;
+      ASSERT_FALSE(DrawGs1Symbol(Symbology::DataBarExpandedStacked, Settings(1), options,
+                                 strings[i], false, &d));
+      const gfx::Bitmap picture = RasterizeDrawing(d);
+      const std::vector<std::string> theirs = Split(stacked[i]);
+      ASSERT_FALSE(theirs.empty());
+      const std::size_t width = theirs.front().size();
+      std::vector<std::string> ours = OurRows(picture, width);
+      ASSERT_GE(ours.size(), theirs.size());
+      ours.resize(theirs.size());
+      EXPECT_EQ(ours, theirs);
+    }
+  }
 }
 
 TEST(DataBar, LimitedAndExpandedHeightsAreGs1s) {
