@@ -132,24 +132,90 @@ void MonoBitmap::Blend(int x, int y, const std::uint8_t* coverage, int count) {
     if (a == 0) continue;
     std::uint8_t& byte = row[at / 8];
     const auto bit = static_cast<std::uint8_t>(0x80u >> (at % 8));
-    if (a == 255) {  // full coverage: black, as Bitmap's text drawing sets it
-      byte = static_cast<std::uint8_t>(byte & ~bit);
-      if (levels) levels[at] = 0;
-      continue;
-    }
-    unsigned p = levels && levels[at] != 0 ? levels[at] : (byte & bit) ? 255u : 0u;
-    if (p == 0) continue;  // black stays black
-    // Bitmap's blend of black ink, each channel alike (never white again; 0 is black).
-    p = (p * (255 - a) + 127) / 255;
-    byte = p < 128 ? static_cast<std::uint8_t>(byte & ~bit) : static_cast<std::uint8_t>(byte | bit);
+    const unsigned level = levels ? levels[at] : 0u;
+    const unsigned p = level != 0 ? level : (byte & bit) ? 255u : 0u;
+    // Bitmap's blend of black ink, each channel alike: full coverage gives black (0), and black
+    // stays black; never white again.
+    const unsigned blended = (p * (255 - a) + 127) / 255;
+    byte = blended < 128 ? static_cast<std::uint8_t>(byte & ~bit)
+                         : static_cast<std::uint8_t>(byte | bit);
     if (!levels) {
+      if (blended == 0) continue;  // black, as a dot without a level is
       if (grey_.empty()) grey_.resize(static_cast<std::size_t>(height_));
       std::vector<std::uint8_t>& made = grey_[static_cast<std::size_t>(y)];
       made.assign(static_cast<std::size_t>(width_), 0);
       levels = made.data();
     }
-    levels[at] = static_cast<std::uint8_t>(p);
+    levels[at] = static_cast<std::uint8_t>(blended);
   }
+}
+
+MonoBitmap::Stampable MonoBitmap::Prepare(const std::uint8_t* coverage, int width, int rows) {
+  Stampable g;
+  if (width > kStampWidth || width <= 0 || rows <= 0) return g;
+  g.width = width;
+  g.rows = rows;
+  g.dark.assign(static_cast<std::size_t>(rows), 0);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < width; ++c) {
+      const std::uint8_t a = coverage[static_cast<std::size_t>(r) * width + c];
+      if (a > 127)
+        g.dark[static_cast<std::size_t>(r)] |= std::uint64_t{1} << (63 - c);
+      else if (a > 0)
+        g.light.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), a});
+    }
+  return g;
+}
+
+bool MonoBitmap::Stamp(int x, int y, const Stampable& g) {
+  if (g.width == 0 || x < 0 || y < 0 || x + g.width > width_ || y + g.rows > height_) return false;
+  // Every dot under the glyph white or black: a dot of coverage above half becomes black (on
+  // white its level, 255 less the coverage, is below half, and black stays black, so no later
+  // blend makes it white again: its level need not be kept), and a lighter one on white stays
+  // white with 255 less the coverage as its grey level, as Blend leaves them.
+  if (!grey_.empty())
+    for (int r = 0; r < g.rows; ++r) {
+      const std::vector<std::uint8_t>& levels = grey_[static_cast<std::size_t>(y + r)];
+      if (levels.empty()) continue;
+      const std::uint8_t* level = levels.data() + x;
+      int c = 0;
+      for (; c + 8 <= g.width; c += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, level + c, 8);
+        if (eight != 0) return false;
+      }
+      for (; c < g.width; ++c)
+        if (level[c] != 0) return false;
+    }
+  const int shift = x % 8;
+  const std::size_t first = static_cast<std::size_t>(x) / 8;
+  const std::size_t bytes = (static_cast<std::size_t>(shift) + g.width + 7) / 8;
+  for (int r = 0; r < g.rows; ++r) {
+    const std::uint64_t dark = g.dark[static_cast<std::size_t>(r)];
+    if (dark == 0) continue;
+    // The row's bits at the glyph's place: 56 dots and 7 of shift fit one word.
+    const std::uint64_t placed = dark >> shift;
+    std::uint8_t* row = Row(y + r) + first;
+    for (std::size_t b = 0; b < bytes; ++b)
+      row[b] =
+          static_cast<std::uint8_t>(row[b] & ~static_cast<std::uint8_t>(placed >> (56 - 8 * b)));
+  }
+  if (!g.light.empty() && grey_.empty()) grey_.resize(static_cast<std::size_t>(height_));
+  int levelsRow = -1;
+  std::uint8_t* levels = nullptr;
+  for (const LightDot& d : g.light) {
+    const int at = x + d.column;
+    const int yy = y + d.row;
+    if ((Row(yy)[at / 8] & (0x80u >> (at % 8))) == 0) continue;  // black stays black
+    if (yy != levelsRow) {
+      std::vector<std::uint8_t>& made = grey_[static_cast<std::size_t>(yy)];
+      if (made.empty()) made.assign(static_cast<std::size_t>(width_), 0);
+      levels = made.data();
+      levelsRow = yy;
+    }
+    levels[at] = static_cast<std::uint8_t>(255 - d.coverage);
+  }
+  return true;
 }
 
 }  // namespace codicebarre::gfx

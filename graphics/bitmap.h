@@ -91,6 +91,26 @@ class MonoBitmap {
   // coverage (0: left as it is), as Bitmap's text drawing does.
   void Blend(int x, int y, const std::uint8_t* coverage, int count);
 
+  // A glyph's rows of coverage, prepared for Stamp: each row's dots of coverage above half as
+  // the bits of a word, the first dot the most significant, and the lighter dots (coverage 1 to
+  // 127) listed. Only for glyphs at most kStampWidth dots wide.
+  static constexpr int kStampWidth = 56;
+  struct LightDot {
+    std::uint16_t row, column;
+    std::uint8_t coverage;
+  };
+  struct Stampable {
+    int width = 0, rows = 0;
+    std::vector<std::uint64_t> dark;
+    std::vector<LightDot> light;
+  };
+  static Stampable Prepare(const std::uint8_t* coverage, int width, int rows);
+  // The same dots Blend gives the glyph's rows with (x, y) its top-left dot, made a word a row
+  // when every dot it covers is white or black (no grey level): a dark dot is black whatever it
+  // was, and a light one keeps white's grey level. False, nothing drawn, when the glyph is not
+  // wholly inside the bitmap or a dot under it is grey: Blend then.
+  bool Stamp(int x, int y, const Stampable& glyph);
+
  private:
   int width_ = 0;
   int height_ = 0;

@@ -43,6 +43,7 @@ struct Glyph {
   int width = 0;
   int rows = 0;
   std::vector<std::uint8_t> coverage;
+  MonoBitmap::Stampable stamp;  // the coverage for two-colour pictures (MonoBitmap::Stamp)
 };
 
 // FreeType's own out-of-memory error, as the rest of the program sees a failed allocation.
@@ -208,6 +209,7 @@ class FaceCache {
         glyph.top = slot->bitmap_top;
         glyph.width = static_cast<int>(bm.width);
         glyph.rows = static_cast<int>(bm.rows);
+        glyph.stamp = MonoBitmap::Prepare(glyph.coverage.data(), glyph.width, glyph.rows);
       }
     }
     Entry& e = cache_[key];
@@ -529,6 +531,10 @@ void DrawText(MonoBitmap& bitmap, const Font& font, int x, int y, std::u16string
     const long long gx = pen + g.left;
     const long long gy = baseline - g.top;
     pen += g.advance;
+    // Wholly inside the clip: a word a row where the dots under it are white or black.
+    if (gx >= cl && gy >= ct && gx + g.width <= cr && gy + g.rows <= cb &&
+        bitmap.Stamp(static_cast<int>(gx), static_cast<int>(gy), g.stamp))
+      return;
     for (int r = 0; r < g.rows; ++r) {
       const long long py = gy + r;
       if (py < ct || py >= cb) continue;

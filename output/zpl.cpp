@@ -212,10 +212,12 @@ class RowDeflater {
   // Adler-32 (RFC 1950 8.2) a row at a time: a row's own sums, kept for the rows like it below,
   // then the running sums moved on by it.
   void Sums(const std::uint8_t* row) {
+    // The second sum is the sum of the first's running values: each byte counted once for
+    // itself and every byte after it.
     std::uint64_t s1 = 0, s2 = 0;
     for (std::size_t k = 0; k < rowBytes_; ++k) {
       s1 += row[k];
-      s2 += static_cast<std::uint64_t>(rowBytes_ - k) * row[k];
+      s2 += s1;
     }
     rowSum1_ = static_cast<std::uint32_t>(s1 % kAdlerBase);
     rowSum2_ = static_cast<std::uint32_t>(s2 % kAdlerBase);
@@ -242,13 +244,18 @@ class RowDeflater {
     std::size_t n = pendingLength_;
     pendingLength_ = 0;
     if (n == 0) return;
-    // The distance's code and extra bits, the same for every piece.
-    int d = 29;
-    while (kDistanceBase[d] > pendingDistance_) --d;
-    const std::uint32_t distance =
-        Tables().distance[d] |
-        (static_cast<std::uint32_t>(pendingDistance_ - kDistanceBase[d]) << 5);
-    const int distanceBits = 5 + kDistanceExtra[d];
+    // The distance's code and extra bits, the same for every piece: a row's two distances, 1
+    // and the row's bytes, looked up once each.
+    DistanceCode& code = pendingDistance_ == 1 ? one_ : row_;
+    if (code.bits == 0) {
+      int d = 29;
+      while (kDistanceBase[d] > pendingDistance_) --d;
+      code.value = Tables().distance[d] |
+                   (static_cast<std::uint32_t>(pendingDistance_ - kDistanceBase[d]) << 5);
+      code.bits = 5 + kDistanceExtra[d];
+    }
+    const std::uint32_t distance = code.value;
+    const int distanceBits = code.bits;
     while (n > 0) {
       // Pieces of at most 258, none shorter than 3.
       std::size_t take = std::min(n, kLongestCopy);
@@ -338,7 +345,12 @@ class RowDeflater {
     return tables;
   }
 
+  struct DistanceCode {
+    std::uint32_t value = 0;
+    int bits = 0;  // 0: not looked up yet
+  };
   std::size_t rowBytes_;
+  DistanceCode one_, row_;
   std::vector<std::uint8_t> out_;
   std::uint64_t bits_ = 0;
   int bitCount_ = 0;

@@ -127,6 +127,49 @@ TEST(Font, BuiltInOcrBIsDebiansAndReadable) {
   EXPECT_FALSE(b == Bitmap(100, 150));
 }
 
+// A two-colour picture's text is the thresholded colour picture's, dot for dot, whether a glyph
+// is stamped a word a row (the dots under it white or black) or blended (grey dots under it: text
+// drawn over text, over a grey rectangle, a glyph cut by the clip or by the picture's edge), and
+// again after Clear.
+TEST(MonoBitmap, StampedAndBlendedTextIsTheThresholdedText) {
+  Font f;
+  f.Face = Typeface::OcrB;
+  Bitmap full(203, 61);
+  MonoBitmap mono(203, 61);
+  const auto paint = [&](auto& picture) {
+    picture.FillRect(150, 0, 170, 60, Color{150, 150, 150});  // grey under the last glyphs
+    picture.FillRect(20, 50, 180, 52, kBlack);
+    for (const int px : {11, 17, 30}) {
+      f.Pixels = px;
+      const Rect all{0, 0, 203, 61};
+      DrawText(picture, f, 3, 2, u"5901234123457", all);
+      DrawText(picture, f, 4, 3, u"5901234123457", all);  // over the same text, a dot apart
+      DrawText(picture, f, 2, 30, u"0123456789>", Rect{0, 0, 120, 61});  // cut by the clip
+      DrawText(picture, f, 190, 40, u"88", all);                         // cut by the edge
+    }
+  };
+  paint(full);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "after Clear" : "new");
+    if (pass) {
+      mono.Clear();
+      EXPECT_FALSE(mono.Ink(100, 51));
+    }
+    paint(mono);
+    int ink = 0, wrong = 0;
+    for (int y = 0; y < full.Height(); ++y)
+      for (int x = 0; x < full.Width(); ++x) {
+        const Color c = full.Pixel(x, y);
+        ink += mono.Ink(x, y);
+        wrong += mono.Ink(x, y) != IsInk(c.r, c.g, c.b);
+      }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(wrong, 0);
+    for (int y = 0; y < mono.Height(); ++y)
+      EXPECT_EQ(mono.Row(y)[mono.Stride() - 1] & 0x1Fu, 0u);  // after the last dot: clear
+  }
+}
+
 TEST(Bitmap, FillRectCoversBothCornersInclusiveAndClipsFarOnes) {
   Bitmap b(20, 20);
   b.FillRect(8, 10, 3, 4, kBlack);  // corners in either order
