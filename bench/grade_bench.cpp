@@ -19,7 +19,6 @@ codicebarre::Drawing Gs1Drawing(const std::u16string& code, codicebarre::Symbolo
                                 int dots) {
   codicebarre::SymbolSettings s;
   s.Chosen = chosen;
-  s.Kind = codicebarre::KindFor(chosen, code);
   s.Layout = codicebarre::SymbolLayout::Gs1;
   s.Dpi = 300;
   s.ModuleWidth = dots;

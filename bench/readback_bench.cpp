@@ -19,7 +19,6 @@ struct Shown {
 
 Shown DefaultPreview(int height) {
   codicebarre::SymbolSettings settings;
-  settings.Kind = codicebarre::Symbology::Ean13;
   settings.BarHeight = height;
   codicebarre::Result<codicebarre::Drawing> drawing =
       codicebarre::DrawSymbol(settings, u"4006381333931");

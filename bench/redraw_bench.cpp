@@ -20,7 +20,6 @@ using codicebarre::TForm2;
 void BM_RedrawBarcodeToQImage(benchmark::State& state) {
   const std::u16string code = state.range(0) == 8 ? u"21000249" : u"4006381333931";
   codicebarre::SymbolSettings settings;
-  settings.Kind = codicebarre::SymbologyOf(code);
   settings.BarHeight = static_cast<std::int32_t>(state.range(1));
   settings.ModuleWidth = static_cast<double>(state.range(2));
   // The picture is kept the way the window keeps it: owned by the image control, which Qt sees

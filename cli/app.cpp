@@ -145,9 +145,9 @@ std::string Pattern(const std::string& code, const Options& o, SymbologyChoice c
   SymbolSettings settings;
   const std::u16string text = FromUtf8(code);
   settings.Chosen = chosen;
-  settings.Kind = KindFor(chosen, text);
   settings.Layout = o.layout;
-  const SymbolParts parts = PartsOf(settings.Kind, text, DrawsUpcA(settings, text));
+  const Symbol symbol = DrawnSymbol(chosen, text);
+  const SymbolParts parts = PartsOf(symbol.Kind, text, DrawsUpcA(settings, symbol));
   const TRenderContext context = EncodeParts(parts);
   std::string out(context.Pattern.View());
   if (context.AddOnBars.Length() > 0) {

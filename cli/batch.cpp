@@ -33,9 +33,8 @@ struct Drawn {
 
 Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
                 DrawingTarget target = DrawingTarget::Raster) {
-  SymbolSettings settings = options.symbol;
-  settings.Kind = KindFor(settings.Chosen, code);
-  Result<Drawing> drawing = DrawSymbol(settings, code, target);
+  const SymbolSettings& settings = options.symbol;
+  Result<Drawing> drawing = DrawSymbol(settings, DrawnSymbol(settings.Chosen, code), target);
   if (!drawing) return {{}, drawing.error()};
   return {std::move(*drawing), {}};
 }
@@ -123,12 +122,12 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
 }
 
 Error KindSizeRefusal(Symbology kind, const BatchSettings& options, FileKind format) {
-  SymbolSettings settings = options.symbol;
-  settings.Kind = kind;
+  const SymbolSettings& settings = options.symbol;
   // The list of an empty code: the encoder pads it, the page is the kind's. A kind that draws no
   // empty code (the GS1 kinds refuse it) refuses no size.
   const Result<Drawing> drawing =
-      DrawSymbol(settings, u"", IsVector(format) ? DrawingTarget::Vector : DrawingTarget::Raster);
+      DrawSymbol(settings, DrawnSymbol(kind, u""),
+                 IsVector(format) ? DrawingTarget::Vector : DrawingTarget::Raster);
   if (!drawing) return drawing.error().kind() == ErrorKind::Size ? drawing.error() : Error();
   return SizeRefusal(*drawing, format);
 }

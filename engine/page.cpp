@@ -69,13 +69,11 @@ double TextBlockMm(int lines, double em, double lastScale) {
 
 // The symbol at a module: whole dots of the resolution, or exact millimetres. barMm: ordinary bars
 // of that height (cut to fit a label) rather than the nominal height for the module.
-SymbolSettings SymbolSettingsFor(const std::u16string& code, SymbologyChoice chosen,
-                                 const Gs1Options& gs1, double moduleMm, int moduleDots,
-                                 const std::optional<double>& dpi,
+SymbolSettings SymbolSettingsFor(SymbologyChoice chosen, const Gs1Options& gs1, double moduleMm,
+                                 int moduleDots, const std::optional<double>& dpi,
                                  std::optional<double> barMm = std::nullopt) {
   SymbolSettings s;
   s.Chosen = chosen;
-  s.Kind = KindFor(chosen, code);
   s.Layout = SymbolLayout::Gs1;
   s.Gs1 = gs1;
   if (dpi) {
@@ -95,7 +93,7 @@ Result<Drawing> DrawLabelSymbol(const std::u16string& code, SymbologyChoice chos
                                 const Gs1Options& gs1, double moduleMm, int moduleDots,
                                 const std::optional<double>& dpi,
                                 std::optional<double> barMm = std::nullopt) {
-  return DrawSymbol(SymbolSettingsFor(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm), code,
+  return DrawSymbol(SymbolSettingsFor(chosen, gs1, moduleMm, moduleDots, dpi, barMm), code,
                     dpi ? DrawingTarget::Raster : DrawingTarget::Vector);
 }
 
@@ -152,7 +150,6 @@ Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std:
   const std::u16string digits =
       RowOf(kind).ZeroSuppressed ? ExpandUpcE(parts.Digits) : parts.Digits;
   SymbolSettings q;
-  q.Kind = Symbology::Gs1Qr;
   q.Chosen = Symbology::Gs1Qr;
   q.Layout = SymbolLayout::Gs1;
   q.Gs1.Resolver = resolver;
@@ -583,19 +580,19 @@ Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
   // Symbols of one size share a plan: the same form, add-on length and line above (OCR-B's
   // characters are all as wide) draw alike. A GS1 symbol's size follows its data: those of one
   // kind and one size in modules share one.
-  const SymbolSettings settings =
-      SymbolSettingsFor(code, chosen, settings_.Gs1, 1.0, 1, std::nullopt);
+  const SymbolSettings settings = SymbolSettingsFor(chosen, settings_.Gs1, 1.0, 1, std::nullopt);
+  const Symbol symbol = DrawnSymbol(chosen, code);
   std::array<std::size_t, 4> key{};
-  if (RowOf(settings.Kind).IsGs1()) {
-    const std::size_t kind = 1 + static_cast<std::size_t>(settings.Kind);
+  if (RowOf(symbol.Kind).IsGs1()) {
+    const std::size_t kind = 1 + static_cast<std::size_t>(symbol.Kind);
     key[0] = kind;
     SymbolSettings at = settings;
-    at.ModuleMm = RowOf(settings.Kind).Range.LeastMm;
-    if (const Result<Drawing> d = DrawSymbol(at, code, DrawingTarget::Vector))
+    at.ModuleMm = RowOf(symbol.Kind).Range.LeastMm;
+    if (const Result<Drawing> d = DrawSymbol(at, symbol, DrawingTarget::Vector))
       key = {kind, static_cast<std::size_t>(std::lround(d->Width * 64)),
              static_cast<std::size_t>(std::lround(d->Height * 64)), 0};
   } else {
-    const SymbolParts parts = PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
+    const SymbolParts parts = PartsOf(symbol.Kind, code, DrawsUpcA(settings, symbol));
     key = {0, static_cast<std::size_t>(parts.Form), parts.AddOn.size(), parts.Title.size()};
   }
   for (const auto& [k, p] : plans_) {

@@ -50,14 +50,14 @@ char16_t CharacterAt(const TRenderContext& c, int position) {
 
 }  // namespace
 
-Result<Drawing> DrawGs1(const SymbolSettings& s, const std::u16string& code, bool exact) {
+Result<Drawing> DrawGs1(const SymbolSettings& s, const Symbol& symbol, bool exact) {
   // Whole dots: a fraction of a dot is no dot.
   const double dots = std::floor(s.ModuleWidth);
   if (!(s.Dpi > 0)) return Error("risoluzione non valida");
   if (!(dots >= 1)) return Error("il modulo è più stretto di un punto");
   const bool exactModule = exact && s.ModuleMm.has_value();
   const bool exactHeight = exact && s.HeightMm.has_value();
-  const SymbolParts parts = PartsOf(s.Kind, code, DrawsUpcA(s, code));
+  const SymbolParts parts = PartsOf(symbol.Kind, symbol.Code, DrawsUpcA(s, symbol));
   const TRenderContext context = EncodeParts(parts);
   const SymbolGeometry& g = GeometryOf(parts.Form);
   const double moduleMm = exactModule ? s.ModuleMm.value() : dots * 25.4 / s.Dpi;

@@ -6,6 +6,7 @@
 
 #include "engine/drawing.h"
 #include "engine/settings.h"
+#include "engine/symbology/resolve.h"
 #include "util/result.h"
 
 namespace codicebarre {
@@ -13,6 +14,6 @@ namespace codicebarre {
 // The reason when the settings draw nothing (a module below one dot, a bar height of 0 or less),
 // or (kind Size) for a picture larger than the program draws. exact: the module and bar height
 // in millimetres (SymbolSettings::ModuleMm, HeightMm) rather than whole dots.
-Result<Drawing> DrawGs1(const SymbolSettings& settings, const std::u16string& code, bool exact);
+Result<Drawing> DrawGs1(const SymbolSettings& settings, const Symbol& symbol, bool exact);
 
 }  // namespace codicebarre

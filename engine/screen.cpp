@@ -11,10 +11,10 @@ namespace codicebarre {
 namespace {
 
 // The record of a render at these settings, before the code is encoded into it.
-TRenderContext ScreenContext(const SymbolSettings& s) {
+TRenderContext ScreenContext(const SymbolSettings& s, Symbology kind) {
   TRenderContext c;
-  c.Kind = s.Kind;
-  c.Form = DefaultForm(s.Kind);
+  c.Kind = kind;
+  c.Form = DefaultForm(kind);
   c.BarHeight = s.BarHeight.value_or(kDefaultBarHeight);
   c.ModuleWidth = s.ModuleWidth;
   return c;
@@ -45,10 +45,10 @@ Result<ImageSize> SizeOf(const TRenderContext& c, std::int32_t titleBand, double
 }
 
 // The render's record with the code encoded and the digit font fitted.
-TRenderContext Prepared(const SymbolSettings& settings, const SymbolParts& parts) {
+TRenderContext Prepared(const SymbolSettings& settings, const SymbolParts& parts, Symbology kind) {
   TRenderContext context = EncodeParts(parts);
-  const TRenderContext geometry = ScreenContext(settings);
-  context.Kind = settings.Kind;
+  const TRenderContext geometry = ScreenContext(settings, kind);
+  context.Kind = kind;
   context.BarHeight = geometry.BarHeight;
   context.ModuleWidth = geometry.ModuleWidth;
   PrepareLayout(context);
@@ -60,8 +60,8 @@ std::int32_t TitleBand(const TRenderContext& c, const SymbolParts& parts) {
   return parts.Title.empty() ? 0 : c.TextBand;
 }
 
-SymbolParts ScreenParts(const SymbolSettings& settings, const std::u16string& code) {
-  return PartsOf(settings.Kind, code, DrawsUpcA(settings, code));
+SymbolParts ScreenParts(const SymbolSettings& settings, const Symbol& symbol) {
+  return PartsOf(symbol.Kind, symbol.Code, DrawsUpcA(settings, symbol));
 }
 
 // The add-on right of the symbol: its digits at the top of the bars' band, its bars from under
@@ -149,27 +149,27 @@ bool ScreenDrawable(const SymbolSettings& s) {
          s.ModuleWidth > 0.0;  // false for a NaN width too
 }
 
-Result<ImageSize> ScreenImageSize(const SymbolSettings& settings, const std::u16string& code) {
-  const SymbolParts parts = ScreenParts(settings, code);
+Result<ImageSize> ScreenImageSize(const SymbolSettings& settings, const Symbol& symbol) {
+  const SymbolParts parts = ScreenParts(settings, symbol);
   if (parts.Title.empty() && parts.AddOn.empty()) {
-    TRenderContext c = ScreenContext(settings);
+    TRenderContext c = ScreenContext(settings, symbol.Kind);
     c.Form = parts.Form;
     return SizeOf(c, 0, settings.Dpi);
   }
-  const TRenderContext c = Prepared(settings, parts);
+  const TRenderContext c = Prepared(settings, parts, symbol.Kind);
   return SizeOf(c, TitleBand(c, parts), settings.Dpi);
 }
 
-Result<Drawing> DrawScreen(const SymbolSettings& settings, const std::u16string& code) {
+Result<Drawing> DrawScreen(const SymbolSettings& settings, const Symbol& symbol) {
   if (!ScreenDrawable(settings))
     return Error("niente da disegnare (altezza oltre " + std::to_string(kMaxUndrawnBarHeight) +
                  " e spessore oltre 0, per favore)");
-  const Result<ImageSize> size = ScreenImageSize(settings, code);
+  const Result<ImageSize> size = ScreenImageSize(settings, symbol);
   if (!size) return size.error();
   Drawing drawing = NewImage(size->Width, size->Height);
   drawing.Dpi = settings.Dpi;
   drawing.BarReduction = settings.ReductionMm * settings.Dpi / 25.4;
-  RenderCode(settings, drawing, code);
+  RenderCode(settings, drawing, symbol);
   return drawing;
 }
 
@@ -181,9 +181,9 @@ Drawing NewImage(std::int32_t width, std::int32_t height) {
   return drawing;
 }
 
-void RenderCode(const SymbolSettings& settings, Drawing& drawing, const std::u16string& code) {
-  const SymbolParts parts = ScreenParts(settings, code);
-  const TRenderContext context = Prepared(settings, parts);
+void RenderCode(const SymbolSettings& settings, Drawing& drawing, const Symbol& symbol) {
+  const SymbolParts parts = ScreenParts(settings, symbol);
+  const TRenderContext context = Prepared(settings, parts, symbol.Kind);
   PaintPattern(PaintJob{context, drawing});
   PaintAddOn(context, drawing);
   PaintTitle(context, parts.Title, TitleBand(context, parts), drawing);

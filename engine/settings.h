@@ -11,6 +11,8 @@
 
 namespace codicebarre {
 
+struct Symbol;  // engine/symbology/resolve.h
+
 enum class SymbolLayout {
   Screen,  // the preview's geometry in whole pixels: 16-pixel margins, digits fitted to the module
   Gs1,     // the GS1 geometry in modules: 11X/7X (EAN-13) or 7X/7X (EAN-8) light margins, OCR-B
@@ -43,7 +45,6 @@ std::optional<std::int32_t> ModuleDotsFor(double xMm, double dpi, double leastMm
                                           double mostMm = kMaxModuleMm);
 
 struct SymbolSettings {
-  Symbology Kind = Symbology::Ean8;  // KindFor(Chosen, code)
   // What the user chose: a UPC-A chosen as such is drawn as UPC-A in either layout; under
   // "Automatico" only the gs1 layout does so, for a valid UPC-A number.
   SymbologyChoice Chosen;
@@ -67,6 +68,6 @@ struct SymbolSettings {
 
 // Whether a UPC-A number is drawn in UPC-A's own layout rather than as EAN-13: when UPC-A was
 // chosen, or in the gs1 layout under "Automatico" for twelve digits that are a valid UPC-A.
-bool DrawsUpcA(const SymbolSettings& settings, std::u16string_view code);
+bool DrawsUpcA(const SymbolSettings& settings, const Symbol& symbol);
 
 }  // namespace codicebarre

@@ -98,7 +98,6 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
   const std::u16string code = FromUtf8(options.codes.front());
   const cli::ResolvedSizes sizes = cli::ResolveSizes(options);
   SymbolSettings settings = sizes.render.symbol;
-  settings.Kind = SymbologyOf(code);
   const SymbolSettings& r = settings;
   const int depth = sizes.render.depth;
   if (r.ModuleWidth >= 1 && sizes.achieved.empty()) return "no report of the module achieved";
@@ -114,7 +113,8 @@ std::string SymbolEntry(Reader& in, std::uint8_t mode) {
     return "size outside the bound accepted";
   // The light margins and the symbol of the kind (with an add-on: its gap, its bars and its
   // margin), whole modules of whole dots.
-  const SymbolParts parts = PartsOf(r.Kind, code, DrawsUpcA(r, code));
+  const Symbol symbol = DrawnSymbol(r.Chosen, code);
+  const SymbolParts parts = PartsOf(symbol.Kind, code, DrawsUpcA(r, symbol));
   const SymbolGeometry& g = GeometryOf(parts.Form);
   const std::size_t addOn = EncodeParts(parts).AddOnBars.Length();
   const long long gs1Modules =
@@ -181,12 +181,11 @@ std::string RenderEntry(Input data) {
     if (mode & 2) settings.ModuleWidth += (in.Byte() % 4) / 4.0;
   }
   const std::u16string code = in.Units();
-  settings.Kind = SymbologyOf(code);
 
   const bool drawable = ScreenDrawable(settings);
   std::optional<ImageSize> size;
   if (drawable) {
-    const Result<ImageSize> checked = ScreenImageSize(settings, code);
+    const Result<ImageSize> checked = ScreenImageSize(settings, DrawnSymbol(settings.Chosen, code));
     if (checked)
       size = *checked;
     else if (checked.error().message().empty() || checked.error().kind() != ErrorKind::Size)

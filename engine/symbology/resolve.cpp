@@ -111,4 +111,12 @@ Symbol Resolve(const SymbolRequest& request) {
   return out;
 }
 
+Symbol DrawnSymbol(SymbologyChoice chosen, std::u16string code) {
+  SymbolRequest request;
+  request.Text = std::move(code);
+  request.Chosen = chosen;
+  request.Check = CheckMode::None;
+  return Resolve(request);
+}
+
 }  // namespace codicebarre

@@ -49,4 +49,8 @@ struct Symbol {
 
 Symbol Resolve(const SymbolRequest& request);
 
+// The symbol a code already checked is drawn as: the kind chosen, or the one its length decides,
+// and its parts; no input rule (Resolve under CheckMode::None).
+Symbol DrawnSymbol(SymbologyChoice chosen, std::u16string code);
+
 }  // namespace codicebarre

@@ -6,6 +6,7 @@
 #include "engine/encoder.h"
 #include "engine/settings.h"
 #include "engine/symbology/kinds.h"
+#include "engine/symbology/resolve.h"
 #include "engine/upc_e.h"
 
 namespace codicebarre {
@@ -116,8 +117,9 @@ SymbolParts PartsOf(Symbology kind, std::u16string_view code, bool upcAsUpc) {
   return parts;
 }
 
-bool DrawsUpcA(const SymbolSettings& s, std::u16string_view code) {
-  if (s.Kind != Symbology::UpcA) return false;
+bool DrawsUpcA(const SymbolSettings& s, const Symbol& symbol) {
+  if (symbol.Kind != Symbology::UpcA) return false;
+  const std::u16string_view code = symbol.Code;
   if (s.Chosen) return true;
   if (s.Layout != SymbolLayout::Gs1) return false;
   const std::u16string_view main = code.substr(0, code.find(u'+'));

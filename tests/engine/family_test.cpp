@@ -258,7 +258,6 @@ TEST_F(Family, EverySymbolScansAsItsSymbologyInBothLayouts) {
       ASSERT_FALSE(ReadCode(c.typed, c.chosen).Refusal);
       SymbolSettings s;
       s.Chosen = c.chosen;
-      s.Kind = KindFor(c.chosen, c.typed);
       s.Layout = layout;
       s.ModuleWidth = layout == SymbolLayout::Gs1 ? 4 : 3;
       s.Dpi = 300;

@@ -13,16 +13,15 @@
 namespace codicebarre {
 namespace {
 
-SymbolSettings Settings(std::int32_t height, double module, const std::u16string& code) {
+SymbolSettings Settings(std::int32_t height, double module) {
   SymbolSettings s;
-  s.Kind = SymbologyOf(code);
   s.BarHeight = height;
   s.ModuleWidth = module;
   return s;
 }
 
 Result<RenderedPicture> Draw(std::int32_t height, double module, const std::u16string& code) {
-  return RedrawBarcode(Settings(height, module, code), code);
+  return RedrawBarcode(Settings(height, module), code);
 }
 
 TEST(RedrawBarcode, SizesThePictureFromSettingsAndCodeLength) {
@@ -145,7 +144,7 @@ TEST(RedrawBarcode, FitsTheDigitFontToFiveModules) {
   } cases[] = {{u"21000249", 16}, {u"4006381333931", 43}};
   for (const auto& [code, originX] : cases) {
     SCOPED_TRACE(std::string(code.begin(), code.end()));
-    const Result<Drawing> d = DrawSymbol(Settings(240, 6, code), code);
+    const Result<Drawing> d = DrawSymbol(Settings(240, 6), code);
     ASSERT_TRUE(d);
     const SeenLayout seen = LayoutOf(*d, 240);
     EXPECT_EQ(seen.font.Size, 36);
@@ -161,7 +160,7 @@ TEST(RedrawBarcode, FitsTheDigitFontToFiveModules) {
 TEST(RedrawBarcode, ShrinksTheFontUntilEightFitsButNotBelowSixPoints) {
   for (double module : {1.0, 2.0, 3.0, 4.0}) {
     SCOPED_TRACE(module);
-    const Result<Drawing> d = DrawSymbol(Settings(100, module, u"21000249"), u"21000249");
+    const Result<Drawing> d = DrawSymbol(Settings(100, module), u"21000249");
     ASSERT_TRUE(d);
     const SeenLayout seen = LayoutOf(*d, 100);
     const int target = static_cast<int>(std::nearbyint(5 * module));

@@ -20,7 +20,6 @@ constexpr int kGuardEnd = 212;
 // The preview's picture of the code: bars 240 pixels, the given module.
 gfx::Bitmap Picture(const std::u16string& code, double module = 6) {
   SymbolSettings s;
-  s.Kind = SymbologyOf(code);
   s.BarHeight = 240;
   s.ModuleWidth = module;
   const Result<RenderedPicture> shown = RedrawBarcode(s, code);
@@ -137,11 +136,10 @@ TEST(PaintPattern, AnUnexpectedPatternCharacterCountsAsLightAndTheWalkEnds) {
   // hold another character; its bars are the start guard's of the real symbol.
   const std::u16string code = u"21000249";
   SymbolSettings s;
-  s.Kind = SymbologyOf(code);
   const Result<Drawing> real = DrawSymbol(s, code);
   ASSERT_TRUE(real);
   ASSERT_GE(real->Rects.size(), 2u);
-  TRenderContext context = EncodeCode(s.Kind, code);
+  TRenderContext context = EncodeCode(SymbologyOf(code), code);
   context.BarHeight = kDefaultBarHeight;
   context.ModuleWidth = kDefaultModuleWidth;
   PrepareLayout(context);

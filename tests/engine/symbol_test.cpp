@@ -11,10 +11,9 @@
 namespace codicebarre {
 namespace {
 
-// The gs1 layout of the code at whole dots.
-SymbolSettings Gs1(const std::u16string& code, int dots, double dpi = 300, bool marks = false) {
+// The gs1 layout at whole dots.
+SymbolSettings Gs1(int dots, double dpi = 300, bool marks = false) {
   SymbolSettings s;
-  s.Kind = SymbologyOf(code);
   s.Layout = SymbolLayout::Gs1;
   s.ModuleWidth = dots;
   s.Dpi = dpi;
@@ -52,7 +51,7 @@ TEST(DrawSymbol, Gs1LaysTheSymbolOutInModulesWithItsLightMargins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code.begin(), c.code.end()));
-    const Result<Drawing> d = DrawSymbol(Gs1(c.code, 4), c.code);
+    const Result<Drawing> d = DrawSymbol(Gs1(4), c.code);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Unit, DrawingUnit::Module);
     EXPECT_EQ(d->DotsPerUnit, 4);
@@ -97,8 +96,8 @@ TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
     bool leftMark;
   } cases[] = {{u"4006381333931", false}, {u"96385074", true}};
   for (const auto& [code, leftMark] : cases) {
-    const Result<Drawing> plain = DrawSymbol(Gs1(code, 3), code);
-    const Result<Drawing> marked = DrawSymbol(Gs1(code, 3, 300, true), code);
+    const Result<Drawing> plain = DrawSymbol(Gs1(3), code);
+    const Result<Drawing> marked = DrawSymbol(Gs1(3, 300, true), code);
     ASSERT_TRUE(plain && marked);
     EXPECT_EQ(marked->Width, plain->Width);
     ASSERT_EQ(marked->Glyphs.size(), plain->Glyphs.size() + (leftMark ? 2 : 1));
@@ -115,7 +114,7 @@ TEST(DrawSymbol, MarksStandInTheLightMarginsWithoutWideningThePicture) {
 }
 
 TEST(DrawSymbol, RasterRoundsModulesToWholeDots) {
-  const Result<Drawing> d = DrawSymbol(Gs1(u"4006381333931", 4), u"4006381333931");
+  const Result<Drawing> d = DrawSymbol(Gs1(4), u"4006381333931");
   ASSERT_TRUE(d);
   const gfx::Bitmap b = RasterizeDrawing(*d);
   EXPECT_EQ(b.Width(), 113 * 4);
@@ -132,14 +131,12 @@ TEST(DrawSymbol, ScreenLayoutIsThePreviewsPicture) {
   // A file's resolution changes nothing of the screen layout's pixels: the command line's 300 dpi
   // picture is the preview's at the default sizes, whose caption the window shows.
   SymbolSettings s;
-  s.Kind = Symbology::Ean13;
   s.Dpi = 300;
   const Result<Drawing> d = DrawSymbol(s, u"4006381333931");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->Unit, DrawingUnit::Pixel);
   EXPECT_EQ(d->Dpi, 300);
   SymbolSettings preview;
-  preview.Kind = Symbology::Ean13;
   preview.BarHeight = 240;
   preview.ModuleWidth = 6;
   const Result<RenderedPicture> shown = RedrawBarcode(preview, u"4006381333931");
@@ -177,7 +174,7 @@ TEST(DrawSymbol, TwoColourPictureIsTheThresholdedPicture) {
     for (const int dots : {1, 3, 4})
       for (const SymbolLayout layout : {SymbolLayout::Screen, SymbolLayout::Gs1}) {
         SCOPED_TRACE(std::to_string(dots));
-        SymbolSettings s = Gs1(code, dots, 300, true);
+        SymbolSettings s = Gs1(dots, 300, true);
         s.Layout = layout;
         if (layout == SymbolLayout::Screen) s.BarHeight = 60;
         if (const Result<Drawing> d = DrawSymbol(s, code)) same(*d);
@@ -198,17 +195,17 @@ TEST(DrawSymbol, TwoColourPictureIsTheThresholdedPicture) {
 }
 
 TEST(DrawSymbol, NothingBelowOneDotAndRefusedSizesSayWhy) {
-  const Result<Drawing> thin = DrawSymbol(Gs1(u"96385074", 0), u"96385074");
+  const Result<Drawing> thin = DrawSymbol(Gs1(0), u"96385074");
   ASSERT_FALSE(thin);
   EXPECT_EQ(thin.error().message(), "il modulo è più stretto di un punto");
   EXPECT_NE(thin.error().kind(), ErrorKind::Size);
-  SymbolSettings low = Gs1(u"96385074", 2);
+  SymbolSettings low = Gs1(2);
   low.BarHeight = 0;
   const Result<Drawing> flat = DrawSymbol(low, u"96385074");
   ASSERT_FALSE(flat);
   EXPECT_EQ(flat.error().message(), "altezza delle barre non valida");
   // The refusal names the size and the limit in pixels and in millimetres at the file's dpi.
-  const Result<Drawing> huge = DrawSymbol(Gs1(u"4006381333931", 1000), u"4006381333931");
+  const Result<Drawing> huge = DrawSymbol(Gs1(1000), u"4006381333931");
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error().kind(), ErrorKind::Size);
   EXPECT_EQ(huge.error().message(),

@@ -34,7 +34,6 @@ std::string ExtensionOf(FileKind f) {
 Drawing ScreenDrawing(const std::string& code, int height = 120, int module = 3) {
   const std::u16string text(code.begin(), code.end());
   SymbolSettings settings;
-  settings.Kind = SymbologyOf(text);
   settings.BarHeight = height;
   settings.ModuleWidth = module;
   Result<Drawing> d = DrawSymbol(settings, text);

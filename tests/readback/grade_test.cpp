@@ -330,7 +330,6 @@ Drawing Gs1Drawing(const std::u16string& code, double dpi, int dots, double redu
                    SymbologyChoice chosen = std::nullopt) {
   SymbolSettings s;
   s.Chosen = chosen;
-  s.Kind = KindFor(chosen, code);
   s.Layout = SymbolLayout::Gs1;
   s.Dpi = dpi;
   s.ModuleWidth = dots;
@@ -445,7 +444,6 @@ TEST(GradeDrawing, ContrastOfThePrinterLimitsTheGrade) {
 
 TEST(GradeDrawing, NarrowQuietZonesFailTheDecode) {
   SymbolSettings s;
-  s.Kind = Symbology::Ean13;
   s.ModuleWidth = 3;
   s.Dpi = 300;
   const Result<Drawing> d = DrawSymbol(s, u"5901234123457");  // the screen layout: 16 px

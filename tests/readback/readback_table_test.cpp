@@ -140,7 +140,6 @@ TEST(ReadbackTable, AgreesWithZxingAndZbarForEveryKindAddOnTitleAndResolution) {
           SCOPED_TRACE(code);
           SymbolSettings s;
           s.Chosen = kind.chosen;
-          s.Kind = KindFor(kind.chosen, FromUtf8(code));
           s.Layout = layout == 0 ? SymbolLayout::Gs1 : SymbolLayout::Screen;
           s.Dpi = dpi;
           if (layout == 0) s.ModuleWidth = ModuleDotsFor(kNominalModuleMm, dpi).value_or(1);
@@ -173,7 +172,6 @@ TEST(ReadbackTable, AgreesWithZxingAndZbarForEveryKindAddOnTitleAndResolution) {
       SCOPED_TRACE(c.code);
       const ModuleRange range = ModuleRangeOf(c.kind);
       SymbolSettings s;
-      s.Kind = c.kind;
       s.Chosen = c.kind;
       s.Layout = SymbolLayout::Gs1;
       s.Dpi = dpi;

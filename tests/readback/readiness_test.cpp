@@ -73,7 +73,6 @@ struct Drawn {
 Drawn Draw(const Case& c) {
   const std::u16string code(c.code, c.code + std::char_traits<char>::length(c.code));
   SymbolSettings s;
-  s.Kind = SymbologyOf(code);
   s.Layout = c.layout;
   s.Dpi = c.dpi;
   s.ModuleWidth = c.moduleDots;
@@ -207,7 +206,6 @@ TEST(Readiness, VectorDrawingIsReadAtThePrinterResolution) {
   // An exact 0.330 mm drawing (a vector file without a resolution) at 300 dpi: 3.9 dots a
   // module, each bar edge rounded to a dot.
   SymbolSettings s;
-  s.Kind = Symbology::Ean13;
   s.Layout = SymbolLayout::Gs1;
   s.ModuleMm = 0.330;
   s.ModuleWidth = 1;
@@ -279,7 +277,6 @@ TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
   for (const auto& [kind, code] : cases) {
     SCOPED_TRACE(code);
     SymbolSettings s;
-    s.Kind = kind;
     s.Chosen = kind;
     s.Layout = SymbolLayout::Gs1;
     s.Dpi = 300;
@@ -348,7 +345,6 @@ TEST(Readiness, DataBarLimitedReadsWhereTheReaderHasIt) {
 // was read, not what was typed; a GTIN-13 with a wrong check digit is not ready, as an EAN-13's.
 TEST(Readiness, Itf14OfAGtin13SaysTheFourteenDigitsItReads) {
   SymbolSettings s;
-  s.Kind = Symbology::Itf14;
   s.Chosen = Symbology::Itf14;
   s.Layout = SymbolLayout::Gs1;
   s.Dpi = 300;

@@ -5,7 +5,6 @@
 namespace codicebarre::testing {
 gfx::Bitmap EnginePicture(const std::u16string& code, int height, double module) {
   SymbolSettings settings;
-  settings.Kind = SymbologyOf(code);
   settings.BarHeight = height;
   settings.ModuleWidth = module;
   Result<RenderedPicture> rendered = RedrawBarcode(settings, code);

@@ -70,7 +70,6 @@ SymbologyChoice CurrentChoice;
 SymbolSettings PreviewSettings() {
   SymbolSettings settings;
   settings.Chosen = CurrentChoice;
-  settings.Kind = KindFor(CurrentChoice, CurrentCode);
   settings.BarHeight = BarHeight;
   settings.ModuleWidth = ModuleWidth;
   return settings;
@@ -324,9 +323,11 @@ QString TForm2::Title(bool refused) {
   const SymbolSettings settings = PreviewSettings();
   // A kind with a layout of its own drawn in its other form (a UPC-A as an EAN-13) is named after
   // the symbol drawn.
-  const KindRow& row = RowOf(settings.Kind);
-  const bool other = row.OwnLayout && !DrawsUpcA(settings, CurrentCode);
-  QString kind = QString::fromLatin1(SymbologyName(other ? KindOfForm(row.Form) : settings.Kind));
+  // Static, from the process-wide CurrentCode and CurrentChoice: their symbol.
+  const Symbol symbol = DrawnSymbol(CurrentChoice, CurrentCode);
+  const KindRow& row = RowOf(symbol.Kind);
+  const bool other = row.OwnLayout && !DrawsUpcA(settings, symbol);
+  QString kind = QString::fromLatin1(SymbologyName(other ? KindOfForm(row.Form) : symbol.Kind));
   if (CurrentCode.find(u'+') != std::u16string::npos)
     kind += QStringLiteral(" con componente aggiuntiva");
   return QStringLiteral("Anteprima: %1 %2 - %3")
@@ -509,11 +510,10 @@ Error TForm2::PrintDrawing(FileKind kind, Drawing* out, SymbolSettings* used) co
     return Error("X = " + DecimalComma(x, 4) + " mm è meno di un punto a " + DecimalComma(dpi, 0) +
                  " dpi (un punto è " + DecimalComma(25.4 / dpi, 3) + " mm)");
   }
-  SymbolSettings settings = SettingsOf(sizes);
-  settings.Kind = symbol_.Kind;
+  const SymbolSettings settings = SettingsOf(sizes);
   if (used) *used = settings;
   const DrawingTarget target = IsVector(kind) ? DrawingTarget::Vector : DrawingTarget::Raster;
-  Result<Drawing> drawing = DrawSymbol(settings, CurrentCode, target);
+  Result<Drawing> drawing = DrawSymbol(settings, symbol_, target);
   if (!drawing) return drawing.error();
   *out = std::move(*drawing);
   return {};
@@ -642,7 +642,7 @@ bool TForm2::Redraw() {
   bool refused = false;
   try {
     // One drawing serves the picture shown and, kept, the vector formats of "Salva" and "Copia".
-    Result<RenderedPicture> rendered = RedrawBarcode(PreviewSettings(), CurrentCode);
+    Result<RenderedPicture> rendered = RedrawBarcode(PreviewSettings(), symbol_);
     if (rendered) {
       SetPicture(std::move(rendered->Picture));
       SetSizeCaption(rendered->Caption);

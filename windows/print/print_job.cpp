@@ -179,7 +179,6 @@ std::optional<Drawing> LabelSymbol(const PrintRequest& r, const LabelPlan& plan)
   // Whole dots of the resolution, its bars cut to the label when the plan cut them.
   SymbolSettings s;
   s.Chosen = r.Chosen;
-  s.Kind = KindFor(r.Chosen, r.Code);
   s.Layout = SymbolLayout::Gs1;
   s.Dpi = *plan.Dpi;
   s.ModuleWidth = plan.ModuleDots;

@@ -78,7 +78,6 @@ namespace publisher = codicebarre::publisher;
 // What the engine draws on its own for the same input.
 codicebarre::RenderedPicture Draw(const QString& code, int height, int width) {
   codicebarre::SymbolSettings settings;
-  settings.Kind = codicebarre::SymbologyOf(code.toStdU16String());
   settings.BarHeight = height;
   settings.ModuleWidth = width;
   codicebarre::Result<codicebarre::RenderedPicture> drawn =
@@ -88,10 +87,10 @@ codicebarre::RenderedPicture Draw(const QString& code, int height, int width) {
 
 QString RefusalMessage(const QString& code, int height, int width) {
   codicebarre::SymbolSettings settings;
-  settings.Kind = codicebarre::SymbologyOf(code.toStdU16String());
   settings.BarHeight = height;
   settings.ModuleWidth = width;
-  const codicebarre::Result<codicebarre::ImageSize> size = codicebarre::ScreenImageSize(settings);
+  const codicebarre::Result<codicebarre::ImageSize> size = codicebarre::ScreenImageSize(
+      settings, codicebarre::DrawnSymbol(codicebarre::SymbologyOf(code.toStdU16String()), {}));
   return size ? QString() : QString::fromStdString(size.error().message());
 }
 
