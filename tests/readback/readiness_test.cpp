@@ -316,15 +316,14 @@ TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
 // the reader cannot tell, and why, never that the symbol does not read.
 TEST(Readiness, DataBarLimitedReadsWhereTheReaderHasIt) {
   SymbolSettings s;
-  s.Kind = Symbology::DataBarLimited;
-  s.Chosen = s.Kind;
+  s.Chosen = Symbology::DataBarLimited;
   s.Layout = SymbolLayout::Gs1;
   s.Dpi = 300;
   s.ModuleWidth = 6;
   Result<Drawing> drawn = DrawSymbol(s, u"15012345678907", DrawingTarget::Raster);
   ASSERT_TRUE(drawn) << drawn.error().message();
   const readback::Readiness r =
-      readback::CheckPicture(*drawn, RasterizeDrawing(*drawn), "15012345678907", 0, s.Kind);
+      readback::CheckPicture(*drawn, RasterizeDrawing(*drawn), "15012345678907", 0, *s.Chosen);
   EXPECT_EQ(r.ReaderAvailable,
             readback::ReaderAvailable() && readback::ReaderReadsFormats("DataBarLimited"));
   if (r.ReaderAvailable) {
