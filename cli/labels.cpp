@@ -614,6 +614,9 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
         return Refuse("--design: il modello è per etichette di " + Mm(d.WidthMm) + " × " +
                       Mm(d.HeightMm) + " mm, queste sono di " + Mm(sheet.LabelWidthMm) + " × " +
                       Mm(sheet.LabelHeightMm) + " mm");
+      if (!o.quiet)
+        for (const design::Problem& w : design::Warnings(d))
+          Say("attenzione: --design: " + design::Describe(w, d));
       if (o.scan != ScanMode::Off || o.report || o.Grading())
         return Refuse(
             "--scan, --report e --grade non valgono ancora con un modello a campi (--design)");

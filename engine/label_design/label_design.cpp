@@ -7,6 +7,9 @@
 
 #include "engine/gs1_ai.h"
 #include "engine/symbology.h"
+#include "engine/symbology/kinds.h"
+#include "engine/symbology/resolve.h"
+#include "engine/upc_e.h"
 #include "graphics/font.h"
 #include "util/decimal.h"
 #include "util/unicode.h"
@@ -266,9 +269,10 @@ std::string Number(double v) {
 }
 
 constexpr std::pair<FieldKind, const char*> kKindNames[] = {
-    {FieldKind::Symbol, "simbolo"}, {FieldKind::Text, "testo"},        {FieldKind::Price, "prezzo"},
-    {FieldKind::Date, "data"},      {FieldKind::Counter, "contatore"}, {FieldKind::Line, "linea"},
-    {FieldKind::Frame, "riquadro"},
+    {FieldKind::Symbol, "simbolo"},    {FieldKind::Text, "testo"},
+    {FieldKind::Price, "prezzo"},      {FieldKind::Date, "data"},
+    {FieldKind::Counter, "contatore"}, {FieldKind::Line, "linea"},
+    {FieldKind::Frame, "riquadro"},    {FieldKind::DigitalLink, "qr_gs1"},
 };
 constexpr std::pair<Align, const char*> kAlignNames[] = {
     {Align::Left, "sinistra"}, {Align::Centre, "centro"}, {Align::Right, "destra"}};
@@ -543,11 +547,40 @@ std::vector<Problem> Check(const LabelDesign& d) {
     if ((f.Kind == FieldKind::Line || f.Kind == FieldKind::Frame) &&
         (bad(f.StrokeMm) || !(f.StrokeMm > 0) || f.StrokeMm > std::min(f.WidthMm, f.HeightMm)))
       say("spessore di " + ShortDecimal(f.StrokeMm, 2) + " mm non valido");
+    if (f.Kind == FieldKind::DigitalLink && !f.Symbology.empty()) {
+      SymbologyChoice choice;
+      if (!ParseSymbologyChoice(f.Symbology, &choice) ||
+          (choice != Symbology::Gs1Qr && choice != Symbology::Gs1DataMatrix))
+        say("il secondo simbolo è gs1-qr o gs1-datamatrix, non \"" + f.Symbology + "\"");
+    }
     if (f.Kind == FieldKind::Symbol && !f.Symbology.empty()) {
       SymbologyChoice choice;
       if (!ParseSymbologyChoice(f.Symbology, &choice))
         say("tipo di simbolo \"" + f.Symbology + "\" sconosciuto: " + SymbologyChoices());
     }
+  }
+  return out;
+}
+
+std::vector<Problem> Warnings(const LabelDesign& d) {
+  std::vector<Problem> out;
+  if (d.Automatic) return out;
+  const Field* main = nullptr;
+  for (const Field& f : d.Fields)
+    if (f.Kind == FieldKind::Symbol && !main) main = &f;
+  if (!main) return out;
+  const double cx = main->LeftMm + main->WidthMm / 2, cy = main->TopMm + main->HeightMm / 2;
+  for (std::size_t i = 0; i < d.Fields.size(); ++i) {
+    const Field& f = d.Fields[i];
+    if (f.Kind != FieldKind::DigitalLink) continue;
+    double reach = 0;
+    for (const double x : {f.LeftMm, f.LeftMm + f.WidthMm})
+      for (const double y : {f.TopMm, f.TopMm + f.HeightMm})
+        reach = std::max(reach, std::hypot(x - cx, y - cy));
+    if (reach > kSecondSymbolReachMm + 1e-9)
+      out.push_back({i, "arriva a " + ShortDecimal(reach, 1) +
+                            " mm dal centro del simbolo: GS1 chiede il simbolo 2D entro 50 mm dal "
+                            "centro dell'EAN/UPC"});
   }
   return out;
 }
@@ -926,6 +959,49 @@ Error DrawDesign(const LabelDesign& d, const RowData& row, const LabelSettings& 
         out.Rects.push_back({Box{l, b - s, r, b}});
         out.Rects.push_back({Box{l, t + s, l + s, b - s}});
         out.Rects.push_back({Box{r - s, t + s, r, b - s}});
+        continue;
+      }
+      case FieldKind::DigitalLink: {
+        // The GTIN of an EAN/UPC (a UPC-E expanded), or the AIs of an element string.
+        std::u16string code;
+        const Symbol resolved = Resolve({row.Code, row.Chosen, std::nullopt, {}});
+        if (!f.Ais.empty() || RowOf(resolved.Kind).IsGs1()) {
+          Field ais = f;
+          if (ais.Ais.empty()) ais.Ais = "01";
+          gs1::ElementString s;
+          if (Error e = AiElements(ais, row, &s)) return refused(e.message());
+          code = FromUtf8(gs1::HumanReadable(s));
+        } else {
+          if (resolved.Refusal) return refused(resolved.Refusal.message());
+          std::u16string digits =
+              RowOf(resolved.Kind).ZeroSuppressed ? ExpandUpcE(resolved.Digits) : resolved.Digits;
+          if (digits.size() < 14) digits.insert(0, 14 - digits.size(), u'0');
+          code = u"(01)" + digits;
+        }
+        SymbologyChoice chosen = Symbology::Gs1Qr;
+        if (!f.Symbology.empty() && !ParseSymbologyChoice(f.Symbology, &chosen))
+          return refused("tipo di simbolo \"" + f.Symbology + "\" sconosciuto");
+        LabelSettings s = settings;
+        s.TextLines = 0;
+        s.DigitalLinkQr = false;
+        s.ModuleMm.reset();  // the 2D symbol's own X, fitted to its box
+        s.Gs1.Content = Gs1Content2D::DigitalLink;
+        s.Gs1.MatrixText = false;  // the EAN/UPC shows the GTIN
+        s.Gs1.PartOfLabel = true;
+        LabelPlan plan;
+        if (Error e = PlanLabel(f.WidthMm, f.HeightMm, s, code, &plan, chosen))
+          return refused(e.message());
+        LabelContent content;
+        content.Code = code;
+        content.Chosen = chosen;
+        const Drawing symbol = DrawLabel(plan, content);
+        double left = f.LeftMm, top = f.TopMm;
+        if (plan.Dpi) {
+          const double dot = 25.4 / *plan.Dpi;
+          left = std::round((left + plan.SymbolLeftMm) / dot) * dot - plan.SymbolLeftMm;
+          top = std::round((top + plan.SymbolTopMm) / dot) * dot - plan.SymbolTopMm;
+        }
+        PlaceDrawing(out, symbol, left, top);
         continue;
       }
       case FieldKind::Symbol: {

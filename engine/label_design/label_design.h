@@ -14,7 +14,9 @@
 //       { "tipo": "prezzo", ..., "colonna": 3 },
 //       { "tipo": "data", ..., "giorni": 30, "prima": "da consumarsi preferibilmente entro il " },
 //       { "tipo": "contatore", ..., "inizio": 1, "passo": 1, "cifre": 6, "per_copia": true },
-//       { "tipo": "linea", ..., "spessore": 0.3 }, { "tipo": "riquadro", ... } ] }
+//       { "tipo": "linea", ..., "spessore": 0.3 }, { "tipo": "riquadro", ... },
+//       { "tipo": "qr_gs1", ... },
+//       { "tipo": "simbolo", ..., "simbologia": "gs1-128", "ai": "00" } ] }
 // Lengths in millimetres, "punti" in typographic points. "colonna" is a list column's title (as
 // its header row writes it) or its number from 1; "testo" a fixed text. A design saved by the
 // program "disposizione": "automatica" lays out the symbol, the name and the price as the
@@ -33,10 +35,12 @@ namespace codicebarre::design {
 
 inline constexpr int kDesignVersion = 1;
 
-enum class FieldKind { Symbol, Text, Price, Date, Counter, Line, Frame };
+// DigitalLink: the second symbol, the GS1 Digital Link QR Code (or, "simbologia":
+// "gs1-datamatrix", DataMatrix) of the row's GTIN, or of its element string's AIs (Ais).
+enum class FieldKind { Symbol, Text, Price, Date, Counter, Line, Frame, DigitalLink };
 enum class Align { Left, Centre, Right };
 
-// "simbolo", "testo", "prezzo", "data", "contatore", "linea", "riquadro"
+// "simbolo", "testo", "prezzo", "data", "contatore", "linea", "riquadro", "qr_gs1"
 const char* FieldKindName(FieldKind kind);
 
 struct Field {
@@ -102,6 +106,11 @@ struct Problem {
 // points outside 4-72, a rotation that is not 0 (the others are not drawn yet), a counter's step
 // of 0 or digits beyond 18, a field without its source.
 std::vector<Problem> Check(const LabelDesign& design);
+// What is drawn but against GS1's advice: a second symbol whose box (the 2D symbol with its
+// quiet zone lies within it) reaches farther than 50 mm from the centre of the EAN/UPC's box,
+// GS1's rule for 2D symbols beside the EAN/UPC in retail.
+std::vector<Problem> Warnings(const LabelDesign& design);
+inline constexpr double kSecondSymbolReachMm = 50;
 // "campo 2 (testo): …" / the message alone.
 std::string Describe(const Problem& problem, const LabelDesign& design);
 

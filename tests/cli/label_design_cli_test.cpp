@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/label_design/label_design.h"
+#include "engine/page.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/labels.h"
@@ -221,6 +222,49 @@ TEST(LabelDesignCli, RefusalsNameTheRowTheFieldAndTheFile) {
     EXPECT_EQ(e.status, 2) << c.said << "\n" << e.err;
     EXPECT_NE(e.err.find(c.said), std::string::npos) << e.err;
   }
+}
+
+// The second symbol: the GS1 Digital Link QR Code of the row's GTIN (a UPC-E's expanded) beside
+// the EAN/UPC, both read back; one farther than GS1's 50 mm from the EAN/UPC's centre is drawn
+// with a warning.
+TEST(LabelDesignCli, TheSecondSymbolCarriesTheRowsGtin) {
+  if (!kHaveShell || !kHaveZxing) GTEST_SKIP() << "needs poppler and zxing-cpp";
+  const fs::path dir = FreshTestFolder("design");
+  const fs::path list = Write(dir / "q.csv", "5901234123457;ean-13\n01234565;upc-e\n");
+  const fs::path design = Write(dir / "q.etichetta", R"({ "versione": 1, "larghezza": 70,
+    "altezza": 37, "campi": [
+      { "tipo": "simbolo", "x": 1, "y": 2, "larghezza": 42, "altezza": 33 },
+      { "tipo": "qr_gs1", "x": 45, "y": 6, "larghezza": 24, "altezza": 24 } ] })");
+  const fs::path pdf = dir / "q.pdf";
+  const ProcessResult r = RunCli({"--sheet", "3x8-70x37", "-b", list.string(), "--symbology-column",
+                                  "2", "--design", design.string(), "-o", pdf.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("attenzione"), std::string::npos) << r.err;
+  const std::optional<gfx::Bitmap> page = RenderPdfPage(pdf, 1, 300);
+  ASSERT_TRUE(page);
+  const SheetTemplate& sheet = *FindSheet("3x8-70x37");
+  const char* gtins[] = {"05901234123457", "00012345000065"};
+  for (int i = 0; i < 2; ++i) {
+    const Box cell = sheet.Cell(i);
+    const std::optional<SymbolReading> qr = ReadGs1WithZxing(
+        CropMm(*page, {cell.Left + 44, cell.Top + 5, cell.Left + 70, cell.Top + 31}, 300));
+    ASSERT_TRUE(qr) << i;
+    EXPECT_EQ(qr->Identifier, "]Q1");
+    EXPECT_EQ(qr->Text, std::string("https://id.gs1.org/01/") + gtins[i]);
+    EXPECT_TRUE(ReadFamilyWithZxing(
+        CropMm(*page, {cell.Left, cell.Top, cell.Left + 44, cell.Bottom}, 300), false));
+  }
+  const fs::path far = Write(dir / "far.etichetta", R"({ "versione": 1, "larghezza": 105,
+    "altezza": 74, "campi": [
+      { "tipo": "simbolo", "x": 1, "y": 2, "larghezza": 42, "altezza": 27 },
+      { "tipo": "qr_gs1", "x": 80, "y": 50, "larghezza": 24, "altezza": 24 } ] })");
+  const ProcessResult w = RunCli(
+      {"--label", "105x74", "-b", list.string(), "--design", far.string(), "-o", pdf.string()});
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_NE(w.err.find("attenzione: --design: campo 2 (qr_gs1): arriva a 100,7 mm dal centro del "
+                       "simbolo: GS1 chiede il simbolo 2D entro 50 mm"),
+            std::string::npos)
+      << w.err;
 }
 
 }  // namespace
