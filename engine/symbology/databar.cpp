@@ -807,8 +807,8 @@ Error ReadLimited(std::string_view typed, const Gs1Options&, Gs1Content* out) {
 
 // DataBar Expanded: an element string (or a GTIN alone, as (01)) whose characters the symbol
 // writes, in at most 21 data characters.
-template <const char* kName>
-Error ReadExpanded(std::string_view typed, const Gs1Options&, Gs1Content* out) {
+template <const char* kName, bool kStacked>
+Error ReadExpanded(std::string_view typed, const Gs1Options& options, Gs1Content* out) {
   const std::string what(kName);
   std::string text(typed);
   if (!text.empty() && std::all_of(text.begin(), text.end(), IsDigitChar)) {
@@ -819,7 +819,9 @@ Error ReadExpanded(std::string_view typed, const Gs1Options&, Gs1Content* out) {
   gs1::ElementString s;
   if (Error error = gs1::ParseElementString(text, &s)) return Error(what + ": " + error.message());
   std::vector<int> data;
-  if (Error error = ExpandedData(s, 3, 0, &data)) return Error(what + ": " + error.message());
+  // Stacked: a character more where the last row would hold one alone.
+  const std::size_t perRow = kStacked ? static_cast<std::size_t>(std::max(options.Segments, 2)) : 0;
+  if (Error error = ExpandedData(s, 3, perRow, &data)) return Error(what + ": " + error.message());
   Gs1Content content;
   content.Encoded = gs1::FNC1Data(s);
   content.ElementString = gs1::HumanReadable(s);
@@ -874,10 +876,10 @@ const KindRow kDataBarLimited =
                PaintForm<Form::Limited>, "DataBarLimited");
 const KindRow kDataBarExpanded =
     DataBarRow(Symbology::DataBarExpanded, kExpandedName, "databar-expanded",
-               ReadExpanded<kExpandedName>, PaintForm<Form::Expanded>, "DataBarExpanded");
+               ReadExpanded<kExpandedName, false>, PaintForm<Form::Expanded>, "DataBarExpanded");
 const KindRow kDataBarExpandedStacked = DataBarRow(
     Symbology::DataBarExpandedStacked, kExpandedStackedName, "databar-expanded-stacked",
-    ReadExpanded<kExpandedStackedName>, PaintForm<Form::ExpandedStacked>, "DataBarExpanded");
+    ReadExpanded<kExpandedStackedName, true>, PaintForm<Form::ExpandedStacked>, "DataBarExpanded");
 }  // namespace kinds
 
 }  // namespace codicebarre
