@@ -214,7 +214,11 @@ TEST(LabelQueue, TheWindowSendsTsplRawAndDrawsAtDymosAndBrothersDots) {
   EXPECT_NE(said.find("Stampa non riuscita: lp non ha accettato il lavoro: lp: "),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find("not accepting jobs"), std::string::npos) << said;
+  // lp's words are in the system's language: the queue's name is in every one.
+  const std::size_t refusal = said.find("Stampa non riuscita:");
+  ASSERT_NE(refusal, std::string::npos) << said;
+  EXPECT_NE(said.substr(refusal, said.find('\n', refusal) - refusal).find("tsc"), std::string::npos)
+      << said;
   cups.Stop();
   if (!HasFailure()) fs::remove_all(dir);
 }
