@@ -741,7 +741,7 @@ void TListForm::Filter() {
     bool shown = wanted.isEmpty();
     for (int c = kCode; c < kColumns && !shown; ++c)
       shown = Table->item(i, c)->text().contains(wanted, Qt::CaseInsensitive);
-    Table->setRowHidden(i, !shown);
+    if (Table->isRowHidden(i) == shown) Table->setRowHidden(i, !shown);
   }
   Counted();
 }
@@ -765,9 +765,7 @@ std::vector<int> TListForm::ChosenRows() const {
 
 std::vector<PrintItem> TListForm::ChosenItems() const {
   std::vector<PrintItem> items;
-  for (int i = 0; i < Table->rowCount(); ++i) {
-    if (Table->isRowHidden(i) || Table->item(i, kPrint)->checkState() != Qt::Checked) continue;
-    if (!Table->item(i, kVerdict)->data(Qt::UserRole).toBool()) continue;
+  for (int i : ChosenRows()) {
     const Row& row = rows_[static_cast<std::size_t>(i)];
     PrintItem item;
     item.Code = FromUtf8(row.symbol.checked.code);
@@ -782,16 +780,17 @@ std::vector<PrintItem> TListForm::ChosenItems() const {
 
 void TListForm::Counted() {
   if (filling_) return;
-  const std::vector<PrintItem> items = ChosenItems();
-  int labels = 0;
-  for (const PrintItem& item : items) labels += item.Copies;
+  // Counted as ChosenItems chooses, without making the items (a list of 100 000 rows).
+  const std::vector<int> chosen = ChosenRows();
+  long long labels = 0;
+  for (int i : chosen) labels += std::max(1, Table->item(i, kCopies)->text().toInt());
   CountLabel->setText(QStringLiteral("%1 righe, %2 rifiutate; %3 scelte, %4 etichette")
                           .arg(rows_.size())
                           .arg(RefusedCount())
-                          .arg(items.size())
+                          .arg(chosen.size())
                           .arg(labels));
-  PrintButton->setEnabled(!items.empty() && !checking_);
-  SaveImagesButton->setEnabled(!items.empty() && !checking_);
+  PrintButton->setEnabled(!chosen.empty() && !checking_);
+  SaveImagesButton->setEnabled(!chosen.empty() && !checking_);
 }
 
 void TListForm::PrintClick() {
