@@ -158,10 +158,9 @@ std::string Pattern(const std::string& code, const Options& o, SymbologyChoice c
   return out;
 }
 
-// "riga 7 (\"123\")", the place a message is about.
+// "riga 7: «123»", the place a message is about.
 std::string Where(const BatchItem& item) {
-  const std::string code = "\"" + Escaped(item.code) + "\"";
-  return item.label.empty() ? code : item.label + " (" + code + ")";
+  return CodePlace(item.label, item.code);
 }
 
 // The picture alone on standard output, for a pipe (| lp); the caption goes to standard error.
@@ -172,7 +171,7 @@ int WriteToStdout(const Options& o, const std::string& code, const BatchSettings
   } catch (const std::bad_alloc&) {
     return Fail(codicebarre::Error::OutOfMemory());
   }
-  ReadBackDone(o, "\"" + Escaped(code) + "\"", code, "-", file.readiness, file.grade, file.error);
+  ReadBackDone(o, CodePlace("", code), code, "-", file.readiness, file.grade, file.error);
   if (file.error) return Fail(file.error);
   if (!o.quiet) Report(file.caption);
   if (o.dryRun) {
@@ -194,11 +193,10 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
   if (checked.error && g_report)
     g_report->Add(o.codes.front(), "", std::nullopt, checked.error.message());
   if (checked.error)
-    return Fail(checked.error, "\"" + Escaped(o.codes.front()) + "\": " + checked.error.message() +
+    return Fail(checked.error, AboutCode("", o.codes.front(), checked.error.message()) +
                                    (o.pattern ? "" : ": nessun file scritto"));
-  for (const std::string& note : checked.notes)
-    Notice(o, "\"" + Escaped(o.codes.front()) + "\": " + note);
-  if (!checked.warning.empty()) Error("\"" + Escaped(checked.code) + "\": " + checked.warning);
+  for (const std::string& note : checked.notes) Notice(o, AboutCode("", o.codes.front(), note));
+  if (!checked.warning.empty()) Error(AboutCode("", checked.code, checked.warning));
   const std::string& code = checked.code;
   if (o.pattern) {
     Print(Pattern(code, o, o.symbology));
@@ -389,7 +387,7 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
         if (!checked.warning.empty()) Notice(o, source.Label(line) + ": " + checked.warning);
         Print(Pattern(checked.code, o, row.kind));
       } else {
-        Error(source.Label(line) + " (\"" + Escaped(row.shown) + "\"): " + checked.error.message());
+        Error(AboutCode(source.Label(line), row.shown, checked.error.message()));
         status = ExitStatus(checked.error.kind());
       }
     }
@@ -457,7 +455,7 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
                (o.dryRun ? " (prova, non scritto)" : ""));
     } else {
       ++failed;
-      Error(Where(item) + ": " + result.error.message());
+      Error(Where(item) + ": " + MidSentence(result.error.message()));
     }
     // Standard input is counted as it comes; a long one still earns the display.
     if (total >= kProgressFrom || done >= kProgressFrom) progress.Update(done);

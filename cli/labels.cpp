@@ -268,8 +268,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
         if (Error e = composer.Plan(content.Code, &plan, content.Chosen))
           return Error(where + ": " + e.message());
         grade = readback::GradeLabel(*plan, content, *readBack.grade);
-        if (o.grade)
-          Say(where + " (\"" + Escaped(shown) + "\"): " + readback::GradeStatusLine(*grade));
+        if (o.grade) Say(AboutCode(where, shown, readback::GradeStatusLine(*grade)));
         if (!checked.refused && o.gradeMin &&
             !(grade->Graded && grade->Grade + 1e-9 >= *o.gradeMin))
           checked.refused =
@@ -285,8 +284,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
                            checked.refused ? checked.refused.message() : std::string(), grade);
     if (checked.refused) {
       ++*rowsRefused;
-      const std::string said =
-          where + " (\"" + Escaped(shown) + "\"): " + checked.refused.message();
+      const std::string said = AboutCode(where, shown, checked.refused.message());
       // A roll has no cell to keep: its label is simply not printed.
       if (roll) {
         Say(said + ": nessuna etichetta stampata");
@@ -327,8 +325,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       }
       if (checked.refused) {
         ++*rowsRefused;
-        const std::string said =
-            where + " (\"" + Escaped(shown) + "\"): " + checked.refused.message();
+        const std::string said = AboutCode(where, shown, checked.refused.message());
         if (roll) {
           Say(said + ": nessuna etichetta stampata");
           continue;
@@ -340,7 +337,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
         continue;
       }
     }
-    if (!checked.warning.empty()) Say(where + " (\"" + Escaped(shown) + "\"): " + checked.warning);
+    if (!checked.warning.empty()) Say(AboutCode(where, shown, checked.warning));
     if (fields) {
       for (const Drawing& label : drawn)
         if (Error e = composer.AddDrawn(label)) return Error(where + ": " + e.message());
@@ -348,8 +345,8 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       continue;
     }
     if (o.scan == ScanMode::Warn && readiness && !readiness->Readable)
-      Say("attenzione: " + where + " (\"" + Escaped(shown) +
-          "\"): non leggibile: " + readiness->Reason + " (stampata comunque)");
+      Say("attenzione: " + CodePlace(where, shown) + ": non leggibile: " + readiness->Reason +
+          " (stampata comunque)");
     if (Error e = composer.Add(content, sink.PrintsCopies() ? 1 : o.copies))
       return Error(where + ": " + e.message());
     // What each kind of symbol gets on these labels, at its first label.

@@ -45,4 +45,20 @@ std::string PathToUtf8(const std::filesystem::path& p) {
   return std::string(u.begin(), u.end());
 }
 
+std::string CodePlace(const std::string& place, std::string_view code) {
+  const std::string value = "«" + Escaped(code) + "»";
+  return place.empty() ? value : place + ": " + value;
+}
+
+std::string MidSentence(std::string_view reason) {
+  std::string said(reason);
+  if (said.size() >= 2 && said[0] >= 'A' && said[0] <= 'Z' && said[1] >= 'a' && said[1] <= 'z')
+    said[0] = static_cast<char>(said[0] - 'A' + 'a');
+  return said;
+}
+
+std::string AboutCode(const std::string& place, std::string_view code, std::string_view reason) {
+  return CodePlace(place, code) + ": " + MidSentence(reason);
+}
+
 }  // namespace codicebarre::cli

@@ -149,7 +149,7 @@ TEST(Collisions, ABatchRowNamedAsTheReportFailsAlone) {
       RunCli({"-b", (dir / "l.csv").string(), "--out-dir", dir.string(), "--report", report});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(
-      r.err.find("riga 1 (\"21000249\"): impossibile scrivere " + report +
+      r.err.find("riga 1: «21000249»: impossibile scrivere " + report +
                  ": è il file del resoconto (--report \"" + report + "\"): non viene sostituito"),
       std::string::npos)
       << r.err;

@@ -35,6 +35,8 @@ TEST(ErrorKinds, EachKindHasItsExitStatusAndItsWords) {
   const std::string list = (dir / "list.txt").string();
   std::ofstream(list) << "5901234123457\n";
   const std::string missing = (dir / "missing.txt").string();
+  const std::string mixed = (dir / "mixed.txt").string();
+  std::ofstream(mixed) << "5901234123457\n12A\n";
 
   struct Case {
     const char* kind;
@@ -61,7 +63,13 @@ TEST(ErrorKinds, EachKindHasItsExitStatusAndItsWords) {
       {"input refused: a code that is none",
        {"-q", "--out-dir", out, "12A"},
        1,
-       "codicebarre-cli: \"12A\": Non è un codice EAN: contiene «A»: nessun file scritto\n"},
+       "codicebarre-cli: «12A»: non è un codice EAN: contiene «A»: nessun file scritto\n"},
+      // Program, place, value, reason: the one style of a message about a code.
+      {"input refused: a row of a list",
+       {"-q", "--dry-run", "--out-dir", out, "--batch", mixed},
+       1,
+       "codicebarre-cli: riga 2: «12A»: non è un codice EAN: contiene «A»\n"
+       "prova: 1 disegno riuscito e nessun file scritto, 1 non riuscito, 1 codice non valido\n"},
       {"size: one code's picture too large at the resolution",
        {"-q", "--out-dir", out, "--layout", "gs1", "--dpi", "9000", "9771234567003"},
        1,

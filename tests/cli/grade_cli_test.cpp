@@ -105,7 +105,7 @@ TEST_F(GradeCli, BatchRefusesItsLowFilesAndReportsEveryGrade) {
                        "decodificabilità"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("riga 1 (\"5901234123457\"): grado previsto 2,0/06/670 (C), sotto 2,5"),
+  EXPECT_NE(r.err.find("riga 1: «5901234123457»: grado previsto 2,0/06/670 (C), sotto 2,5"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(Written().count("5901234123457.png"), 0u);
@@ -119,7 +119,7 @@ TEST_F(GradeCli, ALabelBelowTheMinimumIsLeftBlankAndNamed) {
   auto r = RunCli({"--sheet", "3x8-70x37", "--dpi", "300", "--batch", (dir_ / "list.txt").string(),
                    "--grade-min", "2.5", "--print-gain", "0.15", "-o", Out("s.pdf"), "--quiet"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("riga 2 (\"5901234123457\"): grado previsto 1,0/06/670 (D), sotto 2,5, "
+  EXPECT_NE(r.err.find("riga 2: «5901234123457»: grado previsto 1,0/06/670 (D), sotto 2,5, "
                        "limitato da: decodificabilità: etichetta lasciata vuota (pagina 1, "
                        "posto 1)"),
             std::string::npos)
@@ -127,7 +127,7 @@ TEST_F(GradeCli, ALabelBelowTheMinimumIsLeftBlankAndNamed) {
   r = RunCli({"--label", "50x30", "--dpi", "300", "--batch", (dir_ / "list.txt").string(),
               "--grade", "-o", Out("r.pdf")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("riga 2 (\"5901234123457\"): Grado previsto A (4,0) /06/670"),
+  EXPECT_NE(r.err.find("riga 2: «5901234123457»: grado previsto A (4,0) /06/670"),
             std::string::npos)
       << r.err;
 }

@@ -154,7 +154,7 @@ TEST(LabelDesignCli, TheLogisticLabelsSymbolsReadBack) {
   const ProcessResult r = RunCli({"--label", "105x148", "-s", "gs1-datamatrix", "-b", list.string(),
                                   "--design", "logistica", "-o", pdf.string()});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("riga 3 (\"(00)376104250021234568"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("riga 3: «(00)376104250021234568"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("2 etichette su 2 pagine, 1 riga non stampata"), std::string::npos) << r.err;
   ASSERT_EQ(PdfPageCount(pdf), 2);
   const std::string gs = "\x1D";
@@ -193,7 +193,7 @@ TEST(LabelDesignCli, RefusalsNameTheRowTheFieldAndTheFile) {
   const ProcessResult r = RunCli({"--sheet", "3x8-70x37", "-b", list.string(), "--design",
                                   design.string(), "-o", pdf.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("riga 2 (\"5901234123457\"): campo 3 (prezzo): "), std::string::npos)
+  EXPECT_NE(r.err.find("riga 2: «5901234123457»: campo 3 (prezzo): "), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("etichetta lasciata vuota (pagina 1, posto 1)"), std::string::npos) << r.err;
   const struct {

@@ -145,7 +145,7 @@ TEST(Labels, EveryTemplateWithEveryListReadsBackCellByCell) {
       EXPECT_EQ(r.status, hasBad ? 1 : 0) << r.err;
       if (hasBad) {
         // The bad row is line 3 (after the header) and its cell, the second, is said to be empty.
-        EXPECT_NE(r.err.find("riga 3 (\"ABC123\")"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("riga 3: «ABC123»"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("etichetta lasciata vuota (pagina 1, posto 2)"), std::string::npos)
             << r.err;
       }
@@ -178,7 +178,7 @@ TEST(Labels, OneRowRuleAsInABatch) {
         {"--sheet", wide.Name, "-b", list.string(), "--symbology-column", "2", "-o", pdf.string()});
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string refused = gs1First ? "3" : "2";
-    EXPECT_NE(r.err.find("riga " + refused + " (\"(01)05901234123458\"): "), std::string::npos)
+    EXPECT_NE(r.err.find("riga " + refused + ": «(01)05901234123458»: "), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("etichetta lasciata vuota (pagina 1, posto " + refused + ")"),
               std::string::npos)
@@ -216,7 +216,7 @@ TEST(Labels, OneRowRuleAsInABatch) {
   const ProcessResult spoilt =
       RunCli({"--sheet", sheet.Name, "-b", quote.string(), "-o", pdf.string()});
   EXPECT_EQ(spoilt.status, 1);
-  EXPECT_NE(spoilt.err.find("riga 1 (\"5901234123457\"): virgolette aperte e non chiuse: etichetta "
+  EXPECT_NE(spoilt.err.find("riga 1: «5901234123457»: virgolette aperte e non chiuse: etichetta "
                             "lasciata vuota (pagina 1, posto 1)"),
             std::string::npos)
       << spoilt.err;
@@ -224,7 +224,7 @@ TEST(Labels, OneRowRuleAsInABatch) {
   const fs::path itf = dir / "itf.csv";
   std::ofstream(itf, std::ios::binary) << "15901234123454;itf-14;05\n";
   const std::string said =
-      "riga 1 (\"15901234123454+05\"): ITF-14 non porta componenti aggiuntive: la colonna "
+      "riga 1: «15901234123454+05»: ITF-14 non porta componenti aggiuntive: la colonna "
       "--addon-column ha \"05\"";
   const ProcessResult batch = RunCli({"-b", itf.string(), "--symbology-column", "2",
                                       "--addon-column", "3", "--out-dir", dir.string()});
@@ -392,15 +392,15 @@ TEST(Labels, PriceColumnIsPrintedAsThePrintWindowPrintsIt) {
   const ProcessResult r = RunCli(
       {"--label", "50x30", "-b", list.string(), "--text-columns", "2,3", "-o", pdf.string()});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("riga 6 (\"8001234567897\"): \u00ab1.290,00\u00bb: scrivere il prezzo "
+  EXPECT_NE(r.err.find("riga 6: «8001234567897»: \u00ab1.290,00\u00bb: scrivere il prezzo "
                        "senza separatore delle migliaia"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("riga 7 (\"8001234567897\"): \u00ab4,999\u00bb: un prezzo ha al pi\u00f9 "
+  EXPECT_NE(r.err.find("riga 7: «8001234567897»: \u00ab4,999\u00bb: un prezzo ha al pi\u00f9 "
                        "due decimali"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("riga 8 (\"8001234567897\"): prezzo \"uno\" non valido"), std::string::npos)
+  EXPECT_NE(r.err.find("riga 8: «8001234567897»: prezzo \"uno\" non valido"), std::string::npos)
       << r.err;
   ASSERT_EQ(PdfPageCount(pdf), 4);
   const std::string text = PdfText(pdf);
@@ -545,7 +545,7 @@ TEST(Labels, RefusalsSayWhyAndWriteNothing) {
   // A list whose every row is bad leaves no page at all.
   const ProcessResult none = RunCli({"--label", "50x30", "-o", out.string(), "ABC", "123"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.err.find("codice 1 (\"ABC\")"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("codice 1: «ABC»"), std::string::npos) << none.err;
   EXPECT_FALSE(fs::exists(out));
 
   const ProcessResult list = RunCli({"--list-sheets"});

@@ -71,11 +71,11 @@ TEST_F(Scan, APictureThatDoesNotReadAsItsNumberIsNotWritten) {
                    (dir_ / "out").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Written(), (std::set<std::string>{"5901234123457.bmp", "96385074.bmp"}));
-  EXPECT_NE(r.err.find("riga 2 (\"5901234123458\"): non leggibile: cifra di controllo errata "
+  EXPECT_NE(r.err.find("riga 2: «5901234123458»: non leggibile: cifra di controllo errata "
                        "(dovrebbe essere 7): nessun file scritto"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("riga 4 (\"ABC12345\"): non leggibile: non è un numero EAN-13, UPC-A o "
+  EXPECT_NE(r.err.find("riga 4: «ABC12345»: non leggibile: non è un numero EAN-13, UPC-A o "
                        "EAN-8: nessun file scritto"),
             std::string::npos)
       << r.err;
@@ -94,7 +94,7 @@ TEST_F(Scan, WarnWritesAndWarnsAndAValueOnlyFollowsTheEqualsSign) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir_ / "low.png"));
   EXPECT_EQ(r.err,
-            "codicebarre-cli: attenzione: \"5901234123457\": non leggibile: barre troppo basse "
+            "codicebarre-cli: attenzione: «5901234123457»: non leggibile: barre troppo basse "
             "(scritto comunque)\n");
 
   // A code after --scan is a code, not its value.
@@ -212,14 +212,14 @@ TEST_F(Scan, EveryLabelIsReadBackAsItsPageIsWritten) {
                    "--output", (dir_ / "e.pdf").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(fs::exists(dir_ / "e.pdf"));
-  EXPECT_NE(r.err.find("riga 3 (\"5901234123458\"): non leggibile: cifra di controllo errata "
+  EXPECT_NE(r.err.find("riga 3: «5901234123458»: non leggibile: cifra di controllo errata "
                        "(dovrebbe essere 7): etichetta lasciata vuota (pagina 1, posto 2)"),
             std::string::npos)
       << r.err;
   r = RunCli({"--scan=warn", "--label", "50x30", "--batch", list.string(), "--output",
               (dir_ / "r.pdf").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("attenzione: riga 3 (\"5901234123458\"): non leggibile: cifra di "
+  EXPECT_NE(r.err.find("attenzione: riga 3: «5901234123458»: non leggibile: cifra di "
                        "controllo errata (dovrebbe essere 7) (stampata comunque)"),
             std::string::npos)
       << r.err;

@@ -205,7 +205,7 @@ TEST(Symbology, AListCarriesTheKindAndTheAddOnInColumns) {
     const testing::ProcessResult r = RunCli(args);
     EXPECT_EQ(r.status, 1);  // the unknown kind's row
     EXPECT_EQ(r.out, expected);
-    EXPECT_TRUE(Contains(r.err, "riga 6 (\"123\"): tipo \"code39\" sconosciuto")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "riga 6: «123»: tipo \"code39\" sconosciuto")) << r.err;
   }
   // Drawn, the files are named after the codes, not after the kind column where a name would be.
   const fs::path out = dir / "out";

@@ -356,12 +356,12 @@ TEST_F(Cli, TheInputRuleRefusesWhatIsNoEanNumberAndWarnsOfAWrongCheckDigit) {
     const char* message;  // on standard error; "" for none
     bool scans;
   } cases[] = {
-      {"ABC", nullptr, "Non è un codice EAN: contiene «A»: nessun file scritto", false},
-      {"", nullptr, "Non è un codice EAN: nessuna cifra: nessun file scritto", false},
-      {"1234567", nullptr, "Non è un codice EAN: 7 cifre: nessun file scritto", false},
-      {"12345678901", nullptr, "Non è un codice EAN: 11 cifre: nessun file scritto", false},
-      {"40063813339312", nullptr, "Non è un codice EAN: 14 cifre: nessun file scritto", false},
-      {"40063 81333931", nullptr, "Non è un codice EAN: contiene uno spazio", false},
+      {"ABC", nullptr, "non è un codice EAN: contiene «A»: nessun file scritto", false},
+      {"", nullptr, "non è un codice EAN: nessuna cifra: nessun file scritto", false},
+      {"1234567", nullptr, "non è un codice EAN: 7 cifre: nessun file scritto", false},
+      {"12345678901", nullptr, "non è un codice EAN: 11 cifre: nessun file scritto", false},
+      {"40063813339312", nullptr, "non è un codice EAN: 14 cifre: nessun file scritto", false},
+      {"40063 81333931", nullptr, "non è un codice EAN: contiene uno spazio", false},
       {"036000291452", "036000291452", "", true},
       {"400638133393", "400638133393",
        "attenzione: UPC-A con cifra di controllo errata: dovrebbe essere 0, non 3; oppure un "
@@ -431,7 +431,7 @@ TEST_F(Cli, ListsWithTheWrongColumnOrADigitInTheHeader) {
                    "Nome,Codice"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(FilesIn(dir_ / "out").empty());
-  EXPECT_NE(r.err.find("riga 2 (\"Latte\"): Non è un codice EAN: contiene «L»"), std::string::npos)
+  EXPECT_NE(r.err.find("riga 2: «Latte»: non è un codice EAN: contiene «L»"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("0 file scritti, 2 non riusciti, 2 codici non validi"), std::string::npos)
       << r.err;
@@ -509,10 +509,10 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
   const auto err = Lines(r.err);
   ASSERT_EQ(err.size(), 4u) << r.err;
   EXPECT_EQ(
-      err[0].rfind("codicebarre-cli: riga 5 (\"21000249\"): nome di file \"../fuori.bmp\"", 0), 0u)
+      err[0].rfind("codicebarre-cli: riga 5: «21000249»: nome di file \"../fuori.bmp\"", 0), 0u)
       << err[0];
-  EXPECT_EQ(err[1].rfind("codicebarre-cli: riga 6 (\"21000249\"): ", 0), 0u) << err[1];
-  EXPECT_EQ(err[2].rfind("codicebarre-cli: riga 8 (\"036000291452\"): impossibile scrivere", 0), 0u)
+  EXPECT_EQ(err[1].rfind("codicebarre-cli: riga 6: «21000249»: ", 0), 0u) << err[1];
+  EXPECT_EQ(err[2].rfind("codicebarre-cli: riga 8: «036000291452»: impossibile scrivere", 0), 0u)
       << err[2];
   EXPECT_EQ(err[3], "6 file scritti, 3 non riusciti");
   EXPECT_FALSE(fs::exists(dir_ / "fuori.bmp"));
@@ -625,7 +625,7 @@ TEST_F(Cli, RefusedSizesFailOnlyTheirLines) {
   EXPECT_EQ(r.status, 1);
   const auto err = Lines(r.err);
   ASSERT_EQ(err.size(), 2u) << r.err;
-  EXPECT_EQ(err[0].rfind("codicebarre-cli: riga 2 (\"4006381333931\"): Immagine troppo grande", 0),
+  EXPECT_EQ(err[0].rfind("codicebarre-cli: riga 2: «4006381333931»: immagine troppo grande", 0),
             0u)
       << err[0];
   EXPECT_EQ(err[1], "2 file scritti, 1 non riuscito");
@@ -659,7 +659,9 @@ TEST_F(Cli, AVectorPageTooLargeForEveryCodeRefusesTheRunBeforeDrawing) {
        mixed,
        {"--format", "pdf", "--module", "200"},
        1,
-       {"codicebarre-cli: riga 2 (\"4006381333931\"): " + ean13, "2 file scritti, 1 non riuscito"},
+       // A code's own reason reads on mid-sentence.
+      {"codicebarre-cli: riga 2: «4006381333931»: p" + ean13.substr(1),
+       "2 file scritti, 1 non riuscito"},
        {"96385074.pdf", "21000249.pdf"}},
       {"no kind fits",
        mixed,
@@ -712,11 +714,11 @@ TEST_F(Cli, CheckVerifyRefusesWrongNumbersAndWritesNothingForThem) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Lines(r.err),
             (std::vector<std::string>{
-                "codicebarre-cli: riga 2 (\"4006381333932\"): verifica: EAN-13 con cifra di "
+                "codicebarre-cli: riga 2: «4006381333932»: verifica: EAN-13 con cifra di "
                 "controllo errata: dovrebbe essere 1, non 2",
-                "codicebarre-cli: riga 3 (\"96385079\"): verifica: EAN-8 con cifra di controllo "
+                "codicebarre-cli: riga 3: «96385079»: verifica: EAN-8 con cifra di controllo "
                 "errata: dovrebbe essere 4, non 9",
-                "codicebarre-cli: riga 4 (\"123\"): verifica: non è un EAN-13, UPC-A o EAN-8: "
+                "codicebarre-cli: riga 4: «123»: verifica: non è un EAN-13, UPC-A o EAN-8: "
                 "servono 13, 12 o 8 cifre (sono 3 caratteri)",
                 "2 file scritti, 3 non riusciti, 3 codici non validi"}));
   EXPECT_EQ(FilesIn(dir_ / "out"),
@@ -1205,7 +1207,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        "",
        {"--batch", "list.txt"},
        1,
-       {"riga 1 (\"21000249\"): " + (dir_ / "out" / "keep.bmp").string() +
+       {"riga 1: «21000249»: " + (dir_ / "out" / "keep.bmp").string() +
             " esiste già: non sostituito (usare --overwrite per sostituirlo)",
         "2 file scritti, 1 non riuscito"},
        {"keep.bmp", "list.txt", "list.txt.bmp", "notes.txt.bmp"},
@@ -1224,7 +1226,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        "",
        {"--batch", "sub/codici.bmp", "--overwrite"},
        1,
-       {"riga 1 (\"21000249\"): impossibile scrivere " +
+       {"riga 1: «21000249»: impossibile scrivere " +
             (dir_ / "out" / "sub" / "codici.bmp").string() +
             ": è l'elenco che si sta leggendo (--batch \"" +
             (dir_ / "out" / "sub" / "codici.bmp").string() +
@@ -1272,8 +1274,8 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        1,
        {"nome di file \"a\\x1b[2Jb\" rifiutato: carattere di controllo nel nome",
         "nome di file \"nul\\x00cut\" rifiutato",
-        "riga 44 (\"\\x07"
-        "123\"): verifica",
+        "riga 44: «\\x07"
+        "123»: verifica",
         "0 file scritti, 3 non riusciti, 1 codice non valido"},
        {},  // --verify writes nothing for a wrong number
        none},
@@ -1370,7 +1372,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        "\"5901234123457;pasta\n96385074;sale\n",
        {},
        1,
-       {"riga 1 (\"5901234123457\"): virgolette aperte e non chiuse",
+       {"riga 1: «5901234123457»: virgolette aperte e non chiuse",
         "1 file scritto, 1 non riuscito"},
        {"sale.bmp"},
        none},
@@ -1379,7 +1381,7 @@ TEST_F(Cli, BatchNamesCollideNormalisedNeverClobberAndStayInTheFolder) {
        "5901234123457;pasta\n21000249;\"olio\n96385074;sale\n",
        {},
        1,
-       {"riga 2 (\"21000249\"): virgolette aperte e non chiuse", "2 file scritti, 1 non riuscito"},
+       {"riga 2: «21000249»: virgolette aperte e non chiuse", "2 file scritti, 1 non riuscito"},
        {"pasta.bmp", "sale.bmp"},
        none},
   };

@@ -62,7 +62,7 @@ TEST(WorkbookLists, NumbersPaddedToTheRowsKindAndDecimalsRefused) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(fs::exists(dir / "01234565.svg"));
   EXPECT_TRUE(fs::exists(dir / "5901234123457.svg"));
-  EXPECT_NE(r.err.find("riga 2 (\"12,5\"): il codice è un numero con decimali (12,5)"),
+  EXPECT_NE(r.err.find("riga 2: «12,5»: il codice è un numero con decimali (12,5)"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("riga 3: zeri iniziali aggiunti"), std::string::npos) << r.err;
