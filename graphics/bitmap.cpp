@@ -73,6 +73,18 @@ void MonoBitmap::Clear() {
     for (int y = 0; y < height_; ++y) Row(y)[stride_ - 1] = last;
   }
   for (std::vector<std::uint8_t>& levels : grey_) levels.clear();
+  greyArea_ = {};
+}
+
+void MonoBitmap::MayBeGrey(int x0, int y0, int x1, int y1) {
+  if (greyArea_.left >= greyArea_.right) {
+    greyArea_ = {x0, y0, x1, y1};
+    return;
+  }
+  greyArea_.left = std::min(greyArea_.left, x0);
+  greyArea_.top = std::min(greyArea_.top, y0);
+  greyArea_.right = std::max(greyArea_.right, x1);
+  greyArea_.bottom = std::max(greyArea_.bottom, y1);
 }
 
 void MonoBitmap::FillRect(int x0, int y0, int x1, int y1, Color c) {
@@ -91,6 +103,7 @@ void MonoBitmap::FillRect(int x0, int y0, int x1, int y1, Color c) {
   const std::size_t last = static_cast<std::size_t>(x1) / 8;
   const auto head = static_cast<std::uint8_t>(0xFFu >> (x0 % 8));
   const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - x1 % 8));
+  if (grey) MayBeGrey(x0, y0, x1 + 1, y1 + 1);
   for (int y = y0; y <= y1; ++y) {
     if (grey && grey_.empty()) grey_.resize(static_cast<std::size_t>(height_));
     std::vector<std::uint8_t>* levels =
@@ -148,6 +161,7 @@ void MonoBitmap::Blend(int x, int y, const std::uint8_t* coverage, int count) {
     }
     levels[at] = static_cast<std::uint8_t>(blended);
   }
+  if (levels) MayBeGrey(x, y, x + count, y + 1);
 }
 
 MonoBitmap::Stampable MonoBitmap::Prepare(const std::uint8_t* coverage, int width, int rows) {
@@ -173,7 +187,7 @@ bool MonoBitmap::Stamp(int x, int y, const Stampable& g) {
   // white its level, 255 less the coverage, is below half, and black stays black, so no later
   // blend makes it white again: its level need not be kept), and a lighter one on white stays
   // white with 255 less the coverage as its grey level, as Blend leaves them.
-  if (!grey_.empty())
+  if (greyArea_.Meets(x, y, x + g.width, y + g.rows))
     for (int r = 0; r < g.rows; ++r) {
       const std::vector<std::uint8_t>& levels = grey_[static_cast<std::size_t>(y + r)];
       if (levels.empty()) continue;
@@ -215,6 +229,7 @@ bool MonoBitmap::Stamp(int x, int y, const Stampable& g) {
     }
     levels[at] = static_cast<std::uint8_t>(255 - d.coverage);
   }
+  if (levels) MayBeGrey(x, y, x + g.width, y + g.rows);
   return true;
 }
 

@@ -119,6 +119,14 @@ class MonoBitmap {
   // The grey level (1 to 254) of dots left neither white nor black by partial coverage, 0 for
   // the others; a row gets its levels at its first grey dot: the rows of glyphs only.
   std::vector<std::vector<std::uint8_t>> grey_;
+  // Where dots may have a grey level: columns [left, right), rows [top, bottom); none when empty.
+  struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Meets(int x0, int y0, int x1, int y1) const {
+      return left < right && x0 < right && left < x1 && y0 < bottom && top < y1;
+    }
+  } greyArea_;
+  void MayBeGrey(int x0, int y0, int x1, int y1);
 };
 
 }  // namespace codicebarre::gfx

@@ -250,7 +250,7 @@ class RowDeflater {
     if (code.bits == 0) {
       int d = 29;
       while (kDistanceBase[d] > pendingDistance_) --d;
-      code.value = Tables().distance[d] |
+      code.value = tables_.distance[d] |
                    (static_cast<std::uint32_t>(pendingDistance_ - kDistanceBase[d]) << 5);
       code.bits = 5 + kDistanceExtra[d];
     }
@@ -261,14 +261,14 @@ class RowDeflater {
       std::size_t take = std::min(n, kLongestCopy);
       if (n - take > 0 && n - take < 3) take = n - 3;
       n -= take;
-      const LengthCode& l = Tables().length[take];
+      const LengthCode& l = tables_.length[take];
       Bits(l.bits, l.count);
       Bits(distance, distanceBits);
     }
   }
   // A literal or the end of the block in the fixed codes (RFC 1951 3.2.6).
   void Symbol(int symbol) {
-    const LengthCode& c = Tables().literal[symbol];
+    const LengthCode& c = tables_.literal[symbol];
     Bits(c.bits, c.count);
   }
   // Least significant bit first; whole bytes go out four at a time.
@@ -277,10 +277,12 @@ class RowDeflater {
     bitCount_ += count;
     if (bitCount_ >= 32) {
       const auto word = static_cast<std::uint32_t>(bits_);
-      const std::uint8_t bytes[4] = {
-          static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-          static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
-      out_.insert(out_.end(), bytes, bytes + 4);
+      const std::size_t at = out_.size();
+      out_.resize(at + 4);
+      out_[at] = static_cast<std::uint8_t>(word);
+      out_[at + 1] = static_cast<std::uint8_t>(word >> 8);
+      out_[at + 2] = static_cast<std::uint8_t>(word >> 16);
+      out_[at + 3] = static_cast<std::uint8_t>(word >> 24);
       bits_ >>= 32;
       bitCount_ -= 32;
     }
@@ -349,6 +351,7 @@ class RowDeflater {
     std::uint32_t value = 0;
     int bits = 0;  // 0: not looked up yet
   };
+  const CodeTables& tables_ = Tables();
   std::size_t rowBytes_;
   DistanceCode one_, row_;
   std::vector<std::uint8_t> out_;
