@@ -286,4 +286,17 @@ std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16stri
   return found;
 }
 
+std::optional<char16_t> RightCheckCharacter(Symbology kind, std::u16string_view code) {
+  const std::size_t plus = code.find(u'+');
+  const std::u16string_view main = code.substr(0, plus);
+  const std::size_t blank = RowOf(kind).VariantAfterBlank ? main.find(u' ') : main.npos;
+  const std::size_t at = blank == main.npos ? main.size() : blank;
+  if (at == 0) return std::nullopt;
+  const std::u16string without =
+      std::u16string(main.substr(0, at - 1)) + std::u16string(code.substr(at));
+  const std::optional<std::u16string> completed = CompleteCheckDigitFor(kind, without);
+  if (!completed) return std::nullopt;
+  return (*completed)[at - 1];
+}
+
 }  // namespace codicebarre

@@ -65,6 +65,11 @@ CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen = std::nu
 // the rule reads as it comes, not a check digit.
 std::optional<std::u16string> CompleteCheckDigitFor(Symbology kind, std::u16string_view code);
 
+// The check character the kind asks for in place of the one typed (the last of the main symbol,
+// an ISSN's before its variant): the one that satisfies ReadCode there; nothing when none or
+// several do. 'X' for an ISBN-10's.
+std::optional<char16_t> RightCheckCharacter(Symbology kind, std::u16string_view code);
+
 // The note for a code whose blanks were removed.
 inline constexpr const char* kBlanksRemoved = "spazi tolti prima e dopo il codice";
 

@@ -229,6 +229,11 @@ std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The check character expected: a digit, or an ISBN-10's X.
+std::string CheckText(const CheckDigitVerdict& v) {
+  return v.expected == 10 ? std::string("X") : std::to_string(v.expected);
+}
+
 std::string Why(const Readiness& r) {
   const Measures& m = r.Geometry;
   if (!r.ReaderAvailable) return "controllo non disponibile in questa versione";
@@ -236,7 +241,8 @@ std::string Why(const Readiness& r) {
     return r.Chosen ? std::string("non è un numero ") + SymbologyName(*r.Chosen)
                     : "non è un numero EAN-13, UPC-A o EAN-8";
   if (r.Check.status == CheckDigitVerdict::Status::WrongDigit)
-    return "cifra di controllo errata (dovrebbe essere " + std::to_string(r.Check.expected) + ")";
+    return "cifra di controllo errata" +
+           (r.Check.expected < 0 ? std::string() : " (dovrebbe essere " + CheckText(r.Check) + ")");
   if (r.Read) return "si legge un altro numero (" + r.Read->Number + ")";
   if (m.CutPercent >= 50) return "barre troppo basse";
   if (m.ReductionDots > 0 && 2 * m.ReductionDots >= m.DotsPerModule)
@@ -310,25 +316,34 @@ bool DrawnAsUpcA(const Drawing& d) {
   return bars.size() == 3 && bars[2]->Area.Bottom >= bars[0]->Area.Bottom - 1e-9;
 }
 
-// The verdict of the input rule as the check-digit verdict the report gives.
-CheckDigitVerdict VerdictOf(const CodeReading& reading, std::u16string_view text) {
+// The verdict of the input rule on the symbol resolved, as the check-digit verdict the report
+// gives: a wrong check digit with the one the kind asks for in its place (RightCheckCharacter;
+// 10 for an ISBN-10's X, -1 when none is the one).
+CheckDigitVerdict VerdictOf(const Symbol& symbol) {
+  const std::u16string_view text = symbol.Code;
   CheckDigitVerdict v;
-  v.kind = reading.Kind;
+  v.kind = symbol.Kind;
   v.length = CountCodePoints(text);
   v.allDigits =
       std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  if (reading.Refusal) return v;
-  v.status = reading.Warning.empty() ? CheckDigitVerdict::Status::Valid
-                                     : CheckDigitVerdict::Status::WrongDigit;
+  if (symbol.Refusal) return v;
+  if (symbol.Warning.empty()) {
+    v.status = CheckDigitVerdict::Status::Valid;
+    return v;
+  }
+  v.status = CheckDigitVerdict::Status::WrongDigit;
+  const std::optional<char16_t> right = RightCheckCharacter(symbol.Kind, symbol.Code);
+  v.expected = !right ? -1 : *right == u'X' ? 10 : *right - u'0';
   return v;
 }
 
 // Everything but the read: the check digit, the measures and where the band goes.
-Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
-                  int depth, SymbologyChoice chosen) {
+Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, const Symbol& symbol,
+                  int depth) {
+  const SymbologyChoice chosen = symbol.Chosen;
   Readiness r;
-  r.Code = std::string(code);
-  const std::u16string text = FromUtf8(code);
+  r.Code = ToUtf8(symbol.Code);
+  const std::u16string& text = symbol.Code;
   r.ReaderAvailable = ReaderAvailable();
   r.Depth = depth;
   r.Chosen = chosen;
@@ -343,11 +358,13 @@ Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, std::strin
     const bool own = row.OwnLayout && DrawnAsUpcA(drawing);
     r.Geometry = Measure(drawing, own ? *row.OwnLayout : row.Form);
   } else {
-    // A chosen kind or an add-on: the input rule says what the symbol holds.
-    const CodeReading reading = ReadCode(text, chosen);
-    r.Check = VerdictOf(reading, text);
-    const SymbolParts parts = PartsOf(reading.Kind, reading.Code);
-    r.Kind = reading.Kind;
+    // A chosen kind or an add-on: the symbol resolved says what it holds.
+    r.Check = VerdictOf(symbol);
+    SymbolParts parts;
+    parts.Form = symbol.Form;
+    parts.Digits = symbol.Digits;
+    parts.AddOn = symbol.AddOn;
+    r.Kind = symbol.Kind;
     r.Expected = ToUtf8(parts.Digits);
     r.ExpectedAddOn = ToUtf8(parts.AddOn);
     // The main symbol's bars come first in the drawing: as many as its pattern has dark runs.
@@ -357,7 +374,7 @@ Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, std::strin
     std::size_t runs = 0;
     for (std::size_t i = 0; i < main.size(); ++i)
       if (main[i] == '1' && (i == 0 || main[i - 1] != '1')) ++runs;
-    const std::optional<SymbolForm> own = RowOf(reading.Kind).OwnLayout;
+    const std::optional<SymbolForm> own = RowOf(symbol.Kind).OwnLayout;
     const SymbolForm form = own && DrawnAsUpcA(drawing) ? *own : parts.Form;
     r.Geometry = Measure(drawing, form, encoded.AddOnBars.Length() > 0 ? runs : 0);
   }
@@ -505,10 +522,11 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
   return r;
 }
 
-Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
-                       int depth, SymbologyChoice chosen) {
-  if (chosen && IsGs1(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
-  Readiness r = Prepare(drawing, picture, code, depth, chosen);
+Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, const Symbol& symbol,
+                       int depth) {
+  if (symbol.Chosen && IsGs1(*symbol.Chosen))
+    return CheckGs1Picture(drawing, picture, ToUtf8(symbol.Code), depth, *symbol.Chosen);
+  Readiness r = Prepare(drawing, picture, symbol, depth);
   if (r.ReaderAvailable) Read(r, TakeBand(picture, r.BandTop, r.BandRows, depth));
   return r;
 }
@@ -518,15 +536,27 @@ void RunStressPasses(Readiness& r, const gfx::Bitmap& picture) {
   Stress(r, TakeBand(picture, r.BandTop, r.BandRows, r.Depth));
 }
 
+Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
+                       int depth, SymbologyChoice chosen) {
+  return CheckPicture(drawing, picture, Resolve({FromUtf8(code), chosen, std::nullopt, {}}), depth);
+}
+
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
-                                 std::string_view code, int depth, SymbologyChoice chosen) {
-  if (chosen && IsGs1(*chosen)) return CheckGs1Picture(drawing, picture, code, depth, *chosen);
-  Readiness r = Prepare(drawing, picture, code, depth, chosen);
+                                 const Symbol& symbol, int depth) {
+  if (symbol.Chosen && IsGs1(*symbol.Chosen))
+    return CheckGs1Picture(drawing, picture, ToUtf8(symbol.Code), depth, *symbol.Chosen);
+  Readiness r = Prepare(drawing, picture, symbol, depth);
   if (!r.ReaderAvailable) return r;
   const Band band = TakeBand(picture, r.BandTop, r.BandRows, depth);
   Read(r, band);
   Stress(r, band);
   return r;
+}
+
+Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
+                                 std::string_view code, int depth, SymbologyChoice chosen) {
+  return CheckPictureWithStress(drawing, picture,
+                                Resolve({FromUtf8(code), chosen, std::nullopt, {}}), depth);
 }
 
 Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content, double dpi,
@@ -651,7 +681,9 @@ std::string ReportText(const Readiness& r) {
       t += "Cifra di controllo: corretta\n";
       break;
     case CheckDigitVerdict::Status::WrongDigit:
-      t += "Cifra di controllo: errata, dovrebbe essere " + std::to_string(r.Check.expected) + "\n";
+      t += "Cifra di controllo: errata" +
+           (r.Check.expected < 0 ? std::string() : ", dovrebbe essere " + CheckText(r.Check)) +
+           "\n";
       break;
     case CheckDigitVerdict::Status::NotEan:
       t += "Cifra di controllo: non è un numero EAN\n";

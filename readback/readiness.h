@@ -15,6 +15,7 @@
 #include "engine/check_digit.h"
 #include "engine/drawing.h"
 #include "engine/page.h"
+#include "engine/symbology/resolve.h"
 #include "graphics/bitmap.h"
 #include "readback/reader.h"
 #include "util/result.h"
@@ -94,6 +95,11 @@ Drawing AtPrinterResolution(const Drawing& drawing, double dpi);
 // left for RunStressPasses). code: the text drawn, UTF-8; depth: the bits per dot of the file the
 // picture goes into (1, 8 or 24; 0 counts as grey levels).
 // chosen: the kind the user chose (nothing: by the number, as the program always has).
+// The symbol as resolved (engine/symbology/resolve.h), its input rule's verdict with it; the
+// kind chosen in symbol.Chosen.
+Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, const Symbol& symbol,
+                       int depth = 0);
+// The same for a text, resolved here.
 Readiness CheckPicture(const Drawing& drawing, const gfx::Bitmap& picture, std::string_view code,
                        int depth = 0, SymbologyChoice chosen = std::nullopt);
 
@@ -103,6 +109,8 @@ void RunStressPasses(Readiness& readiness, const gfx::Bitmap& picture);
 
 // CheckPicture and RunStressPasses in one, the band taken from the picture once: what a batch
 // does for every file.
+Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
+                                 const Symbol& symbol, int depth = 0);
 Readiness CheckPictureWithStress(const Drawing& drawing, const gfx::Bitmap& picture,
                                  std::string_view code, int depth = 0,
                                  SymbologyChoice chosen = std::nullopt);

@@ -97,6 +97,7 @@ Symbol Resolve(const SymbolRequest& request) {
     out.Note = reading.Note;
     ApplyCheckMode(request.Check, request.Chosen, reading, &out);
   }
+  out.Chosen = request.Chosen;
   out.Kind = KindFor(request.Chosen, out.Code);
   SymbolParts parts = PartsOf(out.Kind, out.Code);
   out.Form = parts.Form;

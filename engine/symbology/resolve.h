@@ -32,6 +32,7 @@ struct SymbolRequest {
 
 struct Symbol {
   Symbology Kind = Symbology::Ean13;
+  SymbologyChoice Chosen;  // the kind asked for; nothing: "Automatico"
   SymbolForm Form = SymbolForm::Ean13;
   std::u16string Code;    // as drawn: blanks around it removed, a GTIN-14 built from an indicator
   std::u16string Digits;  // the main symbol's characters as the form draws them

@@ -372,5 +372,43 @@ TEST(Readiness, Itf14OfAGtin13SaysTheFourteenDigitsItReads) {
   }
 }
 
+// A wrong check digit under a chosen kind or with an add-on names the digit that kind wants in its
+// place (it said "dovrebbe essere 0" whatever the digit), in the reason and in the report.
+TEST(Readiness, AWrongCheckDigitNamesTheRightOneForTheKindChosen) {
+  const struct {
+    const char* code;
+    SymbologyChoice chosen;
+    const char* expected;
+  } cases[] = {
+      {"5901234123458", Symbology::Ean13, "7"}, {"5901234123458+12", std::nullopt, "7"},
+      {"036000291453", Symbology::UpcA, "2"},   {"96385071", Symbology::Ean8, "4"},
+      {"9788806235704", Symbology::Isbn, "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    SymbolSettings s;
+    s.Chosen = c.chosen;
+    s.Layout = SymbolLayout::Gs1;
+    s.Dpi = 300;
+    s.ModuleWidth = 4;
+    const std::u16string code = FromUtf8(c.code);
+    Result<Drawing> d = DrawSymbol(s, code);
+    ASSERT_TRUE(d) << d.error().message();
+    const Symbol symbol = Resolve({code, c.chosen, std::nullopt, {}});
+    ASSERT_FALSE(symbol.Refusal) << symbol.Refusal.message();
+    ASSERT_FALSE(symbol.Warning.empty());
+    const readback::Readiness r = readback::CheckPicture(*d, RasterizeDrawing(*d), symbol);
+    EXPECT_EQ(r.Check.status, CheckDigitVerdict::Status::WrongDigit);
+    EXPECT_NE(readback::ReportText(r).find(std::string("errata, dovrebbe essere ") + c.expected),
+              std::string::npos)
+        << readback::ReportText(r);
+    if (readback::ReaderAvailable()) {
+      EXPECT_FALSE(r.Readable);
+      EXPECT_EQ(r.Reason,
+                std::string("cifra di controllo errata (dovrebbe essere ") + c.expected + ")");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace codicebarre

@@ -549,7 +549,7 @@ bool TForm2::RedrawPrint() {
   drawing_ = std::move(drawing);
   ShowTrueSize();
   SetSizeCaption(FromUtf8(SizeCaption(*drawing_, FileKind::Svg)));
-  ReadinessLine1->Check(printed_, printedPicture_, CurrentCode, CurrentChoice);
+  ReadinessLine1->Check(printed_, printedPicture_, symbol_);
   // Graded as the command line grades the file: its own drawing, at the printer chosen there.
   GradeLine1->Grade(*drawing_, symbol_.Kind);
   pictureCode_ = CurrentCode;
@@ -647,7 +647,7 @@ bool TForm2::Redraw() {
       SetPicture(std::move(rendered->Picture));
       SetSizeCaption(rendered->Caption);
       drawing_ = std::move(rendered->Drawn);
-      ReadinessLine1->Check(*drawing_, Picture(), CurrentCode, CurrentChoice);
+      ReadinessLine1->Check(*drawing_, Picture(), symbol_);
       GradeLine1->Grade(*drawing_, symbol_.Kind);
       drew = true;
     } else if (rendered.error().kind() == ErrorKind::Size) {

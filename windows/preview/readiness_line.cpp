@@ -32,9 +32,9 @@ ReadinessLine::ReadinessLine(QWidget* parent) : QWidget(parent) {
 }
 
 void ReadinessLine::Check(const Drawing& drawing, const gfx::Bitmap& picture,
-                          const std::u16string& code, SymbologyChoice chosen) {
+                          const Symbol& symbol) {
   picture_ = &picture;
-  readiness_ = readback::CheckPicture(drawing, picture, ToUtf8(code), 0, chosen);
+  readiness_ = readback::CheckPicture(drawing, picture, symbol, 0);
   Show();
   if (readiness_->Readable) idle_->start();
 }

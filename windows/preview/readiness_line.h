@@ -29,8 +29,7 @@ class ReadinessLine : public QWidget {
 
   // A new picture and the drawing it was rasterised from. The picture must stay alive and
   // unchanged until the next Check or Clear (the window's own picture does).
-  void Check(const Drawing& drawing, const gfx::Bitmap& picture, const std::u16string& code,
-             SymbologyChoice chosen = std::nullopt);
+  void Check(const Drawing& drawing, const gfx::Bitmap& picture, const Symbol& symbol);
   // No picture: no verdict; the line hides unless a message is set.
   void Clear();
   // A message shown in place of the verdict, the whole of tip in the tooltip, until ClearMessage.
