@@ -268,8 +268,10 @@ bool IsIsoChar(char c) {
 enum class Encodation { Numeric, Alphanumeric, Iso };
 
 // The general-purpose field: digits two in 7 bits, letters and punctuation in 5 to 8, with
-// latches between the three modes. Returns the mode it ends in.
-Encodation GeneralPurpose(std::string_view d, BitString& out) {
+// latches between the three modes. Returns the mode it ends in. shortLastDigit: a last digit
+// alone may take 4 bits where the data then end with its data character (not when padding is to
+// follow it: a reader takes 7 bits or more after it for a pair).
+Encodation GeneralPurpose(std::string_view d, BitString& out, bool shortLastDigit) {
   const std::size_t n = d.size();
   auto run = [&](std::size_t i, bool (*in)(char)) {
     std::size_t j = i;
@@ -289,7 +291,7 @@ Encodation GeneralPurpose(std::string_view d, BitString& out) {
         // A last digit alone: in 4 bits where they end a data character, else with FNC1.
         const std::size_t size = out.Bits.size();
         const std::size_t left = size < 36 ? 36 - size : (12 - size % 12) % 12;
-        if (left >= 4 && left <= 6)
+        if (shortLastDigit && left >= 4 && left <= 6)
           out.Put(digitValue(c) + 1, 4);
         else
           out.Put(11 * digitValue(c) + 10 + 8, 7);
@@ -438,10 +440,17 @@ Error ExpandedData(const gs1::ElementString& s, std::size_t minimumCharacters, s
   for (char c : general)
     if (!IsIsoChar(c))
       return Error(std::string("il carattere «") + c + "» non si scrive in GS1 DataBar Expanded");
-  const Encodation mode = GeneralPurpose(general, b);
+  const BitString field = b;
+  Encodation mode = GeneralPurpose(general, b, true);
   std::size_t characters = std::max(minimumCharacters, (b.Bits.size() + 11) / 12);
-  // Stacked: no last row of one character alone.
-  if (perRow && (characters + 1) % perRow == 1) ++characters;
+  // Stacked: no last row of one character alone. The character more is padding: a last digit
+  // then takes its 7 bits.
+  if (perRow && (characters + 1) % perRow == 1) {
+    b = field;
+    mode = GeneralPurpose(general, b, false);
+    characters = std::max(minimumCharacters, (b.Bits.size() + 11) / 12);
+    if ((characters + 1) % perRow == 1) ++characters;
+  }
   if (characters > kMaxDataCharacters)
     return Error("troppi dati per GS1 DataBar Expanded: servono " + std::to_string(characters) +
                  " caratteri di dati, al massimo " + std::to_string(kMaxDataCharacters));

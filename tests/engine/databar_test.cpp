@@ -260,6 +260,33 @@ TEST(DataBarExpanded, ReadsBackAsTheElementString) {
     }
 }
 
+// Expanded Stacked whose last row would hold one character alone takes one more, of padding:
+// a last digit alone before it takes its 7 bits, not the 4 of a digit that ends the data (a
+// reader read "(21)805" as "(21)8037003").
+TEST(DataBarExpandedStacked, APaddingCharacterReadsAsNothing) {
+  if (!testing::kHaveZxing) GTEST_SKIP() << "zxing-cpp";
+  const std::pair<int, const char*> cases[] = {
+      {2, "(01)04303067394812(10)01195(21)805"},
+      {2, "(01)08038285311742(10)d(21)511"},
+      {6, "(01)01771763039864(10)%--<<(21)5"},
+      {10, "(01)02774005151293(10)CA9561182(21)882"},
+  };
+  for (const auto& [segments, typed] : cases) {
+    SCOPED_TRACE(typed);
+    Gs1Options options;
+    options.Segments = segments;
+    Drawing d;
+    ASSERT_FALSE(
+        DrawGs1Symbol(Symbology::DataBarExpandedStacked, Settings(3), options, typed, false, &d));
+    const std::optional<testing::SymbolReading> read =
+        testing::ReadGs1WithZxing(RasterizeDrawing(d));
+    ASSERT_TRUE(read.has_value());
+    gs1::ElementString s;
+    ASSERT_FALSE(gs1::ParseElementString(typed, &s));
+    EXPECT_EQ(read->Text, read->Text.starts_with('(') ? gs1::HumanReadable(s) : gs1::FNC1Data(s));
+  }
+}
+
 TEST(DataBarExpanded, AsZintDrawsTheSameElementString) {
   if (!testing::kHaveZbar) GTEST_SKIP() << "zint is run as a command";
   for (const char* typed : kElementStrings) {
