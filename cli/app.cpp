@@ -172,7 +172,7 @@ int WriteToStdout(const Options& o, const std::string& code, const BatchSettings
     return Fail(codicebarre::Error::OutOfMemory());
   }
   ReadBackDone(o, CodePlace("", code), code, "-", file.readiness, file.grade, file.error);
-  if (file.error) return Fail(file.error);
+  if (file.error) return Fail(file.error, AboutCode("", code, file.error.message()));
   if (!o.quiet) Report(file.caption);
   if (o.dryRun) {
     Notice(o, "prova: niente scritto sullo standard output");
@@ -239,7 +239,7 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
   const BatchResult result = ProcessItem(item, render, destination);
   ReadBackDone(o, Where(item), item.code, item.shownPath, result.readiness, result.grade,
                result.error);
-  if (result.error) return Fail(result.error);
+  if (result.error) return Fail(result.error, AboutCode("", item.code, result.error.message()));
   if (!o.quiet) {
     Report(result.caption);
     if (o.dryRun) {

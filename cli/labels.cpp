@@ -253,7 +253,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       if (readBack.on) {
         const LabelPlan* plan = nullptr;
         if (Error e = composer.Plan(content.Code, &plan, content.Chosen))
-          return Error(where + ": " + e.message());
+          return e.Reworded(AboutCode(where, shown, e.message()));
         if (Result<readback::Readiness> read =
                 readback::CheckLabel(*plan, content, readBack.dpi, readBack.depth))
           readiness = std::move(*read);
@@ -266,7 +266,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       if (readBack.grade) {
         const LabelPlan* plan = nullptr;
         if (Error e = composer.Plan(content.Code, &plan, content.Chosen))
-          return Error(where + ": " + e.message());
+          return e.Reworded(AboutCode(where, shown, e.message()));
         grade = readback::GradeLabel(*plan, content, *readBack.grade);
         if (o.grade) Say(AboutCode(where, shown, readback::GradeStatusLine(*grade)));
         if (!checked.refused && o.gradeMin &&
@@ -340,7 +340,8 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
     if (!checked.warning.empty()) Say(AboutCode(where, shown, checked.warning));
     if (fields) {
       for (const Drawing& label : drawn)
-        if (Error e = composer.AddDrawn(label)) return Error(where + ": " + e.message());
+        if (Error e = composer.AddDrawn(label))
+          return e.Reworded(AboutCode(where, shown, e.message()));
       ++designLabels;
       continue;
     }
@@ -348,7 +349,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       Say("attenzione: " + CodePlace(where, shown) + ": non leggibile: " + readiness->Reason +
           " (stampata comunque)");
     if (Error e = composer.Add(content, sink.PrintsCopies() ? 1 : o.copies))
-      return Error(where + ": " + e.message());
+      return e.Reworded(AboutCode(where, shown, e.message()));
     // What each kind of symbol gets on these labels, at its first label.
     if (tell) {
       const Symbology kind = KindFor(content.Chosen, content.Code);

@@ -73,7 +73,8 @@ TEST(ErrorKinds, EachKindHasItsExitStatusAndItsWords) {
       {"size: one code's picture too large at the resolution",
        {"-q", "--out-dir", out, "--layout", "gs1", "--dpi", "9000", "9771234567003"},
        1,
-       "codicebarre-cli: Immagine troppo grande: 13221 x 9193 pixel, 37,31 x 25,94 mm a 9000 "
+       "codicebarre-cli: «9771234567003»: immagine troppo grande: 13221 x 9193 pixel, 37,31 x "
+       "25,94 mm a 9000 "
        "dpi (massimo 100000000 pixel in tutto)\n"},
       {"I/O: a list that is not there",
        {"-q", "--out-dir", out, "--batch", missing},
@@ -102,7 +103,7 @@ TEST(ErrorKinds, EachKindHasItsExitStatusAndItsWords) {
       r = testing::RunShell("ulimit -v 150000; \"$CLI\" -q --layout gs1 --dpi 8000 -o " +
                             testing::ShellQuote((dir / "x.bmp").string()) + " 9771234567003");
       EXPECT_EQ(r.status, 1) << r.err;
-      EXPECT_EQ(r.err, "codicebarre-cli: memoria insufficiente\n");
+      EXPECT_EQ(r.err, "codicebarre-cli: «9771234567003»: memoria insufficiente\n");
       EXPECT_FALSE(fs::exists(dir / "x.bmp"));
     }
   }

@@ -522,7 +522,7 @@ TEST(Labels, RefusalsSayWhyAndWriteNothing) {
       // A symbol larger at the resolution than a picture the program draws stops the run.
       {{"--sheet", "3x8-70x37", "--dpi", "20000", "-f", "png", "5901234123457"},
        1,
-       "codice 1: Immagine troppo grande: 58647 x 40781 pixel, 74,48 x 51,79 mm a 20000 dpi "
+       "codice 1: «5901234123457»: immagine troppo grande: 58647 x 40781 pixel, 74,48 x 51,79 mm a 20000 dpi "
        "(massimo 32767 pixel per lato, 41,61 mm): nessun file scritto"},
       {{"--label", "6000x100", "5901234123457"},
        2,

@@ -84,7 +84,9 @@ TEST_F(Scan, APictureThatDoesNotReadAsItsNumberIsNotWritten) {
   r = RunCli(
       {"--scan", "--height", "40", "--output", (dir_ / "low.png").string(), "5901234123457"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "codicebarre-cli: non leggibile: barre troppo basse: nessun file scritto\n");
+  EXPECT_EQ(r.err,
+            "codicebarre-cli: «5901234123457»: non leggibile: barre troppo basse: nessun file "
+            "scritto\n");
   EXPECT_FALSE(fs::exists(dir_ / "low.png"));
 }
 

@@ -136,7 +136,7 @@ TEST_F(Cli, FirstVersionPromisesHold) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Lines(r.err).size(), 1u);
-  EXPECT_NE(r.err.find("Immagine troppo grande"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("«4006381333931»: immagine troppo grande"), std::string::npos) << r.err;
 
   EXPECT_EQ(RunCli({"--help"}).status, 0);
   EXPECT_NE(RunCli({"--help"}).out.find("--batch"), std::string::npos);
