@@ -249,7 +249,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
           checked.refused = Error(why);
       }
     }
-    if (!checked.refused) {
+    if (!checked.refused && !fields) {
       if (readBack.on) {
         const LabelPlan* plan = nullptr;
         if (Error e = composer.Plan(content.Code, &plan, content.Chosen))
@@ -279,23 +279,6 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
                                   : "grado previsto non disponibile (" + grade->WhyNot + ")");
       }
     }
-    if (readBack.report)
-      readBack.report->Add(shown, file, readiness,
-                           checked.refused ? checked.refused.message() : std::string(), grade);
-    if (checked.refused) {
-      ++*rowsRefused;
-      const std::string said = AboutCode(where, shown, checked.refused.message());
-      // A roll has no cell to keep: its label is simply not printed.
-      if (roll) {
-        Say(said + ": nessuna etichetta stampata");
-        continue;
-      }
-      PageComposer::Skipped at;
-      if (Error e = composer.Skip(o.copies, &at)) return e;
-      Say(said + ": etichetta lasciata vuota (pagina " + std::to_string(at.page) + ", posto " +
-          std::to_string(at.cell) + (o.copies > 1 ? " e seguenti" : "") + ")");
-      continue;
-    }
     // A design's labels, each copy drawn with its own counter; a field that cannot be drawn
     // leaves the row's cells empty, named.
     std::vector<Drawing> drawn;
@@ -318,24 +301,55 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
             break;
           }
         Drawing label;
-        if (Error e = design::DrawDesign(fields->design, data, settings, &label))
+        std::vector<design::PlacedSymbol> symbols;
+        if (Error e = design::DrawDesign(fields->design, data, settings, &label, &symbols)) {
           checked.refused = e;
-        else
-          drawn.push_back(std::move(label));
-      }
-      if (checked.refused) {
-        ++*rowsRefused;
-        const std::string said = AboutCode(where, shown, checked.refused.message());
-        if (roll) {
-          Say(said + ": nessuna etichetta stampata");
-          continue;
+          break;
         }
-        PageComposer::Skipped at;
-        if (Error e = composer.Skip(o.copies, &at)) return e;
-        Say(said + ": etichetta lasciata vuota (pagina " + std::to_string(at.page) + ", posto " +
-            std::to_string(at.cell) + (o.copies > 1 ? " e seguenti" : "") + ")");
+        drawn.push_back(std::move(label));
+        // Each symbol read back as it is drawn in its box, the first copy's; the report takes
+        // the first symbol's reading.
+        for (std::size_t k = 0; readBack.on && c == 0 && k < symbols.size(); ++k) {
+          Result<readback::Readiness> read = readback::CheckLabel(
+              symbols[k].Plan, symbols[k].Content, readBack.dpi, readBack.depth);
+          const std::string field =
+              "campo " + std::to_string(symbols[k].FieldIndex + 1) + " (" +
+              design::FieldKindName(fields->design.Fields[symbols[k].FieldIndex].Kind) + "): ";
+          if (!read) {
+            checked.refused =
+                read.error().Reworded(field + "lettura di controllo: " + read.error().message());
+            break;
+          }
+          if (!read->Readable) {
+            if (o.scan == ScanMode::Refuse) {
+              checked.refused = Error(field + "non leggibile: " + read->Reason);
+            } else if (o.scan == ScanMode::Warn) {
+              Say("attenzione: " +
+                  AboutCode(where, shown,
+                            field + "non leggibile: " + read->Reason + " (stampata comunque)"));
+            }
+          }
+          if (!readiness) readiness = std::move(*read);
+          if (checked.refused) break;
+        }
+      }
+    }
+    if (readBack.report)
+      readBack.report->Add(shown, file, readiness,
+                           checked.refused ? checked.refused.message() : std::string(), grade);
+    if (checked.refused) {
+      ++*rowsRefused;
+      const std::string said = AboutCode(where, shown, checked.refused.message());
+      // A roll has no cell to keep: its label is simply not printed.
+      if (roll) {
+        Say(said + ": nessuna etichetta stampata");
         continue;
       }
+      PageComposer::Skipped at;
+      if (Error e = composer.Skip(o.copies, &at)) return e;
+      Say(said + ": etichetta lasciata vuota (pagina " + std::to_string(at.page) + ", posto " +
+          std::to_string(at.cell) + (o.copies > 1 ? " e seguenti" : "") + ")");
+      continue;
     }
     if (!checked.warning.empty()) Say(AboutCode(where, shown, checked.warning));
     if (fields) {
@@ -615,9 +629,8 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
       if (!o.quiet)
         for (const design::Problem& w : design::Warnings(d))
           Say("attenzione: --design: " + design::Describe(w, d));
-      if (o.scan != ScanMode::Off || o.report || o.Grading())
-        return Refuse(
-            "--scan, --report e --grade non valgono ancora con un modello a campi (--design)");
+      if (o.Grading())
+        return Refuse("--grade e --grade-min non valgono ancora con un modello a campi (--design)");
       bool counter = false, perCopy = false;
       for (const design::Field& f : d.Fields)
         if (f.Kind == design::FieldKind::Counter) {

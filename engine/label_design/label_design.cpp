@@ -890,7 +890,7 @@ long long CounterValue(const Field& f, long long label, long long copy, int copi
 }
 
 Error DrawDesign(const LabelDesign& d, const RowData& row, const LabelSettings& settings,
-                 Drawing* label) {
+                 Drawing* label, std::vector<PlacedSymbol>* symbols) {
   Drawing out = NewPage(d.WidthMm, d.HeightMm);
   out.BarReduction = settings.ReductionMm;
   if (settings.Dpi) out.Dpi = *settings.Dpi;
@@ -1002,6 +1002,7 @@ Error DrawDesign(const LabelDesign& d, const RowData& row, const LabelSettings& 
           top = std::round((top + plan.SymbolTopMm) / dot) * dot - plan.SymbolTopMm;
         }
         PlaceDrawing(out, symbol, left, top);
+        if (symbols) symbols->push_back({i, plan, content});
         continue;
       }
       case FieldKind::Symbol: {
@@ -1038,6 +1039,7 @@ Error DrawDesign(const LabelDesign& d, const RowData& row, const LabelSettings& 
           top = std::round((top + plan.SymbolTopMm) / dot) * dot - plan.SymbolTopMm;
         }
         PlaceDrawing(out, symbol, left, top);
+        if (symbols) symbols->push_back({i, plan, content});
         continue;
       }
     }

@@ -147,7 +147,14 @@ long long CounterValue(const Field& field, long long label, long long copy, int 
 // A field that cannot be drawn (a column the row has not, a price that is no amount, a symbol its
 // box cannot hold) gives the error naming the field. settings: the symbol's module, resolution
 // and GS1 choices (its text lines are not used).
+// symbols, when given, gets each symbol drawn (main and second) as planned in its box, for the
+// read-back.
+struct PlacedSymbol {
+  std::size_t FieldIndex = 0;
+  LabelPlan Plan;
+  LabelContent Content;
+};
 Error DrawDesign(const LabelDesign& design, const RowData& row, const LabelSettings& settings,
-                 Drawing* label);
+                 Drawing* label, std::vector<PlacedSymbol>* symbols = nullptr);
 
 }  // namespace codicebarre::design

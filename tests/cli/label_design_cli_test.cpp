@@ -210,7 +210,7 @@ TEST(LabelDesignCli, RefusalsNameTheRowTheFieldAndTheFile) {
        "campo 1 (testo): esce dall'etichetta"},
       {{"--design", (dir / "manca.etichetta").string()}, "né un file che si possa leggere"},
       {{"--design", "logistica"}, "il modello è per etichette di 105 × 148 mm"},
-      {{"--design", design.string(), "--scan"}, "non valgono ancora con un modello a campi"},
+      {{"--design", design.string(), "--grade"}, "non valgono ancora con un modello a campi"},
       {{"--counter", "5"}, "--counter vale con un modello"},
       {{"--design", design.string(), "--counter", "5,0"}, "il passo è 0"},
   };
@@ -236,9 +236,15 @@ TEST(LabelDesignCli, TheSecondSymbolCarriesTheRowsGtin) {
       { "tipo": "simbolo", "x": 1, "y": 2, "larghezza": 42, "altezza": 33 },
       { "tipo": "qr_gs1", "x": 45, "y": 6, "larghezza": 24, "altezza": 24 } ] })");
   const fs::path pdf = dir / "q.pdf";
-  const ProcessResult r = RunCli({"--sheet", "3x8-70x37", "-b", list.string(), "--symbology-column",
-                                  "2", "--design", design.string(), "-o", pdf.string()});
+  // Read back as drawn, both symbols of each label, with the report's row.
+  const fs::path report = dir / "q-report.csv";
+  const ProcessResult r =
+      RunCli({"--sheet", "3x8-70x37", "-b", list.string(), "--symbology-column", "2", "--design",
+              design.string(), "--scan", "--report", report.string(), "-o", pdf.string()});
   ASSERT_EQ(r.status, 0) << r.err;
+  const std::string reported = Bytes(report);
+  EXPECT_NE(reported.find("5901234123457"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("01234565"), std::string::npos) << reported;
   EXPECT_EQ(r.err.find("attenzione"), std::string::npos) << r.err;
   const std::optional<gfx::Bitmap> page = RenderPdfPage(pdf, 1, 300);
   ASSERT_TRUE(page);
