@@ -1,6 +1,7 @@
 #include "engine/label_design/label_design.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -207,10 +208,10 @@ class JsonReader {
              std::string_view("0123456789.eE+-").find(s_[end]) != std::string_view::npos)
         ++end;
       const std::string number(s_.substr(at_, end - at_));
-      char* stop = nullptr;
-      out->number = std::strtod(number.c_str(), &stop);
-      // strtod reads the C locale's point: the program sets no other numeric locale.
-      if (stop != number.c_str() + number.size() || !std::isfinite(out->number))
+      // With a point whatever the locale (a window program runs in the desktop's: "," in Italy).
+      const auto [stop, ec] =
+          std::from_chars(number.data(), number.data() + number.size(), out->number);
+      if (ec != std::errc() || stop != number.data() + number.size() || !std::isfinite(out->number))
         return Fail("numero non valido: " + number);
       out->type = Json::Type::Number;
       at_ = end;
@@ -259,9 +260,10 @@ std::string Quoted(std::string_view s) {
 
 // A number as JSON writes it: the shortest of up to 6 decimals, with a point.
 std::string Number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  std::string s = buf;
+  char buf[400];
+  // With a point whatever the locale.
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";

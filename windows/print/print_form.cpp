@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -20,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -256,6 +258,24 @@ TPrintForm::TPrintForm(QWidget* parent)
   whatLayout->addWidget(QrCheck, 6, 0, 1, 3);
   whatLayout->setColumnStretch(2, 1);
 
+  // The design.
+  auto* model = new QGroupBox(QStringLiteral("Modello"));
+  model->setObjectName("DesignGroup");
+  DesignCombo = new QComboBox;
+  DesignCombo->setObjectName("DesignCombo");
+  OpenDesignButton = new QPushButton(QStringLiteral("&Apri…"));
+  OpenDesignButton->setObjectName("OpenDesignButton");
+  SaveDesignButton = new QPushButton(QStringLiteral("Sal&va modello…"));
+  SaveDesignButton->setObjectName("SaveDesignButton");
+  for (QPushButton* b : {OpenDesignButton, SaveDesignButton}) b->setAutoDefault(false);
+  DesignLabel = Wrapped("DesignLabel");
+  auto* modelLayout = new QGridLayout(model);
+  modelLayout->addWidget(DesignCombo, 0, 0, 1, 3);
+  modelLayout->addWidget(OpenDesignButton, 1, 0);
+  modelLayout->addWidget(SaveDesignButton, 1, 1);
+  modelLayout->addWidget(DesignLabel, 2, 0, 1, 3);
+  modelLayout->setColumnStretch(2, 1);
+
   // Where.
   auto* where = new QGroupBox(QStringLiteral("D&ove"));
   where->setObjectName("WhereGroup");
@@ -328,8 +348,16 @@ TPrintForm::TPrintForm(QWidget* parent)
   StartEdit->setToolTip(
       QStringLiteral("Su un foglio già usato: la prima etichetta ancora libera "
                      "(o un clic su di essa nell'anteprima)"));
+  WholeSheetCheck = new QCheckBox(QStringLiteral("&Foglio intero"));
+  WholeSheetCheck->setObjectName("WholeSheetCheck");
+  WholeSheetCheck->setToolTip(
+      QStringLiteral("Tutte le etichette libere del foglio con questa etichetta"));
+  auto* copiesRow = new QHBoxLayout;
+  copiesRow->addWidget(CopiesEdit);
+  copiesRow->addWidget(WholeSheetCheck);
+  copiesRow->addStretch(1);
   auto* manyLayout = new QFormLayout(many);
-  manyLayout->addRow(Buddied(QStringLiteral("&Copie:"), CopiesEdit), CopiesEdit);
+  manyLayout->addRow(Buddied(QStringLiteral("&Copie:"), CopiesEdit), copiesRow);
   manyLayout->addRow(Buddied(QStringLiteral("Prima etichetta li&bera:"), StartEdit), StartEdit);
 
   // The printer.
@@ -416,6 +444,7 @@ TPrintForm::TPrintForm(QWidget* parent)
   leftColumn->setObjectName("Settings");
   auto* left = new QVBoxLayout(leftColumn);
   left->setContentsMargins(0, 0, 0, 0);
+  left->addWidget(model);
   left->addWidget(what);
   left->addWidget(where);
   left->addWidget(many);
@@ -452,6 +481,10 @@ TPrintForm::TPrintForm(QWidget* parent)
   for (QLineEdit* e : {NameEdit, PriceEdit})
     connect(e, &QLineEdit::textChanged, this, &TPrintForm::Changed);
   connect(QrCheck, &QCheckBox::toggled, this, &TPrintForm::Changed);
+  connect(WholeSheetCheck, &QCheckBox::toggled, this, &TPrintForm::Changed);
+  connect(DesignCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::DesignChosen);
+  connect(OpenDesignButton, &QPushButton::clicked, this, &TPrintForm::OpenDesignClick);
+  connect(SaveDesignButton, &QPushButton::clicked, this, &TPrintForm::SaveDesignClick);
   for (QComboBox* c : {LanguageCombo, HeadDpiCombo})
     connect(c, &QComboBox::currentIndexChanged, this, &TPrintForm::PrinterSetupChanged);
   connect(SheetCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::SheetChanged);
@@ -461,21 +494,14 @@ TPrintForm::TPrintForm(QWidget* parent)
   Preview->CellClicked = [this](int cell) { StartEdit->setValue(cell + 1); };
 
   // Tab follows the screen: down the settings column, then the buttons.
-  QWidget* order[] = {SizingFit,         SizingMagnification,
-                      MagnificationEdit, SizingModule,
-                      ModuleEdit,        NameEdit,
-                      PriceEdit,         QrCheck,
-                      SheetCombo,        PageWidthEdit,
-                      PageHeightEdit,    ColumnsEdit,
-                      RowsEdit,          LabelWidthEdit,
-                      LabelHeightEdit,   LeftEdit,
-                      TopEdit,           GapXEdit,
-                      GapYEdit,          RollWidthEdit,
-                      RollHeightEdit,    CopiesEdit,
-                      StartEdit,         LanguageCombo,
-                      HeadDpiCombo,      OffsetXEdit,
-                      OffsetYEdit,       PrintButton,
-                      PdfButton,         CloseButton};
+  QWidget* order[] = {
+      DesignCombo,       OpenDesignButton, SaveDesignButton, SizingFit,      SizingMagnification,
+      MagnificationEdit, SizingModule,     ModuleEdit,       NameEdit,       PriceEdit,
+      QrCheck,           SheetCombo,       PageWidthEdit,    PageHeightEdit, ColumnsEdit,
+      RowsEdit,          LabelWidthEdit,   LabelHeightEdit,  LeftEdit,       TopEdit,
+      GapXEdit,          GapYEdit,         RollWidthEdit,    RollHeightEdit, CopiesEdit,
+      WholeSheetCheck,   StartEdit,        LanguageCombo,    HeadDpiCombo,   OffsetXEdit,
+      OffsetYEdit,       PrintButton,      PdfButton,        CloseButton};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   ChoosePrinter = [this](QPrinter& chosen) {
@@ -496,6 +522,21 @@ TPrintForm::TPrintForm(QWidget* parent)
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta PDF"),
                                         QStringLiteral("etichette.pdf"),
                                         QStringLiteral("Documento PDF (*.pdf)"));
+  };
+
+  ChooseDesignToOpen = [](QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Apri modello"), QString(),
+                                        QStringLiteral("Modello di etichetta (*.etichetta);;"
+                                                       "Tutti i file (*)"));
+  };
+  ChooseDesignToSave = [this](QWidget* parent) {
+    const QString name =
+        designFile_.isEmpty()
+            ? QString::fromStdString(design_.Name.empty() ? std::string("modello") : design_.Name) +
+                  QStringLiteral(".etichetta")
+            : designFile_;
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salva modello"), name,
+                                        QStringLiteral("Modello di etichetta (*.etichetta)"));
   };
 
   CheckSymbol = SymbolReadiness;
@@ -557,6 +598,22 @@ void TPrintForm::LoadSettings() {
   number(RollWidthEdit, "rotolo/larghezza");
   number(RollHeightEdit, "rotolo/altezza");
   CopiesEdit->setValue(s.value("copie", 1).toInt());
+  // Only "true" as written (a file edited by hand: anything else is the default).
+  WholeSheetCheck->setChecked(s.value("foglio_intero").toString() == QStringLiteral("true"));
+  // The designs of the last runs; one whose file is gone or broken is the standard one, unsaid.
+  recent_.clear();
+  for (const QString& file : s.value("modelli/recenti").toStringList())
+    if (!file.isEmpty() && !recent_.contains(file) && recent_.size() < kRecentDesigns)
+      recent_.push_back(file);
+  const QString chosen = s.value("modello", QStringLiteral("standard")).toString();
+  QString why;
+  if (!recent_.contains(chosen) || !OpenDesign(chosen, &why)) {
+    FillDesignCombo(QStringLiteral("standard"));
+    const int builtIn = DesignCombo->findData(chosen);
+    if (builtIn >= 0 && DesignCombo->itemData(builtIn, Qt::UserRole + 1).toString() != "file")
+      DesignCombo->setCurrentIndex(builtIn);
+    DesignChosen();
+  }
   loading_ = false;
   SetPrinter(s.value("stampante", QPrinterInfo::defaultPrinterName()).toString());
 }
@@ -590,6 +647,9 @@ void TPrintForm::SaveSettings() const {
   s.setValue("rotolo/larghezza", RollWidthEdit->value());
   s.setValue("rotolo/altezza", RollHeightEdit->value());
   s.setValue("copie", CopiesEdit->value());
+  s.setValue("foglio_intero", WholeSheetCheck->isChecked());
+  s.setValue("modello", DesignCombo->currentData().toString());
+  s.setValue("modelli/recenti", recent_);
   s.setValue("stampante", printer_);
   s.setValue(OffsetKey() + "/x", OffsetXEdit->value());
   s.setValue(OffsetKey() + "/y", OffsetYEdit->value());
@@ -702,6 +762,7 @@ void TPrintForm::SheetChanged() {
 void TPrintForm::Changed() {
   if (loading_) return;
   MagnificationEdit->setEnabled(SizingMagnification->isChecked());
+  CopiesEdit->setEnabled(items_.empty() && !WholeSheetCheck->isChecked());
   ModuleEdit->setEnabled(SizingModule->isChecked());
   SaveSettings();
   idle_->start();
@@ -782,6 +843,10 @@ PrintRequest TPrintForm::Request() const {
   }
   r.Copies = CopiesEdit->value();
   r.Start = StartEdit->value() - 1;
+  // The whole sheet: every free label of it.
+  if (WholeSheetCheck->isChecked())
+    r.Copies = std::max(1, r.Sheet.LabelsPerPage() - std::max(0, r.Start));
+  r.Design = design_;
   r.OffsetXMm = OffsetXEdit->value();
   r.OffsetYMm = OffsetYEdit->value();
   if (!items_.empty()) {
@@ -834,11 +899,17 @@ void TPrintForm::Update() {
   } else {
     ProblemLabel->clear();
     ProblemLabel->hide();
-    std::string achieved = AchievedLine(r, plan);
+    std::string achieved = HasFields(r) ? std::string() : AchievedLine(r, plan);
+    if (HasFields(r)) {
+      achieved = "Modello a campi su etichette di " + ShortDecimal(r.Sheet.LabelWidthMm, 2) +
+                 " × " + ShortDecimal(r.Sheet.LabelHeightMm, 2) + " mm";
+      for (const design::Problem& w : design::Warnings(*r.Design))
+        achieved += "; attenzione: " + design::Describe(w, *r.Design);
+    }
     if (const int count = PageCount(r); count > 1)
       achieved += "; " + std::to_string(count) + " pagine, qui la prima";
     AchievedLabel->setText(QString::fromStdString(achieved));
-    const SymbolCheck check = CheckSymbol ? CheckSymbol(r, plan) : SymbolCheck();
+    const SymbolCheck check = CheckSymbol && !HasFields(r) ? CheckSymbol(r, plan) : SymbolCheck();
     ReadinessLabel->setText(QString::fromStdString(check.Line));
     // Green when it reads, red when it does not, grey when this build cannot tell: as the
     // preview says it.
@@ -847,7 +918,7 @@ void TPrintForm::Update() {
                                                          : QColor(0, 110, 0));
     // A label that does not read is not printed: the reason on the buttons, until it is mended.
     if (check.Unreadable) unreadable = QString::fromStdString(check.Line);
-    if (const std::optional<Drawing> symbol = LabelSymbol(r, plan))
+    if (const std::optional<Drawing> symbol = HasFields(r) ? std::nullopt : LabelSymbol(r, plan))
       Grade->Grade(*symbol, symbol_.Kind);
     else
       Grade->Clear();
@@ -928,6 +999,158 @@ void TPrintForm::ExportClick() {
                   .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()))
                   .arg(pages)
                   .arg(pages == 1 ? QStringLiteral("pagina") : QStringLiteral("pagine")));
+}
+
+void TPrintForm::FillDesignCombo(const QString& current) {
+  const QSignalBlocker quiet(DesignCombo);
+  DesignCombo->clear();
+  const struct {
+    const char* name;
+    const char* caption;
+  } builtIn[] = {
+      {"standard", "Simbolo, nome e prezzo"},
+      {"simbolo", "Solo il simbolo"},
+      {"ean-qr", "EAN con QR Code GS1 Digital Link"},
+      {"logistica", "Etichetta logistica GS1 (A6, SSCC)"},
+  };
+  for (const auto& b : builtIn) {
+    DesignCombo->addItem(QString::fromUtf8(b.caption), QString::fromLatin1(b.name));
+    DesignCombo->setItemData(DesignCombo->count() - 1, QStringLiteral("builtin"), Qt::UserRole + 1);
+  }
+  for (const QString& file : recent_) {
+    DesignCombo->addItem(QFileInfo(file).fileName(), file);
+    DesignCombo->setItemData(DesignCombo->count() - 1, QStringLiteral("file"), Qt::UserRole + 1);
+    DesignCombo->setItemData(DesignCombo->count() - 1, QDir::toNativeSeparators(file),
+                             Qt::ToolTipRole);
+  }
+  const int at = DesignCombo->findData(current);
+  DesignCombo->setCurrentIndex(at < 0 ? 0 : at);
+  designIndex_ = DesignCombo->currentIndex();
+}
+
+void TPrintForm::AddRecent(const QString& file) {
+  recent_.removeAll(file);
+  recent_.push_front(file);
+  while (recent_.size() > kRecentDesigns) recent_.pop_back();
+}
+
+void TPrintForm::DesignChosen() {
+  const QString data = DesignCombo->currentData().toString();
+  if (DesignCombo->currentData(Qt::UserRole + 1).toString() == QStringLiteral("file")) {
+    if (data == designFile_ && DesignCombo->currentIndex() == designIndex_) return;
+    QString why;
+    if (!OpenDesign(data, &why)) {
+      // The design as it was; the file stays listed, to be tried again.
+      {
+        const QSignalBlocker quiet(DesignCombo);
+        DesignCombo->setCurrentIndex(designIndex_);
+      }
+      ShowMessage(kErrorBox, true,
+                  QStringLiteral("Impossibile aprire il modello\n%1\n\n%2")
+                      .arg(QDir::toNativeSeparators(data), why));
+    }
+    return;
+  }
+  const PrintRequest r = Request();
+  design::LabelDesign d;
+  if (!design::BuiltIn(data.toStdString(), r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, &d))
+    design::BuiltIn("standard", r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, &d);
+  design_ = std::move(d);
+  designFile_.clear();
+  designIndex_ = DesignCombo->currentIndex();
+  ShowDesignLine();
+  Changed();
+}
+
+void TPrintForm::SetDesign(const design::LabelDesign& d) {
+  design_ = d;
+  ShowDesignLine();
+  Changed();
+}
+
+bool TPrintForm::OpenDesign(const QString& file, QString* why) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    *why = QStringLiteral("il file non si può leggere: ") + in.errorString();
+    return false;
+  }
+  // A design is a few kilobytes: anything beyond a megabyte is no design.
+  constexpr qint64 kMost = qint64(1) << 20;
+  if (in.size() > kMost) {
+    *why = QStringLiteral("il file supera 1 MB: non è un modello di etichetta");
+    return false;
+  }
+  const QByteArray bytes = in.read(kMost + 1);
+  if (bytes.size() > kMost) {
+    *why = QStringLiteral("il file supera 1 MB: non è un modello di etichetta");
+    return false;
+  }
+  design::LabelDesign d;
+  if (Error e = design::FromJson(
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), &d)) {
+    *why = QString::fromStdString(e.message());
+    return false;
+  }
+  design_ = std::move(d);
+  designFile_ = file;
+  AddRecent(file);
+  FillDesignCombo(file);
+  ShowDesignLine();
+  Changed();
+  return true;
+}
+
+void TPrintForm::OpenDesignClick() {
+  const QString name = ChooseDesignToOpen ? ChooseDesignToOpen(this) : QString();
+  if (name.isEmpty()) return;
+  QString why;
+  if (!OpenDesign(name, &why))
+    ShowMessage(kErrorBox, true,
+                QStringLiteral("Impossibile aprire il modello\n%1\n\n%2")
+                    .arg(QDir::toNativeSeparators(name), why));
+}
+
+void TPrintForm::SaveDesignClick() {
+  QString name = ChooseDesignToSave ? ChooseDesignToSave(this) : QString();
+  if (name.isEmpty()) return;
+  if (!name.endsWith(QStringLiteral(".etichetta"), Qt::CaseInsensitive))
+    name += QStringLiteral(".etichetta");
+  design::LabelDesign d = design_;
+  if (d.Name.empty()) d.Name = QFileInfo(name).completeBaseName().toStdString();
+  // Written whole or not at all: a failed save leaves the old file as it was.
+  QSaveFile out(name);
+  const std::string text = design::ToJson(d);
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
+      !out.commit()) {
+    ShowMessage(kErrorBox, true,
+                QStringLiteral("Impossibile salvare il modello\n%1\n\n%2")
+                    .arg(QDir::toNativeSeparators(name), out.errorString()));
+    return;
+  }
+  design_ = std::move(d);
+  designFile_ = name;
+  AddRecent(name);
+  FillDesignCombo(name);
+  ShowDesignLine();
+  SaveSettings();
+}
+
+void TPrintForm::ShowDesignLine() {
+  QString line;
+  if (design_.Automatic) {
+    line = design_.AutomaticLines == 0 ? QStringLiteral("Il simbolo da solo")
+           : design_.AutomaticQr       ? QStringLiteral("Il simbolo, il QR Code accanto e le righe")
+                                       : QStringLiteral("Il simbolo, il nome e il prezzo");
+  } else {
+    line = QStringLiteral("%1 campi su un'etichetta di %2 × %3 mm")
+               .arg(design_.Fields.size())
+               .arg(QString::fromStdString(ShortDecimal(design_.WidthMm, 2)),
+                    QString::fromStdString(ShortDecimal(design_.HeightMm, 2)));
+  }
+  if (!designFile_.isEmpty()) line += QStringLiteral(" · ") + QDir::toNativeSeparators(designFile_);
+  DesignLabel->setText(line);
 }
 
 void TPrintForm::ShowMessage(const char* name, bool error, const QString& text) {

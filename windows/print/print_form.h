@@ -6,12 +6,14 @@
 // is kept for each printer.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/drawing.h"
+#include "engine/label_design/label_design.h"
 #include "engine/page.h"
 #include "engine/symbology/resolve.h"
 #include "output/label_job.h"
@@ -90,6 +92,18 @@ class TPrintForm : public QDialog {
   // The file for a print dialog's "print to file" that names none (Windows'); empty: not printed.
   std::function<QString(QWidget* parent)> ChoosePrintFileName;
   void ExportClick();
+  // "Apri…" and "Salva modello…": the file's name (empty: cancelled). Replaceable likewise.
+  std::function<QString(QWidget* parent)> ChooseDesignToOpen;
+  std::function<QString(QWidget* parent)> ChooseDesignToSave;
+  void OpenDesignClick();
+  void SaveDesignClick();
+  // Opens a .etichetta file as the current design; false (the design as it was) with the reason,
+  // in Italian.
+  bool OpenDesign(const QString& file, QString* why);
+  // The current design.
+  const design::LabelDesign& Design() const { return design_; }
+  void SetDesign(const design::LabelDesign& design);
+  static constexpr int kRecentDesigns = 8;
   // Reads the label's symbol back for the line under the figures (SymbolReadiness). Replaceable,
   // so that a test gives the answer of a build without a reader.
   std::function<SymbolCheck(const PrintRequest& request, const LabelPlan& plan)> CheckSymbol;
@@ -107,8 +121,13 @@ class TPrintForm : public QDialog {
   QDoubleSpinBox* ModuleEdit;
   QLineEdit* NameEdit;
   QLineEdit* PriceEdit;
-  QCheckBox* QrCheck;     // the GS1 Digital Link QR Code beside the code
-  QComboBox* SheetCombo;  // the templates, then "Foglio personalizzato", then "Rotolo"
+  QCheckBox* QrCheck;  // the GS1 Digital Link QR Code beside the code
+  // "Modello": the built-in designs, then the designs opened or saved lately (their files).
+  QComboBox* DesignCombo;
+  QPushButton* OpenDesignButton;  // "Apri…": a .etichetta file
+  QPushButton* SaveDesignButton;  // "Salva modello…"
+  QLabel* DesignLabel;            // what the design is: its name, its file, its fields
+  QComboBox* SheetCombo;          // the templates, then "Foglio personalizzato", then "Rotolo"
   QStackedWidget* SheetDetails;
   QDoubleSpinBox* PageWidthEdit;
   QDoubleSpinBox* PageHeightEdit;
@@ -123,7 +142,8 @@ class TPrintForm : public QDialog {
   QDoubleSpinBox* RollWidthEdit;
   QDoubleSpinBox* RollHeightEdit;
   QSpinBox* CopiesEdit;
-  QSpinBox* StartEdit;  // from 1, as the labels are counted on the page
+  QCheckBox* WholeSheetCheck;  // "Foglio intero": as many copies as the sheet has free labels
+  QSpinBox* StartEdit;         // from 1, as the labels are counted on the page
   QLabel* PrinterLabel;
   // How the printer takes the labels: pages through its driver, or a label language sent raw
   // (kept for each printer; decided by the driver where its PPD says, chosen for a raw queue).
@@ -159,6 +179,10 @@ class TPrintForm : public QDialog {
   double HeadDpi() const;
   void PrinterSetupChanged();  // the language or the head changed: the resolution and the line
   void ShowPrinterLine();
+  void DesignChosen();  // DesignCombo's entry: a built-in design, or a recent file
+  void AddRecent(const QString& file);
+  void FillDesignCombo(const QString& current);
+  void ShowDesignLine();
 
   std::vector<SheetTemplate> makerSheets_;  // SheetCombo's entries after "Rotolo"
   QTimer* idle_;
@@ -169,6 +193,10 @@ class TPrintForm : public QDialog {
   SymbologyChoice chosen_;        // the kind the code is drawn as
   Symbol symbol_;                 // the code resolved (SetCode)
   std::vector<PrintItem> items_;  // a list's labels; empty: the one code
+  design::LabelDesign design_;    // the "Modello"
+  QString designFile_;            // its file, when it came from one or was saved to one
+  QStringList recent_;            // the designs' files, the latest first
+  int designIndex_ = 0;           // DesignCombo's entry before the last choice
 };
 
 // The print window for the code, modal towards parent; returns when it closes.

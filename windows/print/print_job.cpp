@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "engine/symbol.h"
 #include "output/pages.h"
+#include "platform/local_date.h"
 #include "readback/readiness.h"
 #include "util/decimal.h"
 #include "util/unicode.h"
@@ -63,6 +64,10 @@ LabelSettings SettingsFor(const PrintRequest& r, double dpi) {
   s.DigitalLinkQr = r.DigitalLinkQr;
   const LabelContent content = ContentOf(r);
   s.TextLines = content.Lines[1].empty() ? (content.Lines[0].empty() ? 0 : 1) : 2;
+  if (r.Design && r.Design->Automatic) {
+    s.TextLines = std::min(s.TextLines, std::max(0, r.Design->AutomaticLines));
+    s.DigitalLinkQr = s.DigitalLinkQr || r.Design->AutomaticQr;
+  }
   // The price, the last line, reads before the name: larger.
   if (PriceLine(r.Price).value_or(std::u16string()).size() > 0) s.LastLineScale = kPriceLineScale;
   return s;
@@ -84,7 +89,76 @@ LabelContent ContentOf(const PrintRequest& r) {
   return c;
 }
 
+bool HasFields(const PrintRequest& r) {
+  return r.Design && !r.Design->Automatic;
+}
+
+namespace {
+
+// The row a design draws for one label: the code, the name and price as columns "nome" and
+// "prezzo", the counter of that label and copy, today.
+design::RowData RowOf(const PrintRequest& r, const PrintItem& item, long long label, int copy) {
+  design::RowData row;
+  row.Code = item.Code;
+  row.Chosen = item.Chosen;
+  row.Cells = {ToUtf8(item.Name), ToUtf8(item.Price)};
+  row.Titles = {"nome", "prezzo"};
+  for (const design::Field& f : r.Design->Fields)
+    if (f.Kind == design::FieldKind::Counter) {
+      row.Counter = design::CounterValue(f, label, copy, std::max(1, item.Copies));
+      break;
+    }
+  const platform::LocalDate today = platform::Today();
+  row.Year = today.Year;
+  row.Month = today.Month;
+  row.Day = today.Day;
+  return row;
+}
+
+std::vector<PrintItem> ItemsOf(const PrintRequest& r) {
+  if (!r.Items.empty()) return r.Items;
+  return {PrintItem{r.Code, r.Chosen, r.Name, r.Price, std::max(1, r.Copies)}};
+}
+
+// The design's own checks, and its size against the sheet's labels.
+Error CheckDesign(const PrintRequest& r) {
+  const design::LabelDesign& d = *r.Design;
+  const std::vector<design::Problem> problems = design::Check(d);
+  if (!problems.empty()) {
+    std::string said;
+    for (std::size_t i = 0; i < problems.size(); ++i)
+      said += (i ? "; " : "") + design::Describe(problems[i], d);
+    return Error(said);
+  }
+  if (std::fabs(d.WidthMm - r.Sheet.LabelWidthMm) > kSheetToleranceMm ||
+      std::fabs(d.HeightMm - r.Sheet.LabelHeightMm) > kSheetToleranceMm)
+    return Error("il modello è per etichette di " + Mm(d.WidthMm) + " × " + Mm(d.HeightMm) +
+                 " mm, queste sono di " + Mm(r.Sheet.LabelWidthMm) + " × " +
+                 Mm(r.Sheet.LabelHeightMm) + " mm");
+  return {};
+}
+
+}  // namespace
+
+Error DrawFirstLabel(const PrintRequest& r, double dpi, Drawing* label) {
+  const std::vector<PrintItem> items = ItemsOf(r);
+  return design::DrawDesign(*r.Design, RowOf(r, items.front(), 0, 0), SettingsFor(r, dpi), label);
+}
+
 Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
+  if (HasFields(r)) {
+    if (Error e = CheckSheet(r.Sheet)) return e;
+    if (Error e = CheckDesign(r)) return e;
+    if (r.Start < 0 || r.Start >= r.Sheet.LabelsPerPage())
+      return Error("prima etichetta " + std::to_string(r.Start + 1) + ": il foglio ne ha " +
+                   std::to_string(r.Sheet.LabelsPerPage()));
+    // The figures of the symbol as the automatic layout would size it, when it can.
+    *plan = LabelPlan();
+    const std::vector<PrintItem> items = ItemsOf(r);
+    (void)PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi),
+                    items.front().Code, plan, items.front().Chosen);
+    return {};
+  }
   if (!r.Items.empty()) {
     // Every row is checked; the first one's plan is the figures'.
     for (std::size_t i = r.Items.size(); i-- > 0;) {
@@ -122,6 +196,22 @@ Error ComposePages(const PrintRequest& r, double dpi, const PageComposer::PageRe
   LabelPlan plan;
   if (Error e = PlanRequest(r, dpi, &plan)) return e;
   PageComposer composer(r.Sheet, SettingsFor(r, dpi), r.Start, ready);
+  if (HasFields(r)) {
+    // Each copy drawn with its own counter; a field that refuses names the label and the field.
+    const LabelSettings settings = SettingsFor(r, dpi);
+    const std::vector<PrintItem> items = ItemsOf(r);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      for (int c = 0; c < std::max(1, items[i].Copies); ++c) {
+        Drawing label;
+        if (Error e = design::DrawDesign(
+                *r.Design, RowOf(r, items[i], static_cast<long long>(i), c), settings, &label))
+          return items.size() == 1 ? e
+                                   : Error("etichetta " + std::to_string(i + 1) + " (" +
+                                           ToUtf8(items[i].Code) + "): " + e.message());
+        if (Error e = composer.AddDrawn(label)) return e;
+      }
+    return composer.Finish();
+  }
   if (r.Items.empty()) {
     if (Error e = composer.Add(ContentOf(r), std::max(1, r.Copies))) return e;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/drawing.h"
+#include "engine/label_design/label_design.h"
 #include "engine/page.h"
 #include "engine/settings.h"
 #include "util/error.h"
@@ -58,7 +59,18 @@ struct PrintRequest {
   // A list's labels, in order, each with its own code, lines and copies (the list window); empty:
   // Code, Name and Price, Copies times. Code, Chosen, Name and Price then hold the first row's.
   std::vector<PrintItem> Items;
+  // The label's design (the window's "Modello"): a built-in layout ("disposizione automatica")
+  // takes the symbol and lines above, its lines and QR Code as it says; a design with fields
+  // draws every label from them, the name and price as the columns "nome" and "prezzo" (1 and 2).
+  // Nothing: the layout above as always.
+  std::optional<design::LabelDesign> Design;
 };
+
+// The design draws its own fields (not the automatic layout).
+bool HasFields(const PrintRequest& request);
+// The first label of the request as its design draws it, or the field that refuses; for a design
+// with fields only.
+Error DrawFirstLabel(const PrintRequest& request, double dpi, Drawing* label);
 
 // The request of one row of a list: the request's label settings, the row's content.
 PrintRequest ItemRequest(const PrintRequest& request, const PrintItem& item);
