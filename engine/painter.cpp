@@ -23,6 +23,27 @@ void PaintPattern(const PaintJob& job) {
   const ModulePattern& pattern = job.Context.Pattern;
   const int n = static_cast<int>(pattern.Length());
   const double module = job.Context.ModuleWidth;
+  // Which modules may trigger a character, found once for the walk: PaintDigitAt's search of
+  // the cells runs only at those (13 modules of an EAN-13's 95) instead of at every module.
+  const SymbolGeometry& geometry = GeometryOf(job.Context.Form);
+  constexpr int kMaxTable = 256;
+  bool triggers[kMaxTable + 1] = {};
+  const bool table = n <= kMaxTable;
+  if (table) {
+    for (const DigitCell& cell : geometry.Cells) {
+      const int at = cell.FirstModule + kCellModules;
+      if (at >= 1 && at <= n) triggers[at] = true;
+    }
+    if (geometry.SymbolModules >= 1 && geometry.SymbolModules <= n)
+      triggers[geometry.SymbolModules] = true;
+    if (n >= 1) triggers[1] = true;
+  }
+  const auto digitAt = [&](int i) {
+    if (!table || triggers[i]) PaintDigitAt(job, i);
+  };
+  // Room for every bar and character of the walk, made once.
+  job.Out.Rects.reserve(job.Out.Rects.size() + static_cast<std::size_t>(n / 2 + 1));
+  job.Out.Glyphs.reserve(job.Out.Glyphs.size() + geometry.Cells.size() + 2);
   int i = 1;
   double offset = 0.0;
   double run = 0.0;
@@ -30,7 +51,7 @@ void PaintPattern(const PaintJob& job) {
     if (pattern.At(i) == '1') {
       while (i <= n && pattern.At(i) == '1') {
         run += module;
-        PaintDigitAt(job, i);
+        digitAt(i);
         ++i;
       }
       PaintBar(job, i - 1, offset, run);
@@ -40,7 +61,7 @@ void PaintPattern(const PaintJob& job) {
     // Anything that is not a dark module counts as light, so the walk always advances.
     while (i <= n && pattern.At(i) != '1') {
       offset += module;
-      PaintDigitAt(job, i);
+      digitAt(i);
       ++i;
     }
   }

@@ -355,11 +355,60 @@ struct Scratch {
   }
 };
 
-void AppendInteger(std::string& out, int value) {
-  char buf[16];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
-}
+// Text gathered in a buffer on the stack and added to its string in one append, instead of an
+// append (and its length and capacity checks) for every literal and number. Flush before the
+// string is read or written otherwise.
+class Pieces {
+ public:
+  explicit Pieces(std::string& to) : to_(to) {}
+  Pieces(const Pieces&) = delete;
+  Pieces& operator=(const Pieces&) = delete;
+
+  template <std::size_t N>
+  Pieces& operator<<(const char (&text)[N]) {
+    return Add(text, N - 1);
+  }
+  Pieces& operator<<(const std::string& text) { return Add(text.data(), text.size()); }
+  Pieces& operator<<(char c) {
+    Room(1);
+    buf_[used_++] = c;
+    return *this;
+  }
+  Pieces& Number(double value) {
+    Room(kNumberChars);
+    used_ = static_cast<std::size_t>(FormatNumber(buf_ + used_, value) - buf_);
+    return *this;
+  }
+  Pieces& Integer(int value) {
+    Room(16);
+    used_ =
+        static_cast<std::size_t>(std::to_chars(buf_ + used_, buf_ + sizeof buf_, value).ptr - buf_);
+    return *this;
+  }
+  void Flush() {
+    to_.append(buf_, used_);
+    used_ = 0;
+  }
+
+ private:
+  Pieces& Add(const char* text, std::size_t size) {
+    Room(size);
+    if (size > sizeof buf_) {
+      to_.append(text, size);
+      return *this;
+    }
+    std::copy(text, text + size, buf_ + used_);
+    used_ += size;
+    return *this;
+  }
+  void Room(std::size_t size) {
+    if (size > sizeof buf_ - used_) Flush();
+  }
+
+  std::string& to_;
+  std::size_t used_ = 0;
+  char buf_[2048];
+};
 
 // The SVG document, written directly: a white page, the bars as one path, and each digit's
 // outline once in <defs>, placed with <use> (or the digits as <text>). The user unit is the
@@ -430,6 +479,7 @@ std::string SvgDocument(const Drawing& d, const FileFormat& options, double widt
   std::vector<std::pair<gfx::Typeface, char32_t>>& ids = scratch.ids;  // index: the id's number
   ids.clear();
   int clips = 0;
+  Pieces defsText(defs), usesText(uses), glyphsText(glyphs);
   for (const GlyphRun& run : d.Glyphs) {
     glyphs.clear();
     double pen = 0;
@@ -444,53 +494,42 @@ std::string SvgDocument(const Drawing& d, const FileFormat& options, double widt
         const int id = static_cast<int>(found - ids.begin());
         if (found == ids.end()) {
           ids.push_back(key);
-          defs += "<path id=\"g";
-          AppendInteger(defs, id);
-          defs += "\" d=\"";
-          defs += g.path;
-          defs += "\"/>\n";
+          defsText << "<path id=\"g";
+          defsText.Integer(id) << "\" d=\"" << g.path << "\"/>\n";
         }
-        glyphs += "<use xlink:href=\"#g";
-        AppendInteger(glyphs, id);
-        glyphs += '"';
+        glyphsText << "<use xlink:href=\"#g";
+        glyphsText.Integer(id) << '"';
         if (pen != 0) {
-          glyphs += " x=\"";
-          AppendNumber(glyphs, pen);
-          glyphs += '"';
+          glyphsText << " x=\"";
+          glyphsText.Number(pen) << '"';
         }
-        glyphs += "/>";
+        glyphsText << "/>";
       }
       pen += g.advance;
     }
+    glyphsText.Flush();
     if (glyphs.empty()) continue;
     if (run.Clip) {
-      defs += "<clipPath id=\"c";
-      AppendInteger(defs, ++clips);
-      defs += "\"><rect x=\"";
-      AppendNumber(defs, run.Clip->Left);
-      defs += "\" y=\"";
-      AppendNumber(defs, run.Clip->Top);
-      defs += "\" width=\"";
-      AppendNumber(defs, run.Clip->Right - run.Clip->Left);
-      defs += "\" height=\"";
-      AppendNumber(defs, run.Clip->Bottom - run.Clip->Top);
-      defs += "\"/></clipPath>\n";
-      uses += "<g clip-path=\"url(#c";
-      AppendInteger(uses, clips);
-      uses += ")\">";
+      defsText << "<clipPath id=\"c";
+      defsText.Integer(++clips) << "\"><rect x=\"";
+      defsText.Number(run.Clip->Left) << "\" y=\"";
+      defsText.Number(run.Clip->Top) << "\" width=\"";
+      defsText.Number(run.Clip->Right - run.Clip->Left) << "\" height=\"";
+      defsText.Number(run.Clip->Bottom - run.Clip->Top) << "\"/></clipPath>\n";
+      usesText << "<g clip-path=\"url(#c";
+      usesText.Integer(clips) << ")\">";
     }
-    uses += "<g transform=\"translate(";
-    AppendNumber(uses, run.X);
-    uses += ' ';
-    AppendNumber(uses, run.Baseline);
-    uses += ") scale(";
+    usesText << "<g transform=\"translate(";
+    usesText.Number(run.X) << ' ';
+    usesText.Number(run.Baseline) << ") scale(";
+    usesText.Flush();
     AppendExactNumber(uses, run.Size / unitsPerEm);
-    uses += ")\">";
-    uses += glyphs;
-    uses += "</g>";
-    if (run.Clip) uses += "</g>";
-    uses += '\n';
+    usesText << ")\">" << glyphs << "</g>";
+    if (run.Clip) usesText << "</g>";
+    usesText << '\n';
   }
+  defsText.Flush();
+  usesText.Flush();
   if (!defs.empty()) {
     out += "<defs>\n";
     out += defs;
