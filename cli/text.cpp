@@ -52,7 +52,12 @@ std::string CodePlace(const std::string& place, std::string_view code) {
 
 std::string MidSentence(std::string_view reason) {
   std::string said(reason);
-  if (said.size() >= 2 && said[0] >= 'A' && said[0] <= 'Z' && said[1] >= 'a' && said[1] <= 'z')
+  // A name may have capitals inside its first word too ("DataBar Limited: …"): kept.
+  std::size_t end = 1;
+  while (end < said.size() && said[end] >= 'a' && said[end] <= 'z') ++end;
+  const bool name = end < said.size() && said[end] >= 'A' && said[end] <= 'Z';
+  if (!name && said.size() >= 2 && said[0] >= 'A' && said[0] <= 'Z' && said[1] >= 'a' &&
+      said[1] <= 'z')
     said[0] = static_cast<char>(said[0] - 'A' + 'a');
   return said;
 }

@@ -308,9 +308,11 @@ TEST(Gs1Tool, RefusalsWriteNothing) {
       {{"-s", "databar-expanded-stacked", "--segments", "24", "5901234123457"},
        2,
        "--segments vuole un numero pari da 2 a 22, non \"24\""},
+      // The kind's name keeps its capitals after the code.
       {{"-s", "databar-limited", "25901234123451"},
        1,
-       "di indicatore 0 o 1 (la prima cifra), non 2"},
+       "«25901234123451»: DataBar Limited: porta solo un GTIN-14 di indicatore 0 o 1 (la prima "
+       "cifra), non 2"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
