@@ -11,6 +11,7 @@
 #include "engine/gs1_symbols.h"
 #include "engine/picture_size.h"
 #include "engine/print_size.h"
+#include "engine/variable_measure.h"
 #include "platform/print_queue.h"
 #include "readback/printer_model.h"
 #include "readback/reader.h"
@@ -59,7 +60,8 @@ const char* const kUsage =
     "\n"
     "Disegno\n"
     "  -s, --symbology TIPO  auto, ean-13, ean-8, upc-a, upc-e, isbn, issn, ismn,\n"
-    "                        itf-14, gs1-128, gs1-qr, gs1-datamatrix, databar,\n"
+    "                        variable-measure, itf-14, gs1-128, gs1-qr,\n"
+    "                        gs1-datamatrix, datamatrix-dl, databar,\n"
     "                        databar-truncated, databar-stacked,\n"
     "                        databar-stacked-omni, databar-limited, databar-expanded\n"
     "                        o databar-expanded-stacked (trattini\n"
@@ -76,7 +78,22 @@ const char* const kUsage =
     "                        o da un GTIN di 8, 12, 13 o 14 cifre; databar e le sue\n"
     "                        forme da un GTIN-13 o GTIN-14 (databar-limited con\n"
     "                        l'indicatore 0 o 1); databar-expanded e\n"
-    "                        databar-expanded-stacked da una stringa GS1\n"
+    "                        databar-expanded-stacked da una stringa GS1;\n"
+    "                        variable-measure (peso variabile: EAN-13 di prefisso\n"
+    "                        2 per i banchi e le bilance) dall'articolo e dal\n"
+    "                        prezzo (\"123456 12,34\"), dal peso (\"123456 0,750\n"
+    "                        kg\") o dalle 13 cifre;\n"
+    "                        datamatrix-dl: l'indirizzo GS1 Digital Link in un\n"
+    "                        DataMatrix senza FNC1 (come gs1-datamatrix --content dl)\n"
+    "  --item N              variable-measure: il codice dell'articolo, con\n"
+    "  --price P               il prezzo in euro (12,34) o\n"
+    "  --weight KG             il peso in chilogrammi (0,750)\n"
+    "  --vm-layout NOME      variable-measure: la suddivisione delle cifre, italia\n"
+    "                        (predefinita: 2, articolo di 6 cifre, prezzo di 5 in\n"
+    "                        centesimi), gs1-4 o gs1-5 (prefisso 20-29, articolo,\n"
+    "                        cifra di verifica del prezzo, prezzo di 4 o 5 cifre);\n"
+    "                        i prefissi 20-29 li definisce ogni negozio: è un\n"
+    "                        modello, non una regola\n"
     "  --resolver URL        gs1-qr, gs1-datamatrix --content dl: indirizzo del\n"
     "                        risolutore GS1 Digital Link (https://id.gs1.org; un\n"
     "                        indirizzo scritto come dato tiene il suo)\n"
@@ -429,6 +446,25 @@ const OptionDef kOptionTable[] = {
        } else {
          return Error("--content vuole dl (GS1 Digital Link) o ai (stringa GS1), non " + Quoted(v));
        }
+       return Error();
+     }},
+    {"--item", 0, true,
+     [](Options& o, std::string_view v) { return SetName(&o.item, "--item", v); }},
+    {"--price", 0, true,
+     [](Options& o, std::string_view v) { return SetName(&o.price, "--price", v); }},
+    {"--weight", 0, true,
+     [](Options& o, std::string_view v) { return SetName(&o.weight, "--weight", v); }},
+    {"--vm-layout", 0, true,
+     [](Options& o, std::string_view v) {
+       const gs1::VmLayout* layout = gs1::VmLayoutNamed(AsciiLower(v));
+       if (!layout) {
+         std::string names;
+         for (const gs1::VmLayout& l : gs1::VmLayouts())
+           names += (names.empty() ? "" : ", ") + std::string(l.Name);
+         return Error("--vm-layout vuole " + names + ", non " + Quoted(v));
+       }
+       o.vmLayout = std::string(layout->Name);
+       gs1::UseVmLayout(*layout);
        return Error();
      }},
     {"--bearer", 0, true,
@@ -915,6 +951,26 @@ Error CheckGs1Options(const Options& o) {
   return {};
 }
 
+// --item, --price, --weight and --vm-layout belong to -s variable-measure (--item chooses it).
+Error CheckVariableMeasure(const Options& o) {
+  const bool vm = o.symbology == Symbology::VariableMeasure;
+  if (o.vmLayout && !vm) return Error("--vm-layout vale con -s variable-measure");
+  if ((o.price || o.weight) && !o.item)
+    return Error(std::string(o.price ? "--price" : "--weight") +
+                 " vale con --item, il codice dell'articolo");
+  if (!o.item) return {};
+  if (!vm)
+    return Error(std::string("--item vale con -s variable-measure, non con ") +
+                 SymbologyName(*o.symbology));
+  if (o.price.has_value() == o.weight.has_value())
+    return Error("--item vuole --price PREZZO (in euro) o --weight KG, uno dei due");
+  if (o.batch)
+    return Error(
+        "--item vale per un codice; in un elenco la colonna del codice porta l'articolo e il "
+        "prezzo («123456 12,34») o il peso («123456 0,750 kg»)");
+  return {};
+}
+
 // The options of a label printer's job: with its language, in its ranges.
 Error CheckLabelJob(const Options& o) {
   const std::string language(LabelLanguageName(o.labelLanguage));
@@ -948,6 +1004,7 @@ Error CheckTogether(const Options& o, bool listOptions, bool labelOptions) {
     return {};
   }
   if (Error e = CheckGs1Options(o)) return e;
+  if (Error e = CheckVariableMeasure(o)) return e;
   if (Error e = CheckLabelJob(o)) return e;
   if (o.Labels() || labelOptions || o.zpl) return CheckLabels(o, labelOptions);
   if (o.batch && !o.codes.empty())
@@ -1046,6 +1103,7 @@ Error ParseGiven(int argc, const char* const* argv, Options* o) {
       }
     }
     if (Error why = def->set(*o, value)) return why;
+    if (def->name == "--item" && !o->symbology) o->symbology = Symbology::VariableMeasure;
     listOptions = listOptions || def->name == "--separator" || def->name == "--columns" ||
                   def->name == "--symbology-column" || def->name == "--addon-column" ||
                   def->name == "--header" || def->name == "--encoding" ||
@@ -1054,6 +1112,10 @@ Error ParseGiven(int argc, const char* const* argv, Options* o) {
                    def->name == "--margins" || def->name == "--gap" || def->name == "--start" ||
                    def->name == "--copies" || def->name == "--text-columns";
   }
+  // --item with --price or --weight is one more code of the kind, as it would be typed.
+  if (o->item && o->symbology == Symbology::VariableMeasure && !o->batch &&
+      o->price.has_value() != o->weight.has_value())
+    o->codes.push_back(*o->item + " " + (o->price ? *o->price : *o->weight + " kg"));
   return CheckTogether(*o, listOptions, labelOptions);
 }
 

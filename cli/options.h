@@ -42,7 +42,13 @@ struct Options {
   std::optional<double> wideRatio;       // --wide-ratio
   std::optional<std::int32_t> segments;  // --segments: DataBar Expanded Stacked's row
   std::optional<int> indicator;          // --indicator: a GTIN-14 of another packaging level
-  int depth = 0;                         // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
+  // -s variable-measure: --item N with --price P (euros) or --weight KG, one more code
+  // "N P" or "N KG kg"; --vm-layout NAME the split (engine/variable_measure.h).
+  std::optional<std::string> item;
+  std::optional<std::string> price;
+  std::optional<std::string> weight;
+  std::optional<std::string> vmLayout;
+  int depth = 0;  // --depth 1, 8 or 24; 0: the format's own (BMP 24, PNG 8)
   bool marks = false;
   bool withQr = false;  // --with-qr: labels carry the GS1 Digital Link QR Code beside the EAN
   std::optional<std::string> design;                       // --design FILE|NAME: the label's design

@@ -60,7 +60,10 @@ void ReadinessReport::Add(const std::string& code, const std::string& file,
         (m.MarginsOk ? "sì" : "no") + ";" + PlainNumber(m.BarHeightMm, 2) + ";" +
         PlainNumber(m.NominalHeightMm, 2) + ";" + PlainNumber(m.CutPercent, 0) + ";" +
         PlainNumber(m.ReductionMm, 3) + ";" +
-        CsvField(r.Read ? r.Read->Number + (r.Read->AddOn.empty() ? "" : " " + r.Read->AddOn)
+        CsvField(r.Read ? r.Read->Number + (r.Read->AddOn.empty() ? "" : " " + r.Read->AddOn) +
+                              (readback::ReadDescription(r).empty()
+                                   ? std::string()
+                                   : " (" + readback::ReadDescription(r) + ")")
                         : std::string("nessuna")) +
         ";" + CsvField(readback::StressSummary(r.Stress)) + ";" +
         CsvField(error.empty()

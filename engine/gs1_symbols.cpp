@@ -395,6 +395,14 @@ Error ReadElementStringContent(std::string_view typed, const Gs1Options& options
   return {};
 }
 
+Error ReadDigitalLinkMatrixContent(std::string_view typed, const Gs1Options& options,
+                                   Gs1Content* out) {
+  Gs1Content content;
+  if (Error error = ReadElements(typed, options, true, &content)) return error;
+  *out = std::move(content);
+  return {};
+}
+
 Error PaintItf14(const SymbolSettings& settings, const Gs1Options& options,
                  const Gs1Content& content, bool exact, Drawing* out) {
   return DrawItf14(settings, options, content, exact, out);
@@ -419,6 +427,14 @@ Error PaintDataMatrix(const SymbolSettings& settings, const Gs1Options& options,
                         ? EncodeDataMatrix(content.Encoded, &m)
                         : EncodeGs1DataMatrix(content.Encoded, &m))
     return error;
+  return DrawMatrix(settings, m, kDataMatrixQuietZone, exact,
+                    MatrixLines(settings, options, content), out);
+}
+
+Error PaintDigitalLinkMatrix(const SymbolSettings& settings, const Gs1Options& options,
+                             const Gs1Content& content, bool exact, Drawing* out) {
+  ModuleMatrix m;
+  if (Error error = EncodeDataMatrix(content.Encoded, &m)) return error;
   return DrawMatrix(settings, m, kDataMatrixQuietZone, exact,
                     MatrixLines(settings, options, content), out);
 }

@@ -95,6 +95,12 @@ Error ReadItf14Content(std::string_view typed, const Gs1Options& options, Gs1Con
 Error ReadGs1_128Content(std::string_view typed, const Gs1Options& options, Gs1Content* out);
 Error ReadDigitalLinkContent(std::string_view typed, const Gs1Options& options, Gs1Content* out);
 Error ReadElementStringContent(std::string_view typed, const Gs1Options& options, Gs1Content* out);
+// "DataMatrix (Digital Link)": the Digital Link address whatever --content says, drawn as a
+// plain ECC 200 DataMatrix without FNC1 (read back as ]d1).
+Error ReadDigitalLinkMatrixContent(std::string_view typed, const Gs1Options& options,
+                                   Gs1Content* out);
+Error PaintDigitalLinkMatrix(const SymbolSettings& settings, const Gs1Options& options,
+                             const Gs1Content& content, bool exact, Drawing* out);
 Error PaintItf14(const SymbolSettings& settings, const Gs1Options& options,
                  const Gs1Content& content, bool exact, Drawing* out);
 Error PaintGs1_128(const SymbolSettings& settings, const Gs1Options& options,

@@ -81,7 +81,8 @@ Error VmCode(const VmLayout& layout, std::string_view item, long value, std::str
   return {};
 }
 
-std::optional<std::string> VmDescription(const VmLayout& layout, std::string_view code) {
+std::optional<std::string> VmDescription(const VmLayout& layout, std::string_view code,
+                                         bool weight) {
   if (code.size() != 13 || !AllDigits(code) || code[0] != '2') return std::nullopt;
   if (!code.starts_with(layout.Prefix)) return std::nullopt;
   if (Mod10CheckDigit(code.substr(0, 12)) != code[12] - '0') return std::nullopt;
@@ -92,11 +93,127 @@ std::optional<std::string> VmDescription(const VmLayout& layout, std::string_vie
   const std::size_t valueAt = itemAt + itemDigits + (layout.Verifier ? 1 : 0);
   const std::string_view value = code.substr(valueAt, static_cast<std::size_t>(layout.ValueDigits));
   if (layout.Verifier && PriceVerifierDigit(value) != code[valueAt - 1] - '0') return std::nullopt;
-  const long cents = std::stol(std::string(value));
-  std::string euros = std::to_string(cents / 100);
-  std::string rest = std::to_string(cents % 100);
-  if (rest.size() < 2) rest.insert(0, "0");
-  return "articolo " + std::string(item) + ", € " + euros + "," + rest;
+  const long units = std::stol(std::string(value));
+  const long per = weight ? 1000 : 100;
+  std::string whole = std::to_string(units / per);
+  std::string rest = std::to_string(units % per);
+  rest.insert(0, (weight ? 3 : 2) - rest.size(), '0');
+  if (weight) return "articolo " + std::string(item) + ", " + whole + "," + rest + " kg";
+  return "articolo " + std::string(item) + ", € " + whole + "," + rest;
+}
+
+namespace {
+const VmLayout* gLayout = &kLayouts[0];
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// "12,34", "12.5", "12" with at most `decimals` digits after the mark, in hundredths or
+// thousandths: the whole number of them, or -1.
+long ValueIn(std::string_view v, int decimals) {
+  const std::size_t mark = v.find_first_of(",.");
+  const std::string_view whole = v.substr(0, mark);
+  const std::string_view part = mark == v.npos ? std::string_view() : v.substr(mark + 1);
+  if (!AllDigits(whole) || (mark != v.npos && !AllDigits(part)) ||
+      part.size() > static_cast<std::size_t>(decimals) || whole.size() > 6)
+    return -1;
+  long units = std::stol(std::string(whole));
+  for (int i = 0; i < decimals; ++i)
+    units =
+        units * 10 +
+        (static_cast<std::size_t>(i) < part.size() ? part[static_cast<std::size_t>(i)] - '0' : 0);
+  return units;
+}
+}  // namespace
+
+const VmLayout& VmLayoutInUse() {
+  return *gLayout;
+}
+
+void UseVmLayout(const VmLayout& layout) {
+  gLayout = &layout;
+}
+
+VmReading ReadVmCode(std::string_view typed) {
+  const VmLayout& layout = *gLayout;
+  VmReading r;
+  typed = Trimmed(typed);
+  const std::string name = "peso variabile (" + std::string(layout.Name) + "): ";
+  if (typed.size() == 13 && AllDigits(typed)) {
+    r.Digits = std::string(typed);
+    if (typed[0] != '2') {
+      r.Refusal = Error(name +
+                        "il codice comincia con 2 (i prefissi da 20 a 29, a circolazione "
+                        "ristretta), non con " +
+                        std::string(1, typed[0]));
+      return r;
+    }
+    if (!typed.starts_with(layout.Prefix)) {
+      r.Refusal = Error(name + "il codice comincia con " + std::string(layout.Prefix));
+      return r;
+    }
+    const int check = Mod10CheckDigit(typed.substr(0, 12));
+    if (check != typed[12] - '0') {
+      r.Warning = "cifra di controllo errata: dovrebbe essere " + std::to_string(check) + ", non " +
+                  std::string(1, typed[12]);
+      return r;
+    }
+    if (layout.Verifier) {
+      const std::size_t at = 13 - 1 - static_cast<std::size_t>(layout.ValueDigits) - 1;
+      const int verifier =
+          PriceVerifierDigit(typed.substr(at + 1, static_cast<std::size_t>(layout.ValueDigits)));
+      if (verifier != typed[at] - '0') {
+        r.Warning = "cifra di verifica del prezzo errata: dovrebbe essere " +
+                    std::to_string(verifier) + ", non " + std::string(1, typed[at]);
+        return r;
+      }
+    }
+    r.Said = VmDescription(layout, typed).value_or("");
+    return r;
+  }
+  const std::size_t blank = typed.find_first_of(" \t");
+  std::string_view value = blank == typed.npos ? std::string_view() : Trimmed(typed.substr(blank));
+  const std::string_view item = typed.substr(0, blank);
+  bool weight = false;
+  if (value.ends_with("kg") || value.ends_with("KG") || value.ends_with("Kg")) {
+    weight = true;
+    value = Trimmed(value.substr(0, value.size() - 2));
+  } else if (value.starts_with("€")) {
+    value = Trimmed(value.substr(std::string_view("€").size()));
+  } else if (value.ends_with("€")) {
+    value = Trimmed(value.substr(0, value.size() - std::string_view("€").size()));
+  }
+  if (blank == typed.npos || value.empty()) {
+    r.Refusal = Error(name +
+                      "scrivere il codice articolo e il prezzo («123456 12,34»), il peso "
+                      "(«123456 0,750 kg») o le 13 cifre del codice, non «" +
+                      std::string(typed) + "»");
+    return r;
+  }
+  const long units = ValueIn(value, weight ? 3 : 2);
+  if (units < 0) {
+    r.Refusal = Error(name +
+                      (weight ? "il peso è in chilogrammi con al più 3 decimali («0,750»)"
+                              : "il prezzo è in euro con al più 2 decimali («12,34»)") +
+                      ", non «" + std::string(value) + "»");
+    return r;
+  }
+  if ((r.Refusal = VmCode(layout, item, units, &r.Digits))) return r;
+  r.Said = VmDescription(layout, r.Digits, weight).value_or("");
+  return r;
+}
+
+std::string VmReadBack(std::string_view typed, std::string_view read) {
+  typed = Trimmed(typed);
+  const bool weight = typed.ends_with("kg") || typed.ends_with("KG") || typed.ends_with("Kg");
+  return VmDescription(*gLayout, read, weight).value_or("");
 }
 
 }  // namespace codicebarre::gs1

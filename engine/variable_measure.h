@@ -19,10 +19,13 @@ struct VmLayout {
   int ValueDigits;          // the price in cents or the weight in grams: 4 or 5
 };
 
-// "italia": 2, a 6-digit item code, a 5-digit price in cents, the check digit (the structure of
-// the issue, as GS1 Italy's in-store codes); "gs1-4": a prefix 20-29, a 5-digit item, the price
-// verifier digit, a 4-digit price; "gs1-5": a prefix 20-29, a 4-digit item, the verifier, a
-// 5-digit price (GS1 General Specifications, section 2.1.14.2, figure 2.1.14.2-2).
+// "italia": 2, a 6-digit item code, a 5-digit price in cents, the check digit: the structure
+// Indicod (GS1 Italy's former name) gave for Italy's variable-measure products ("A BBBBBB CCCCC
+// D": A always 2, the product code, the price, the check digit; item codes 000000-199999 left to
+// the retail chains), as read at reminformatica.it/tipi-di-barcode/ean13 (GS1 Italy's own text
+// was not found). "gs1-4": a prefix 20-29, a 5-digit item, the price verifier digit, a 4-digit
+// price; "gs1-5": a prefix 20-29, a 4-digit item, the verifier, a 5-digit price (GS1 General
+// Specifications, section 2.1.14.2, figure 2.1.14.2-2, read in a copy at fliphtml5.com).
 std::span<const VmLayout> VmLayouts();
 const VmLayout* VmLayoutNamed(std::string_view name);
 
@@ -38,8 +41,31 @@ int PriceVerifierDigit(std::string_view value);
 // the value and the check digit. Refused naming what does not fit.
 Error VmCode(const VmLayout& layout, std::string_view item, long value, std::string* out);
 
-// What a 13-digit code of the layout says: "articolo 123456, € 12,34", or nothing when it is
-// not one (another prefix, a wrong verifier digit or check digit).
-std::optional<std::string> VmDescription(const VmLayout& layout, std::string_view code);
+// What a 13-digit code of the layout says: "articolo 123456, € 12,34" (the value in cents), or
+// with weight "articolo 123456, 0,750 kg" (in grams); nothing when it is not one (another
+// prefix, a wrong verifier digit or check digit).
+std::optional<std::string> VmDescription(const VmLayout& layout, std::string_view code,
+                                         bool weight = false);
+
+// The layout of the kind "Peso variabile" for the whole run (--vm-layout, the window's choice):
+// "italia" until another is chosen. Set before drawing starts; read by every drawing thread.
+const VmLayout& VmLayoutInUse();
+void UseVmLayout(const VmLayout& layout);
+
+// A code typed for the kind, with the layout in use: the item code and the price in euros
+// ("123456 12,34", "123456 € 12.34"), the item and a weight in kilograms ("123456 0,750 kg"),
+// or the 13 digits of a whole code (its prefix 2 and verifier digit checked). Refused naming
+// what is wrong; the code's EAN-13 digits in *digits, what it says in *said.
+struct VmReading {
+  std::string Digits;  // the 13 digits drawn
+  std::string Said;    // "articolo 123456, € 12,34"
+  Error Refusal;
+  std::string Warning;  // a whole code typed with a wrong check or verifier digit
+};
+VmReading ReadVmCode(std::string_view typed);
+
+// What a code read back says, for the code typed (a weight when typed as one): the description
+// of the digits read with the layout in use, or empty.
+std::string VmReadBack(std::string_view typed, std::string_view read);
 
 }  // namespace codicebarre::gs1

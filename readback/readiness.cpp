@@ -611,6 +611,12 @@ Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content,
                                 depth, content.Chosen);
 }
 
+std::string ReadDescription(const Readiness& r) {
+  const KindRow& row = RowOf(r.Kind);
+  if (!row.Describe || !r.Read) return {};
+  return row.Describe(r.Code, r.Read->Number);
+}
+
 std::string StatusLine(const Readiness& r) {
   // A build without the reader knows nothing of the picture: not "Non leggibile".
   if (!r.ReaderAvailable) return "Controllo di leggibilità non disponibile in questa versione";
@@ -624,6 +630,7 @@ std::string StatusLine(const Readiness& r) {
     Gs1Content content;
     if (!ReadGs1Content(row.Kind, r.Code, {}, &content)) read = content.ElementString;
   }
+  if (const std::string said = ReadDescription(r); !said.empty()) read += " (" + said + ")";
   return "Leggibile: " + read + " · X " + Decimal(m.XMm, 3) + " mm (" + Decimal(m.XPercent, 0) +
          " %)";
 }
@@ -643,6 +650,8 @@ std::string ReportText(const Readiness& r) {
   } else if (r.Readable) {
     t += "Lettura: " + r.Read->Number + " (" + SymbologyName(r.Read->Kind) + "), " +
          (IsGs1(r.Kind) ? "il contenuto voluto\n" : "il numero voluto\n");
+    if (const std::string said = ReadDescription(r); !said.empty())
+      t += std::string(SymbologyName(r.Kind)) + ": " + said + "\n";
   } else {
     t += "Lettura: non leggibile: " + r.Reason + "\n";
   }

@@ -126,6 +126,10 @@ Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content,
 // "Non leggibile: barre troppo basse".
 std::string StatusLine(const Readiness& readiness);
 
+// What the code read says beside its digits, for a kind whose row tells it: "articolo 123456,
+// € 12,34" for a variable-measure code; empty otherwise, or when nothing was read.
+std::string ReadDescription(const Readiness& readiness);
+
 // The whole report, one figure a line, ending with what it is not.
 std::string ReportText(const Readiness& readiness);
 

@@ -26,4 +26,26 @@ const KindRow kGs1DataMatrix{
     .OnLabels = true,
     .LabelCut = LabelBarCut::None};
 
+// The same symbol carrying the GS1 Digital Link address, as GS1 asks for Digital Link: no FNC1
+// in first position, so it reads back with no GS1 flag (]d1). -s gs1-datamatrix --content dl on
+// the command line; the window's "Tipo" has it as a kind of its own.
+const KindRow kDataMatrixDigitalLink{
+    .Kind = Symbology::DataMatrixDigitalLink,
+    .Name = "DataMatrix (Digital Link)",
+    .Option = "datamatrix-dl",
+    .Range = {kMatrixNominalModuleMm, kMatrixMinModuleMm, kMatrixMaxModuleMm},
+    .ReadContent = ReadDigitalLinkMatrixContent,
+    .Paint = PaintDigitalLinkMatrix,
+    .Parts = Gs1Parts,
+    .ReaderFormats = "DataMatrix",
+    .ReaderIdentifier = "]d1",
+    .ReadsAddress = true,
+    .ShowsElementString = true,
+    .GradedMatrix = MatrixCode::DataMatrix,
+    .LeastLeftMargin = kDataMatrixQuietZone,
+    .LeastRightMargin = kDataMatrixQuietZone,
+    .TakesResolver = true,
+    .OnLabels = true,
+    .LabelCut = LabelBarCut::None};
+
 }  // namespace codicebarre::kinds

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/symbology.h"
@@ -79,8 +80,10 @@ struct KindRow {
   // the words that say so ("servono 13 cifre").
   std::array<int, 2> Lengths{0, 0};
   const char* LengthRule = "";
-  bool TakesAddOn = false;      // an add-on of 2 or 5 digits may follow "+"
-  BookRule ReadBook = nullptr;  // ISBN, ISSN, ISMN: their own rule (engine/book_number.h)
+  bool TakesAddOn = false;  // an add-on of 2 or 5 digits may follow "+"
+  // ISBN, ISSN, ISMN, "Peso variabile": their own rule from the typed text to the EAN-13
+  // (engine/book_number.h, engine/variable_measure.h).
+  BookRule ReadBook = nullptr;
   // ISSN: the check digit stands before a variant typed after a blank.
   bool VariantAfterBlank = false;
   // ITF-14: 13 digits are a whole GTIN-13 (its check digit verified), never a GTIN-14 to
@@ -120,6 +123,10 @@ struct KindRow {
   bool OnLabels = false;
   // Decided by the length of the text under "Automatico" (SymbologyOf): EAN-13, UPC-A, EAN-8.
   bool Automatic = false;
+  // What a code read back says beside its digits, for the code typed: "articolo 123456,
+  // € 12,34" (the status line, the report); nothing, or empty, for a kind whose digits say no
+  // more.
+  std::string (*Describe)(std::string_view typed, std::string_view read) = nullptr;
 
   // A GS1 symbol (its own input rule and encoder), not one of the EAN/UPC family.
   constexpr bool IsGs1() const { return ReadContent != nullptr; }

@@ -15,6 +15,7 @@ extern const KindRow kItf14;          // itf14.cpp
 extern const KindRow kGs1_128;        // gs1_128.cpp
 extern const KindRow kGs1Qr;          // gs1_qr.cpp
 extern const KindRow kGs1DataMatrix;  // gs1_datamatrix.cpp
+extern const KindRow kDataMatrixDigitalLink;
 extern const KindRow kDataBar;        // databar.cpp
 extern const KindRow kDataBarTruncated;
 extern const KindRow kDataBarStacked;
@@ -22,6 +23,7 @@ extern const KindRow kDataBarStackedOmni;
 extern const KindRow kDataBarLimited;
 extern const KindRow kDataBarExpanded;
 extern const KindRow kDataBarExpandedStacked;
+extern const KindRow kVariableMeasure;  // variable_measure.cpp
 
 // The GS1 symbols' parts: the code whole, no add-on (drawn by engine/gs1_symbols.h).
 void Gs1Parts(std::u16string_view main, std::u16string_view code, bool upcAsUpc,

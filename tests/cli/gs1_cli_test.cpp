@@ -457,5 +457,105 @@ TEST(Gs1Tool, DigitalLinkDataMatrixAndNewGtins) {
   EXPECT_EQ(r.status, 2);
 }
 
+// "DataMatrix (Digital Link)" is a kind of its own too: the address without FNC1 (]d1), the
+// resolver its option takes; it chooses no --content, being the Digital Link.
+TEST(Gs1Tool, DigitalLinkDataMatrixKind) {
+  const fs::path dir = testing::FreshTestFolder("gs1-tool");
+  const fs::path file = dir / "dl.png";
+  testing::ProcessResult r = RunCli({"-s", "datamatrix-dl", "--resolver", "https://dl.example.it",
+                                     "-o", file.string(), "(01)05901234123457(10)L1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (kReadFilesBack) {
+    const std::optional<testing::SymbolReading> read = ReadFile(file);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Identifier, "]d1");
+    EXPECT_EQ(read->Text, "https://dl.example.it/01/05901234123457/10/L1");
+  }
+  r = RunCli({"-s", "datamatrix-dl", "--content", "ai", "5901234123457"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(Contains(r.err, "--content vale con")) << r.err;
+}
+
+// "Peso variabile" through the tool: --item with --price or --weight (or the same typed as a
+// code, or in a list's code column), the layout chosen, each file read back by zxing-cpp as the
+// EAN-13 of its digits and the report saying the item and price; refusals write nothing.
+TEST(VariableMeasureTool, ItemAndPriceOrWeightMakeTheCode) {
+  const fs::path dir = testing::FreshTestFolder("vm-tool");
+  struct Case {
+    std::vector<std::string> args;
+    const char* digits;
+    const char* said;
+  } cases[] = {
+      {{"--item", "123456", "--price", "12,34"}, "2123456012347", "articolo 123456, € 12,34"},
+      {{"-s", "variable-measure", "--item", "123456", "--weight", "0.750"},
+       "2123456007503",
+       "articolo 123456, 0,750 kg"},
+      {{"-s", "variable-measure", "--vm-layout", "GS1-5", "--item", "01234", "--price", "146.85"},
+       "2012346146852",
+       "articolo 01234, € 146,85"},
+      {{"-s", "variable-measure", "--vm-layout", "gs1-4", "2512345928751"},
+       "2512345928751",
+       "articolo 512345, € 28,75"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path file = dir / ("vm" + std::to_string(++n) + ".png");
+    const fs::path report = dir / ("vm" + std::to_string(n) + ".csv");
+    std::vector<std::string> args = c.args;
+    for (const std::string& a : {std::string("-o"), file.string()}) args.push_back(a);
+    if (testing::kHaveZxing) args.insert(args.end(), {"--scan", "--report", report.string()});
+    SCOPED_TRACE(args.back());
+    const testing::ProcessResult r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (kReadFilesBack) {
+      const std::optional<gfx::Bitmap> picture = testing::ReadImageWithMagick(file);
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(testing::DecodeWithZxing(*picture), c.digits);
+    }
+    if (testing::kHaveZxing) {
+      const std::string csv = testing::Slurp(report);
+      EXPECT_TRUE(Contains(csv, ";Peso variabile;")) << csv;
+      EXPECT_TRUE(Contains(csv, std::string(c.digits) + " (" + c.said + ")")) << csv;
+    }
+  }
+  // A list whose code column holds the item and the price.
+  const fs::path list = dir / "banco.csv";
+  std::ofstream(list) << "codice;nome\n123456 12,34;prosciutto\n000042 0,5 kg;olive\n";
+  const fs::path out = dir / "banco";
+  fs::create_directories(out);
+  testing::ProcessResult r =
+      RunCli({"-s", "variable-measure", "--batch", list.string(), "--out-dir", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (kReadFilesBack) {
+    for (const auto& [name, digits] :
+         {std::pair{"prosciutto", "2123456012347"}, std::pair{"olive", "2000042005009"}}) {
+      const std::optional<gfx::Bitmap> picture =
+          testing::ReadImageWithMagick(out / (std::string(name) + ".bmp"));
+      ASSERT_TRUE(picture) << name;
+      EXPECT_EQ(testing::DecodeWithZxing(*picture), digits) << name;
+    }
+  }
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--item", "123456"}, "--price PREZZO (in euro) o --weight KG"},
+      {{"--item", "123456", "--price", "1", "--weight", "1"}, "uno dei due"},
+      {{"--price", "12,34", "5901234123457"}, "--price vale con --item"},
+      {{"-s", "ean-13", "--item", "1", "--price", "1"}, "--item vale con -s variable-measure"},
+      {{"--vm-layout", "italia", "5901234123457"}, "--vm-layout vale con -s variable-measure"},
+      {{"-s", "variable-measure", "--vm-layout", "francia", "1 1"}, "italia, gs1-4, gs1-5"},
+      {{"--item", "1234567", "--price", "1"}, "al più 6 cifre"},
+      {{"--item", "123456", "--price", "1000"}, "il valore sta in 5 cifre"},
+      {{"-s", "variable-measure", "5901234123457"}, "comincia con 2"},
+  };
+  for (const auto& [args, why] : refused) {
+    std::vector<std::string> a = args;
+    const fs::path file = dir / "rifiutato.png";
+    a.insert(a.end(), {"-o", file.string()});
+    r = RunCli(a);
+    EXPECT_NE(r.status, 0) << why;
+    EXPECT_TRUE(Contains(r.err, why)) << r.err;
+    EXPECT_FALSE(fs::exists(file)) << why;
+  }
+}
+
 }  // namespace
 }  // namespace codicebarre

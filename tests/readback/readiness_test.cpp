@@ -7,6 +7,7 @@
 
 #include "engine/raster.h"
 #include "engine/symbol.h"
+#include "engine/variable_measure.h"
 #include "output/file.h"
 #include "readback/readiness.h"
 #include "tests/support/decode.h"
@@ -273,6 +274,13 @@ TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
       {Symbology::Gs1DataMatrix, "(01)05901234123457(21)S/7"},
       {Symbology::DataBarExpanded, "(01)98012345000008(3103)000100(15)270101"},
       {Symbology::DataBarExpandedStacked, "(01)05901234123457(10)L1(17)271231"},
+      // The Digital Link address without FNC1 (read as ]d1), known by its path.
+      {Symbology::DataMatrixDigitalLink, "(01)05901234123457(10)L1"},
+      // A variable-measure item as GS1's road for 2027 has it: a GTIN-14 of indicator 9, its
+      // price and its net weight.
+      {Symbology::DataBarExpanded, "(01)99501101530006(3922)1234(3103)001250"},
+      {Symbology::Gs1DataMatrix, "(01)99501101530006(3922)1234(3103)001250"},
+      {Symbology::DataMatrixDigitalLink, "(01)99501101530006(3922)1234(3103)001250"},
   };
   for (const auto& [kind, code] : cases) {
     SCOPED_TRACE(code);
@@ -338,6 +346,46 @@ TEST(Readiness, DataBarLimitedReadsWhereTheReaderHasIt) {
     EXPECT_EQ(readback::StatusLine(r),
               "Controllo di leggibilità non disponibile in questa versione");
   }
+}
+
+// "Peso variabile": the EAN-13 drawn from an item and a price or a weight is read by zxing-cpp,
+// and the status line and the report say what its digits hold, with the layout in use.
+TEST(Readiness, VariableMeasureCodeSaysItsItemAndPrice) {
+  if (!readback::ReaderAvailable()) GTEST_SKIP() << "lettore non disponibile";
+  struct Case {
+    const char* layout;
+    const char* typed;
+    const char* read;
+    const char* said;
+  } cases[] = {
+      {"italia", "123456 12,34", "2123456012347", "articolo 123456, € 12,34"},
+      {"italia", "123456 0,750 kg", "2123456007503", "articolo 123456, 0,750 kg"},
+      {"gs1-5", "01234 146,85", "2012346146852", "articolo 01234, € 146,85"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    gs1::UseVmLayout(*gs1::VmLayoutNamed(c.layout));
+    SymbolSettings s;
+    s.Chosen = Symbology::VariableMeasure;
+    s.Layout = SymbolLayout::Gs1;
+    s.Dpi = 300;
+    s.ModuleWidth = 4;
+    Result<Drawing> d = DrawSymbol(s, FromUtf8(c.typed));
+    ASSERT_TRUE(d) << d.error().message();
+    const gfx::Bitmap picture = RasterizeDrawing(*d);
+    EXPECT_EQ(testing::DecodeWithZxing(picture), c.read);
+    const Readiness r = CheckPicture(*d, picture, c.typed, 0, Symbology::VariableMeasure);
+    EXPECT_TRUE(r.Readable) << r.Reason;
+    EXPECT_EQ(readback::ReadDescription(r), c.said);
+    EXPECT_EQ(readback::StatusLine(r).rfind(
+                  "Leggibile: " + std::string(c.read) + " (" + c.said + ") · X 0,339 mm", 0),
+              0u)
+        << readback::StatusLine(r);
+    EXPECT_NE(readback::ReportText(r).find("Peso variabile: " + std::string(c.said)),
+              std::string::npos)
+        << readback::ReportText(r);
+  }
+  gs1::UseVmLayout(*gs1::VmLayoutNamed("italia"));
 }
 
 // An ITF-14 of a GTIN-13 reads as the GTIN-14 with indicator 0, and the status line says what

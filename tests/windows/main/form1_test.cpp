@@ -405,6 +405,9 @@ TEST_F(MainWindowTest, TheGs1TypesDrawTheirSymbolsAndRefuseWhatTheirRuleRefuses)
        "https://id.gs1.org/01/05901234123457/10/L1"},
       {"GS1 DataMatrix", QStringLiteral("(01)05901234123457(21)S/7"), "]d2",
        "010590123412345721S/7"},
+      // The Digital Link address without FNC1 first, read with no GS1 flag.
+      {"DataMatrix (Digital Link)", QStringLiteral("(01)05901234123457(10)L1"), "]d1",
+       "https://id.gs1.org/01/05901234123457/10/L1"},
   };
   Form1->activateWindow();
   for (const Case& c : cases) {
@@ -440,6 +443,44 @@ TEST_F(MainWindowTest, TheGs1TypesDrawTheirSymbolsAndRefuseWhatTheirRuleRefuses)
 // The preview's "Ind." makes the GTIN-14 of another packaging level from a GTIN-13: the symbol
 // carries it, the caption shows it and the status line says how it was made. Only the GS1 kinds
 // take it; an empty field draws the code as typed again.
+// "Peso variabile" in "Tipo": the item and the price (or weight) typed make the EAN-13 of
+// prefix 2 that zxing-cpp reads, and the status line says what it holds; what its rule refuses
+// draws nothing and the line says why.
+TEST_F(MainWindowTest, VariableMeasureTellsTheItemAndPriceItReads) {
+  if (!codicebarre::testing::kHaveZxing) GTEST_SKIP() << "needs zxing-cpp";
+  const int index = Form1->ComboBox1->findText(QStringLiteral("Peso variabile"));
+  ASSERT_GE(index, 0);
+  Form1->activateWindow();
+  Form1->ComboBox1->setCurrentIndex(index);
+  const std::pair<QString, const char*> cases[] = {
+      {QStringLiteral("123456 12,34"), "2123456012347"},
+      {QStringLiteral("123456 0,750 kg"), "2123456007503"},
+  };
+  const char* said[] = {"articolo 123456, € 12,34", "articolo 123456, 0,750 kg"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].second);
+    Form1->Edit1->setText(cases[i].first);
+    const PreviewSeen seen =
+        RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+    ASSERT_TRUE(seen.opened);
+    ASSERT_TRUE(seen.family);
+    EXPECT_EQ(seen.family->format, "EAN-13");
+    EXPECT_EQ(seen.family->text, cases[i].second);
+    EXPECT_TRUE(seen.line.startsWith(QStringLiteral("Leggibile: ") +
+                                     QString::fromLatin1(cases[i].second) + " (" +
+                                     QString::fromUtf8(said[i]) + ")"))
+        << seen.line.toStdString();
+    EXPECT_TRUE(seen.printable);
+  }
+  Form1->Edit1->setText(QStringLiteral("123456 12,345"));
+  const PreviewSeen refused =
+      RunWatchingPreview([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); });
+  ASSERT_TRUE(refused.opened);
+  EXPECT_FALSE(refused.family);
+  EXPECT_TRUE(refused.line.contains(QStringLiteral("al più 2 decimali")))
+      << refused.line.toStdString();
+}
+
 TEST_F(MainWindowTest, TheIndicatorMakesAGtin14ForTheGs1KindsOnly) {
   if (!codicebarre::testing::kHaveZxing) GTEST_SKIP() << "needs zxing-cpp";
   Form1->activateWindow();

@@ -176,9 +176,11 @@ window_gone "$preview" || fail "l'anteprima non si chiude"
 window_gone "$warning" || fail "l'avviso resta aperto dopo la chiusura dell'anteprima"
 import -silent -window root "$out/screen_after_close.png"
 
-# The main window's "Chiudi" (566,20) with the information window still open: the program must
+# The main window's "Chiudi" (566,20, right of "Tipo", which widens the window beyond the design's
+# 660 to show every kind's name whole) with the information window still open: the program must
 # end.
-click "$main" 603 393
+geometry "$main"
+click "$main" $((603 + WIDTH - 660)) 393
 for _ in $(seq 100); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
