@@ -20,15 +20,17 @@ namespace {
 using ByteWriter = std::function<bool(std::string_view)>;
 
 // The page's picture at dpi, painted a band of rows at a time as a writer asks for them.
-PictureBands PageBands(const Drawing& page, double dpi) {
+// left and top move the picture's first dot on the page (a printer's offset).
+PictureBands PageBands(const Drawing& page, double dpi, std::int32_t left = 0,
+                       std::int32_t top = 0) {
   PictureBands bands;
   bands.Width = PageDotsWide(page, dpi);
   bands.Height = PageDotsHigh(page, dpi);
-  bands.Paint = [&page, dpi](std::int32_t top, gfx::Bitmap& band) {
-    RasterizePageArea(page, dpi, 0, top, band);
+  bands.Paint = [&page, dpi, left, top](std::int32_t row, gfx::Bitmap& band) {
+    RasterizePageArea(page, dpi, left, top + row, band);
   };
-  bands.PaintMono = [&page, dpi](std::int32_t top, gfx::MonoBitmap& band) {
-    RasterizePageArea(page, dpi, 0, top, band);
+  bands.PaintMono = [&page, dpi, left, top](std::int32_t row, gfx::MonoBitmap& band) {
+    RasterizePageArea(page, dpi, left, top + row, band);
   };
   return bands;
 }
@@ -80,10 +82,14 @@ class PdfSink : public StreamSink {
 // A label printer's job (ZPL, TSPL, EPL), a label a page.
 class LabelJobSink : public StreamSink {
  public:
-  LabelJobSink(ByteWriter write, double dpi, const LabelJobSettings& settings, const Stream& stream)
-      : job_(settings, std::move(write)), dpi_(dpi), stream_(stream) {}
+  LabelJobSink(ByteWriter write, const PagesFormat& format, const Stream& stream)
+      : job_(*format.LabelJob, std::move(write)),
+        dpi_(format.Dpi),
+        left_(format.OffsetLeftDots),
+        top_(format.OffsetTopDots),
+        stream_(stream) {}
   Error Page(const Drawing& page) override {
-    if (!job_.Label(PageBands(page, dpi_))) return Failed();
+    if (!job_.Label(PageBands(page, dpi_, left_, top_))) return Failed();
     return {};
   }
   Error Finish() override { return job_.Finish() ? Error() : Failed(); }
@@ -95,13 +101,13 @@ class LabelJobSink : public StreamSink {
   }
   LabelJobWriter job_;
   double dpi_;
+  std::int32_t left_, top_;
   const Stream& stream_;
 };
 
 std::unique_ptr<StreamSink> StreamSinkFor(const PagesFormat& format, ByteWriter write,
                                           const Stream& stream) {
-  if (format.LabelJob)
-    return std::make_unique<LabelJobSink>(std::move(write), format.Dpi, *format.LabelJob, stream);
+  if (format.LabelJob) return std::make_unique<LabelJobSink>(std::move(write), format, stream);
   return std::make_unique<PdfSink>(std::move(write), stream);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The one way out for composed pages (sheets of labels, roll labels): one PDF document, PNG or BMP
 // pages (a file a page), or a label printer's job (ZPL, TSPL, EPL: a label a page). The command
-// line's --sheet and --label and the print window's "Esporta PDF" both write through WritePages,
+// line's --sheet and --label and the print window's "Esporta PDF" and label printers all write
+// through WritePages,
 // so the same pages give the same bytes, and a file appears whole or not at all.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +31,10 @@ struct PagesFormat {
   // PNG, BMP and label jobs: the dots' resolution the pages are drawn at (a label printer's is its
   // head's, 304,8 for 300 dpi).
   double Dpi = 0;
+  // Label jobs: the printer's offset in whole dots, the picture's first dot this far left of and
+  // above the page's (the print window's correction for a printer that prints off its place).
+  std::int32_t OffsetLeftDots = 0;
+  std::int32_t OffsetTopDots = 0;
 };
 
 // PNG or BMP pages.

@@ -325,6 +325,37 @@ TEST(PageWriter, OneDoorForEveryFormatAndTarget) {
   EXPECT_EQ(ReadZpl(job).size(), 3u);
   EXPECT_NE(job.find("^PQ4"), std::string::npos);
 
+  // A printer's offset moves every dot of the label: 16 dots right and 8 down here, what the
+  // edges leave blank, white.
+  zpl.LabelJob->Copies = 1;
+  const auto labelOf = [&](std::int32_t left, std::int32_t top) {
+    PagesFormat moved = zpl;
+    moved.OffsetLeftDots = left;
+    moved.OffsetTopDots = top;
+    std::string text;
+    PagesTarget to;
+    to.Stream = [&text](std::string_view bytes) {
+      text += bytes;
+      return true;
+    };
+    EXPECT_FALSE(WritePages(moved, to, compose(false)));
+    const std::vector<ZplReadBack> read = ReadZpl(text);
+    return read.empty() ? gfx::Bitmap() : read[0].picture;
+  };
+  const gfx::Bitmap still = labelOf(0, 0), moved = labelOf(-16, -8);
+  ASSERT_EQ(still.Width(), moved.Width());
+  ASSERT_EQ(still.Height(), moved.Height());
+  int ink = 0, differ = 0;
+  for (int y = 0; y < moved.Height(); ++y)
+    for (int x = 0; x < moved.Width(); ++x) {
+      const bool black = moved.Pixel(x, y).r == 0;
+      const bool was = x >= 16 && y >= 8 && still.Pixel(x - 16, y - 8).r == 0;
+      ink += black;
+      differ += black != was;
+    }
+  EXPECT_GT(ink, 1000);
+  EXPECT_EQ(differ, 0);
+
   // A failed write names the target, or gives the reason alone to a caller that names it.
   for (const PagesFormat& format : {pdf, zpl}) {
     PagesTarget full;

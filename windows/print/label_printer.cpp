@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/page_raster.h"
+#include "output/pages.h"
 #include "output/zpl.h"
 #include "platform/print_queue.h"
 #include "util/system_reason.h"
@@ -67,31 +68,26 @@ Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguag
     settings.Copies = std::max(1, r.Copies);
     composed.Copies = 1;
   }
-  int failure = 0;
-  LabelJobWriter writer(settings, [&](std::string_view bytes) {
-    errno = 0;
-    if (job->Write(bytes)) return true;
-    failure = errno ? errno : EIO;
-    return false;
-  });
+  PagesFormat format;
+  format.LabelJob = settings;
+  format.Dpi = dpi;
   // The offset in whole dots: the picture's first dot is that far left and up of the page's.
-  const auto left = static_cast<std::int32_t>(std::lround(-r.OffsetXMm * dpi / 25.4));
-  const auto top = static_cast<std::int32_t>(std::lround(-r.OffsetYMm * dpi / 25.4));
-  Error written = ComposePages(composed, dpi, [&](const Drawing& page) {
-    PictureBands bands;
-    bands.Width = PageDotsWide(page, dpi);
-    bands.Height = PageDotsHigh(page, dpi);
-    bands.Paint = [&page, dpi, left, top](std::int32_t row, gfx::Bitmap& band) {
-      RasterizePageArea(page, dpi, left, top + row, band);
-    };
-    if (!writer.Label(bands))
-      return Error("la coda \"" + queue +
-                   "\" non prende il lavoro: " + SystemReasonFromErrno(failure));
-    return Error();
+  format.OffsetLeftDots = static_cast<std::int32_t>(std::lround(-r.OffsetXMm * dpi / 25.4));
+  format.OffsetTopDots = static_cast<std::int32_t>(std::lround(-r.OffsetYMm * dpi / 25.4));
+  bool refused = false;
+  PagesTarget target;
+  target.Stream = [&](std::string_view bytes) {
+    if (job->Write(bytes)) return true;
+    refused = true;
+    return false;
+  };
+  Error written = WritePages(format, target, [&](PageSink& sink) {
+    return ComposePages(composed, dpi, [&](const Drawing& page) { return sink.Page(page); });
   });
-  if (!written && !writer.Finish())
+  // The queue's refusal says whose it is; a label refused keeps its own words.
+  if (written && refused)
     written =
-        Error("la coda \"" + queue + "\" non prende il lavoro: " + SystemReasonFromErrno(failure));
+        written.Reworded("la coda \"" + queue + "\" non prende il lavoro: " + written.message());
   // A job cut short is still ended.
   const Error closed = job->Close();
   return written ? written : closed;
