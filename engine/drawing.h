@@ -69,6 +69,9 @@ struct Drawing {
   // How much narrower every bar is drawn, in units (ink spread). A raster output rounds it to whole
   // dots and always leaves a bar at least one dot wide.
   double BarReduction = 0;
+  // A kind's layout of its own is drawn (UPC-A's, its first and last digits outside the bars)
+  // rather than the form it usually takes (UPC-A as EAN-13): what read-back measures it as.
+  bool OwnLayout = false;
   std::vector<FilledRect> Rects;  // in drawing order
   std::vector<GlyphRun> Glyphs;   // in drawing order, after the rectangles
 };

@@ -513,7 +513,10 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
   const Result<Drawing> symbol =
       DrawLabelSymbol(content.Code, content.Chosen, plan.Gs1, plan.ModuleMm, plan.ModuleDots,
                       plan.Dpi, plan.BarHeightMm);
-  if (symbol) PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
+  if (symbol) {
+    PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
+    label.OwnLayout = symbol->OwnLayout;
+  }
   Drawing qr;
   if (plan.Qr && !DrawLabelQr(content.Code, content.Chosen, plan.Resolver, plan.Dpi, &qr))
     PlaceDrawing(label, qr, plan.QrLeftMm, plan.QrTopMm);

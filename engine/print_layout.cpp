@@ -57,7 +57,8 @@ Result<Drawing> DrawGs1(const SymbolSettings& s, const Symbol& symbol, bool exac
   if (!(dots >= 1)) return Error("il modulo è più stretto di un punto");
   const bool exactModule = exact && s.ModuleMm.has_value();
   const bool exactHeight = exact && s.HeightMm.has_value();
-  const SymbolParts parts = PartsOf(symbol.Kind, symbol.Code, DrawsUpcA(s, symbol));
+  const bool ownLayout = DrawsUpcA(s, symbol);
+  const SymbolParts parts = PartsOf(symbol.Kind, symbol.Code, ownLayout);
   const TRenderContext context = EncodeParts(parts);
   const SymbolGeometry& g = GeometryOf(parts.Form);
   const double moduleMm = exactModule ? s.ModuleMm.value() : dots * 25.4 / s.Dpi;
@@ -95,6 +96,7 @@ Result<Drawing> DrawGs1(const SymbolSettings& s, const Symbol& symbol, bool exac
   Result<Drawing> started = ModuleDrawing(s, dots, moduleMm, width, height);
   if (!started) return started.error();
   Drawing d = std::move(*started);
+  d.OwnLayout = ownLayout;
 
   const ModulePattern& pattern = context.Pattern;
   const int n = std::min<int>(static_cast<int>(pattern.Length()), g.SymbolModules);

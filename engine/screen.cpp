@@ -183,6 +183,7 @@ Drawing NewImage(std::int32_t width, std::int32_t height) {
 
 void RenderCode(const SymbolSettings& settings, Drawing& drawing, const Symbol& symbol) {
   const SymbolParts parts = ScreenParts(settings, symbol);
+  drawing.OwnLayout = DrawsUpcA(settings, symbol);
   const TRenderContext context = Prepared(settings, parts, symbol.Kind);
   PaintPattern(PaintJob{context, drawing});
   PaintAddOn(context, drawing);

@@ -307,15 +307,6 @@ std::optional<SymbolRead> ReadBand(const GreyView& view, const Readiness& r) {
   return ReadSymbol(view, r.Kind, !r.ExpectedAddOn.empty());
 }
 
-// Whether a drawing of a UPC-A number shows UPC-A's own layout: its first character's bars reach
-// down with the start guard's, where EAN-13's stop with the ordinary bars.
-bool DrawnAsUpcA(const Drawing& d) {
-  std::vector<const FilledRect*> bars;
-  for (const FilledRect& r : d.Rects)
-    if (r.Bar && bars.size() < 3) bars.push_back(&r);
-  return bars.size() == 3 && bars[2]->Area.Bottom >= bars[0]->Area.Bottom - 1e-9;
-}
-
 // The verdict of the input rule on the symbol resolved, as the check-digit verdict the report
 // gives: a wrong check digit with the one the kind asks for in its place (RightCheckCharacter;
 // 10 for an ISBN-10's X, -1 when none is the one).
@@ -355,7 +346,7 @@ Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, const Symb
     r.Kind =
         r.Check.status != CheckDigitVerdict::Status::NotEan ? r.Check.kind : KindOfForm(row.Form);
     r.Expected = r.Code;
-    const bool own = row.OwnLayout && DrawnAsUpcA(drawing);
+    const bool own = row.OwnLayout && drawing.OwnLayout;
     r.Geometry = Measure(drawing, own ? *row.OwnLayout : row.Form);
   } else {
     // A chosen kind or an add-on: the symbol resolved says what it holds.
@@ -375,7 +366,7 @@ Readiness Prepare(const Drawing& drawing, const gfx::Bitmap& picture, const Symb
     for (std::size_t i = 0; i < main.size(); ++i)
       if (main[i] == '1' && (i == 0 || main[i - 1] != '1')) ++runs;
     const std::optional<SymbolForm> own = RowOf(symbol.Kind).OwnLayout;
-    const SymbolForm form = own && DrawnAsUpcA(drawing) ? *own : parts.Form;
+    const SymbolForm form = own && drawing.OwnLayout ? *own : parts.Form;
     r.Geometry = Measure(drawing, form, encoded.AddOnBars.Length() > 0 ? runs : 0);
   }
   PlaceBand(r, picture);
@@ -451,6 +442,7 @@ Drawing AtPrinterResolution(const Drawing& d, double dpi) {
   out.Width = d.Width * scale;
   out.Height = d.Height * scale;
   out.BarReduction = d.BarReduction * scale;
+  out.OwnLayout = d.OwnLayout;
   out.Rects.reserve(d.Rects.size());
   auto scaled = [scale](const Box& b) {
     return Box{b.Left * scale, b.Top * scale, b.Right * scale, b.Bottom * scale};
@@ -564,6 +556,7 @@ Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content,
   const Drawing label = DrawLabel(plan, content);
   Drawing placed = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
   placed.BarReduction = label.BarReduction;
+  placed.OwnLayout = label.OwnLayout;
   placed.Dpi = dpi;
   double left = 0, top = 0;
   if (plan.Dpi) {
@@ -602,6 +595,7 @@ Result<Readiness> CheckLabel(const LabelPlan& plan, const LabelContent& content,
   const double dotMm = 25.4 / dpi;
   Drawing area = NewPage(static_cast<double>(r - l) * dotMm, static_cast<double>(b - t) * dotMm);
   area.BarReduction = label.BarReduction;
+  area.OwnLayout = label.OwnLayout;
   area.Dpi = dpi;
   PlaceDrawing(area, label, left - static_cast<double>(l) * dotMm,
                top - static_cast<double>(t) * dotMm);
