@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <set>
 
 #include "util/unicode.h"
@@ -71,6 +72,21 @@ TEST(LabelDesign, TheFileReadsBackToTheSameDesignKeepingUnknownKeys) {
   EXPECT_EQ(back.Fields[0].Text, "Caff\xC3\xA8 \xF0\x9F\x98\x80\n");
   ASSERT_EQ(back.Unknown.size(), 1u);
   EXPECT_EQ(back.Unknown[0].second, "true");
+}
+
+// A window runs under the user's locale, whose decimal mark may be a comma: the file keeps its
+// point.
+TEST(LabelDesign, NumbersKeepTheirPointUnderAnItalianLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8")) GTEST_SKIP() << "no it_IT.UTF-8 locale here";
+  LabelDesign d;
+  const Error e = FromJson("{\"versione\": 1, \"larghezza\": 70.25, \"altezza\": -3.5e1}", &d);
+  const std::string text = ToJson(d);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  ASSERT_FALSE(e) << e.message();
+  EXPECT_EQ(d.WidthMm, 70.25);
+  EXPECT_EQ(d.HeightMm, -35);
+  EXPECT_NE(text.find("\"larghezza\": 70.25"), std::string::npos) << text;
 }
 
 TEST(LabelDesign, FilesThatAreNoDesignAreRefusedInItalian) {
