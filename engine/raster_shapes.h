@@ -11,6 +11,9 @@
 
 namespace codicebarre::raster_detail {
 
+template <class Picture, class DotEdge>
+void PaintGlyphsOnDots(const Drawing& d, Picture& bitmap, DotEdge dots);
+
 // dots(units) is the dot edge of a position in units, as a long long; bars are narrowed as OnDots
 // says.
 template <class Picture, class DotEdge>
@@ -20,6 +23,12 @@ void PaintOnDots(const Drawing& d, Picture& bitmap, DotEdge dots) {
     if (const std::optional<DotRect> r = OnDots(rect, reduction, dots))
       bitmap.FillRect(ClampToInt32(r->Left), ClampToInt32(r->Top), ClampToInt32(r->Right - 1),
                       ClampToInt32(r->Bottom - 1), gfx::kBlack);
+  PaintGlyphsOnDots(d, bitmap, dots);
+}
+
+// The glyph runs alone, over what is painted already.
+template <class Picture, class DotEdge>
+void PaintGlyphsOnDots(const Drawing& d, Picture& bitmap, DotEdge dots) {
   for (const GlyphRun& run : d.Glyphs) {
     gfx::Font font;
     font.Face = run.Face;
