@@ -41,6 +41,7 @@
 #include "windows/controls/decimal_spin_box.h"
 #include "windows/controls/look.h"
 #include "windows/print/drawing_painter.h"
+#include "windows/print/label_designer.h"
 #include "windows/print/label_printer.h"
 
 namespace codicebarre {
@@ -267,12 +268,19 @@ TPrintForm::TPrintForm(QWidget* parent)
   OpenDesignButton->setObjectName("OpenDesignButton");
   SaveDesignButton = new QPushButton(QStringLiteral("Sal&va modello…"));
   SaveDesignButton->setObjectName("SaveDesignButton");
-  for (QPushButton* b : {OpenDesignButton, SaveDesignButton}) b->setAutoDefault(false);
+  DesignButton = new QPushButton(QStringLiteral("Pro&getta…"));
+  DesignButton->setObjectName("DesignButton");
+  DesignButton->setToolTip(
+      QStringLiteral("I campi dell'etichetta: aggiungere, spostare, "
+                     "ridimensionare; Ctrl+Z annulla"));
+  for (QPushButton* b : {OpenDesignButton, SaveDesignButton, DesignButton})
+    b->setAutoDefault(false);
   DesignLabel = Wrapped("DesignLabel");
   auto* modelLayout = new QGridLayout(model);
   modelLayout->addWidget(DesignCombo, 0, 0, 1, 3);
   modelLayout->addWidget(OpenDesignButton, 1, 0);
   modelLayout->addWidget(SaveDesignButton, 1, 1);
+  modelLayout->addWidget(DesignButton, 1, 2);
   modelLayout->addWidget(DesignLabel, 2, 0, 1, 3);
   modelLayout->setColumnStretch(2, 1);
 
@@ -485,6 +493,7 @@ TPrintForm::TPrintForm(QWidget* parent)
   connect(DesignCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::DesignChosen);
   connect(OpenDesignButton, &QPushButton::clicked, this, &TPrintForm::OpenDesignClick);
   connect(SaveDesignButton, &QPushButton::clicked, this, &TPrintForm::SaveDesignClick);
+  connect(DesignButton, &QPushButton::clicked, this, &TPrintForm::DesignClick);
   for (QComboBox* c : {LanguageCombo, HeadDpiCombo})
     connect(c, &QComboBox::currentIndexChanged, this, &TPrintForm::PrinterSetupChanged);
   connect(SheetCombo, &QComboBox::currentIndexChanged, this, &TPrintForm::SheetChanged);
@@ -1058,6 +1067,7 @@ void TPrintForm::DesignChosen() {
   design_ = std::move(d);
   designFile_.clear();
   designIndex_ = DesignCombo->currentIndex();
+  DesignReplaced();
   ShowDesignLine();
   Changed();
 }
@@ -1066,6 +1076,87 @@ void TPrintForm::SetDesign(const design::LabelDesign& d) {
   design_ = d;
   ShowDesignLine();
   Changed();
+}
+
+void TPrintForm::DesignReplaced() {
+  designEdited_ = false;
+  if (designer_ && designer_->isVisible()) {
+    // Another design chosen while the designer is open: it edits that one, afresh.
+    designer_->SetDesign(EditableDesign());
+  }
+}
+
+design::LabelDesign TPrintForm::EditableDesign() {
+  if (!design_.Automatic) return design_;
+  // The built-in layout as fields: the symbol above, the name and the price under it.
+  const PrintRequest r = Request();
+  design::LabelDesign d;
+  d.Name = design_.Name;
+  d.WidthMm = r.Sheet.LabelWidthMm;
+  d.HeightMm = r.Sheet.LabelHeightMm;
+  const double w = d.WidthMm, h = d.HeightMm;
+  const int lines = std::clamp(design_.AutomaticLines, 0, 2);
+  const double text = std::min(5.0, h / 6);
+  design::Field symbol;
+  symbol.Kind = design::FieldKind::Symbol;
+  symbol.LeftMm = 1;
+  symbol.TopMm = 1;
+  symbol.WidthMm = design_.AutomaticQr ? w * 0.62 - 1 : w - 2;
+  symbol.HeightMm = h - 2 - lines * text;
+  d.Fields.push_back(symbol);
+  if (design_.AutomaticQr) {
+    design::Field qr;
+    qr.Kind = design::FieldKind::DigitalLink;
+    qr.LeftMm = w * 0.62;
+    qr.TopMm = 1;
+    qr.WidthMm = w * 0.38 - 1;
+    qr.HeightMm = symbol.HeightMm;
+    d.Fields.push_back(qr);
+  }
+  const char* columns[] = {"nome", "prezzo"};
+  for (int i = 0; i < lines; ++i) {
+    design::Field f;
+    f.Kind = i == 0 ? design::FieldKind::Text : design::FieldKind::Price;
+    f.Column = columns[i];
+    f.LeftMm = 1;
+    f.TopMm = symbol.TopMm + symbol.HeightMm + i * text;
+    f.WidthMm = w - 2;
+    f.HeightMm = text;
+    f.SizePt = std::clamp(text / 25.4 * 72 * 0.8, 4.0, 72.0);
+    f.Bold = i == 1;
+    f.Alignment = design::Align::Centre;
+    d.Fields.push_back(f);
+  }
+  // On the designer's grid, as a file keeps them: tenths of a millimetre, half points.
+  for (design::Field& f : d.Fields) {
+    for (double* mm : {&f.LeftMm, &f.TopMm, &f.WidthMm, &f.HeightMm})
+      *mm = std::floor(*mm * 10) / 10;
+    f.SizePt = std::round(f.SizePt * 2) / 2;
+  }
+  return d;
+}
+
+void TPrintForm::DesignClick() {
+  if (!designer_) {
+    designer_ = new TLabelDesigner(this);
+    designer_->Draw = [this](const design::LabelDesign& d, Drawing* label) {
+      PrintRequest r = Request();
+      r.Design = d;
+      return DrawFirstLabel(r, dpi_, label);
+    };
+    designer_->DesignChanged = [this](const design::LabelDesign& d) {
+      if (d == design_) return;
+      design_ = d;
+      designEdited_ = true;
+      ShowDesignLine();
+      Changed();
+    };
+    connect(designer_->SaveButton, &QPushButton::clicked, this, &TPrintForm::SaveDesignClick);
+  }
+  designer_->SetDesign(EditableDesign());
+  designer_->show();
+  designer_->raise();
+  designer_->activateWindow();
 }
 
 bool TPrintForm::OpenDesign(const QString& file, QString* why) {
@@ -1095,6 +1186,7 @@ bool TPrintForm::OpenDesign(const QString& file, QString* why) {
   designFile_ = file;
   AddRecent(file);
   FillDesignCombo(file);
+  DesignReplaced();
   ShowDesignLine();
   Changed();
   return true;
@@ -1131,6 +1223,7 @@ void TPrintForm::SaveDesignClick() {
   }
   design_ = std::move(d);
   designFile_ = name;
+  designEdited_ = false;
   AddRecent(name);
   FillDesignCombo(name);
   ShowDesignLine();
@@ -1150,6 +1243,7 @@ void TPrintForm::ShowDesignLine() {
                     QString::fromStdString(ShortDecimal(design_.HeightMm, 2)));
   }
   if (!designFile_.isEmpty()) line += QStringLiteral(" · ") + QDir::toNativeSeparators(designFile_);
+  if (designEdited_) line += QStringLiteral(" · modificato, non salvato");
   DesignLabel->setText(line);
 }
 

@@ -37,6 +37,8 @@ class QTimer;
 
 namespace codicebarre {
 
+class TLabelDesigner;
+
 // The page as it will print, the cells outlined, the labels before the first free one greyed; a
 // click on a cell makes it the first free label.
 class PagePreview : public QWidget {
@@ -104,6 +106,10 @@ class TPrintForm : public QDialog {
   const design::LabelDesign& Design() const { return design_; }
   void SetDesign(const design::LabelDesign& design);
   static constexpr int kRecentDesigns = 8;
+  // "Progetta…": the designer, beside this window, of the current design (a built-in layout
+  // becomes its fields: the symbol, the name and the price); nothing until it is first opened.
+  void DesignClick();
+  TLabelDesigner* Designer() const { return designer_; }
   // Reads the label's symbol back for the line under the figures (SymbolReadiness). Replaceable,
   // so that a test gives the answer of a build without a reader.
   std::function<SymbolCheck(const PrintRequest& request, const LabelPlan& plan)> CheckSymbol;
@@ -126,6 +132,7 @@ class TPrintForm : public QDialog {
   QComboBox* DesignCombo;
   QPushButton* OpenDesignButton;  // "Apri…": a .etichetta file
   QPushButton* SaveDesignButton;  // "Salva modello…"
+  QPushButton* DesignButton;      // "Progetta…": the designer of the current design
   QLabel* DesignLabel;            // what the design is: its name, its file, its fields
   QComboBox* SheetCombo;          // the templates, then "Foglio personalizzato", then "Rotolo"
   QStackedWidget* SheetDetails;
@@ -183,6 +190,8 @@ class TPrintForm : public QDialog {
   void AddRecent(const QString& file);
   void FillDesignCombo(const QString& current);
   void ShowDesignLine();
+  void DesignReplaced();                 // another design is the current one: the designer edits it
+  design::LabelDesign EditableDesign();  // the current design as fields
 
   std::vector<SheetTemplate> makerSheets_;  // SheetCombo's entries after "Rotolo"
   QTimer* idle_;
@@ -197,6 +206,8 @@ class TPrintForm : public QDialog {
   QString designFile_;            // its file, when it came from one or was saved to one
   QStringList recent_;            // the designs' files, the latest first
   int designIndex_ = 0;           // DesignCombo's entry before the last choice
+  bool designEdited_ = false;     // changed in the designer since it was chosen or saved
+  TLabelDesigner* designer_ = nullptr;
 };
 
 // The print window for the code, modal towards parent; returns when it closes.

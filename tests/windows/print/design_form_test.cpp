@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
+#include <QUndoStack>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "tests/support/decode.h"
 #include "tests/support/labels.h"
 #include "tests/support/scratch.h"
+#include "windows/print/label_designer.h"
 #include "windows/print/print_form.h"
 
 namespace codicebarre {
@@ -258,6 +261,154 @@ TEST_F(DesignForm, AMissingOrBrokenSettingsFileGivesTheDefaults) {
   EXPECT_TRUE(form.Design().Automatic);
   EXPECT_FALSE(form.WholeSheetCheck->isChecked());
   EXPECT_EQ(form.findChild<QMessageBox*>(TPrintForm::kErrorBox), nullptr);
+}
+
+// The designer through its real widgets: a text field added and written, dragged on the label
+// (snapping to 0,5 mm), moved by the arrow keys (0,1 mm), undone and done again with Ctrl+Z and
+// Ctrl+Y, saved and reopened: the same design, the same page.
+void DesignerAddsDragsUndoesAndSaves() {
+  const fs::path dir = FreshTestFolder("designer");
+  const fs::path file = dir / "scaffale.etichetta";
+  std::string printed;
+  design::LabelDesign saved;
+  {
+    TPrintForm form;
+    form.resize(1000, 700);
+    form.show();
+    form.SetCode(u"5901234123457");
+    form.SheetCombo->setCurrentIndex(form.SheetCombo->findData("3x8-70x37"));
+    form.NameEdit->setText("Pasta");
+    form.PriceEdit->setText("1,29");
+    QTest::mouseClick(form.DesignButton, Qt::LeftButton);
+    TLabelDesigner* d = form.Designer();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    // The standard layout as fields: symbol, name, price; drawn, none refused.
+    ASSERT_EQ(d->Design().Fields.size(), 3u);
+    EXPECT_FALSE(d->Design().Automatic);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(d->Refusal(i)) << i << ": " << *d->Refusal(i);
+    EXPECT_TRUE(form.PdfButton->isEnabled()) << form.ProblemLabel->text().toStdString();
+
+    d->KindCombo->setCurrentIndex(d->KindCombo->findText("Testo"));
+    QTest::mouseClick(d->AddButton, Qt::LeftButton);
+    ASSERT_EQ(d->Design().Fields.size(), 4u);
+    EXPECT_EQ(d->Selected(), 3);
+    EXPECT_EQ(d->FieldList->count(), 4);
+    d->TextEdit->selectAll();
+    QTest::keyClicks(d->TextEdit, "Lotto 42");
+    QTest::keyClick(d->TextEdit, Qt::Key_Return);
+    EXPECT_EQ(d->Design().Fields[3].Text, "Lotto 42");
+    EXPECT_EQ(form.Design(), d->Design());  // the print window's page follows
+    const design::Field added = d->Design().Fields[3];
+
+    // Dragged 10,1 mm right and 4,1 mm down: it lands on the half millimetre.
+    const double scale = d->View->Scale();
+    ASSERT_GT(scale, 1);
+    const QPoint from = d->View->FieldRect(3).center().toPoint() - QPoint(0, 1);
+    const QPoint to = from + QPoint(static_cast<int>(std::lround(10.1 * scale)),
+                                    static_cast<int>(std::lround(4.1 * scale)));
+    QTest::mousePress(d->View, Qt::LeftButton, {}, from);
+    QTest::mouseMove(d->View, (from + to) / 2);
+    QTest::mouseMove(d->View, to);
+    QTest::mouseRelease(d->View, Qt::LeftButton, {}, to);
+    const design::Field dragged = d->Design().Fields[3];
+    EXPECT_DOUBLE_EQ(dragged.LeftMm, added.LeftMm + 10);
+    EXPECT_DOUBLE_EQ(dragged.TopMm, added.TopMm + 4);
+    EXPECT_DOUBLE_EQ(dragged.WidthMm, added.WidthMm);
+    // Its corner handle: resized, the corner on the half millimetre.
+    const QPoint corner = d->View->FieldRect(3).bottomRight().toPoint();
+    QTest::mousePress(d->View, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(d->View, corner + QPoint(static_cast<int>(std::lround(-5.2 * scale)), 0));
+    QTest::mouseRelease(d->View, Qt::LeftButton, {},
+                        corner + QPoint(static_cast<int>(std::lround(-5.2 * scale)), 0));
+    EXPECT_DOUBLE_EQ(d->Design().Fields[3].WidthMm, added.WidthMm - 5);
+    EXPECT_DOUBLE_EQ(d->Design().Fields[3].LeftMm, dragged.LeftMm);
+    // Two arrow presses right, one up.
+    d->View->setFocus();
+    QTest::keyClick(d->View, Qt::Key_Right);
+    QTest::keyClick(d->View, Qt::Key_Right);
+    QTest::keyClick(d->View, Qt::Key_Up);
+    EXPECT_NEAR(d->Design().Fields[3].LeftMm, dragged.LeftMm + 0.2, 1e-9);
+    EXPECT_NEAR(d->Design().Fields[3].TopMm, dragged.TopMm - 0.1, 1e-9);
+
+    // Ctrl+Z five times: the three keys, the resize, the drag; Ctrl+Y the drag again.
+    for (int i = 0; i < 5; ++i) QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d->Design().Fields[3], added);
+    EXPECT_EQ(form.Design(), d->Design());
+    QTest::keyClick(d, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d->Design().Fields[3], dragged);
+    EXPECT_EQ(form.Design(), d->Design());
+    // Removed and brought back.
+    QTest::mouseClick(d->RemoveButton, Qt::LeftButton);
+    EXPECT_EQ(d->Design().Fields.size(), 3u);
+    QTest::mouseClick(d->UndoButton, Qt::LeftButton);
+    ASSERT_EQ(d->Design().Fields.size(), 4u);
+    EXPECT_EQ(d->Design().Fields[3], dragged);
+
+    form.ChooseDesignToSave = [&file](QWidget*) { return QString::fromStdString(file.string()); };
+    QTest::mouseClick(d->SaveButton, Qt::LeftButton);
+    ASSERT_TRUE(fs::exists(file));
+    saved = form.Design();
+    form.Update();
+    ASSERT_TRUE(form.PdfButton->isEnabled()) << form.ProblemLabel->text().toStdString();
+    printed = Bytes(Export(form, dir / "progettata.pdf"));
+    const std::string text = testing::PdfText(dir / "progettata.pdf");
+    EXPECT_NE(text.find("Lotto 42"), std::string::npos) << text;
+    EXPECT_NE(text.find("€ 1,29"), std::string::npos) << text;
+  }
+  TPrintForm again;
+  again.SetCode(u"5901234123457");
+  again.NameEdit->setText("Pasta");
+  again.PriceEdit->setText("1,29");
+  EXPECT_EQ(again.DesignCombo->currentData().toString().toStdString(), file.string());
+  EXPECT_EQ(again.Design().Fields, saved.Fields);
+  again.Update();
+  EXPECT_EQ(Bytes(Export(again, dir / "riaperta.pdf")), printed);
+  if (testing::kHaveZxing) {
+    const std::optional<gfx::Bitmap> page = testing::RenderPdfPage(dir / "riaperta.pdf", 1, 300);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(testing::DecodeWithZxing(testing::CropMm(*page, FindSheet("3x8-70x37")->Cell(0), 300))
+                  .value_or(""),
+              "5901234123457");
+  }
+}
+
+TEST_F(DesignForm, TheDesignerAddsDragsUndoesAndSaves) {
+  DesignerAddsDragsUndoesAndSaves();
+}
+
+TEST_F(DesignFormItalian, TheDesignerAddsDragsUndoesAndSavesUnderTheItalianLocale) {
+  if (std::setlocale(LC_ALL, nullptr) != std::string("it_IT.UTF-8"))
+    GTEST_SKIP() << "it_IT.UTF-8 missing: scripts/install-deps.sh makes it";
+  DesignerAddsDragsUndoesAndSaves();
+}
+
+// A field that cannot be drawn is refused in place, the others drawn, and the page says which.
+TEST_F(DesignForm, AFieldsRefusalIsShownInPlace) {
+  TPrintForm form;
+  form.SetCode(u"5901234123457");
+  form.SheetCombo->setCurrentIndex(form.SheetCombo->findData("3x8-70x37"));
+  QTest::mouseClick(form.DesignButton, Qt::LeftButton);
+  TLabelDesigner* d = form.Designer();
+  ASSERT_NE(d, nullptr);
+  d->KindCombo->setCurrentIndex(d->KindCombo->findText("Testo"));
+  QTest::mouseClick(d->AddButton, Qt::LeftButton);
+  d->ColumnEdit->setText("lotto");  // a column the row has not
+  QTest::keyClick(d->ColumnEdit, Qt::Key_Return);
+  d->RotationCombo->setCurrentIndex(d->RotationCombo->findData(0));
+  const int last = static_cast<int>(d->Design().Fields.size()) - 1;
+  ASSERT_TRUE(d->Refusal(last));
+  EXPECT_NE(d->Refusal(last)->find("lotto"), std::string::npos) << *d->Refusal(last);
+  EXPECT_FALSE(d->Refusal(0));
+  EXPECT_TRUE(
+      d->ProblemLabel->text().startsWith(QStringLiteral("campo %1 (testo): ").arg(last + 1)))
+      << d->ProblemLabel->text().toStdString();
+  EXPECT_TRUE(d->Picture().has_value());  // the others drawn
+  form.Update();
+  EXPECT_FALSE(form.PdfButton->isEnabled());
+  EXPECT_TRUE(form.ProblemLabel->text().contains("lotto"))
+      << form.ProblemLabel->text().toStdString();
 }
 
 }  // namespace
