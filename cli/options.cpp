@@ -953,7 +953,7 @@ Error CheckGs1Options(const Options& o) {
 
 // --item, --price, --weight and --vm-layout belong to -s variable-measure (--item chooses it).
 Error CheckVariableMeasure(const Options& o) {
-  const bool vm = o.symbology == Symbology::VariableMeasure;
+  const bool vm = o.symbology && RowOf(*o.symbology).TakesItem;
   if (o.vmLayout && !vm) return Error("--vm-layout vale con -s variable-measure");
   if ((o.price || o.weight) && !o.item)
     return Error(std::string(o.price ? "--price" : "--weight") +
@@ -1113,7 +1113,7 @@ Error ParseGiven(int argc, const char* const* argv, Options* o) {
                    def->name == "--copies" || def->name == "--text-columns";
   }
   // --item with --price or --weight is one more code of the kind, as it would be typed.
-  if (o->item && o->symbology == Symbology::VariableMeasure && !o->batch &&
+  if (o->item && o->symbology && RowOf(*o->symbology).TakesItem && !o->batch &&
       o->price.has_value() != o->weight.has_value())
     o->codes.push_back(*o->item + " " + (o->price ? *o->price : *o->weight + " kg"));
   return CheckTogether(*o, listOptions, labelOptions);

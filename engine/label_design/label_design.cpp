@@ -551,8 +551,7 @@ std::vector<Problem> Check(const LabelDesign& d) {
       say("spessore di " + ShortDecimal(f.StrokeMm, 2) + " mm non valido");
     if (f.Kind == FieldKind::DigitalLink && !f.Symbology.empty()) {
       SymbologyChoice choice;
-      if (!ParseSymbologyChoice(f.Symbology, &choice) ||
-          (choice != Symbology::Gs1Qr && choice != Symbology::Gs1DataMatrix))
+      if (!ParseSymbologyChoice(f.Symbology, &choice) || !choice || !RowOf(*choice).ChoosesContent)
         say("il secondo simbolo è gs1-qr o gs1-datamatrix, non \"" + f.Symbology + "\"");
     }
     if (f.Kind == FieldKind::Symbol && !f.Symbology.empty()) {

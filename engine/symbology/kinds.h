@@ -113,6 +113,8 @@ struct KindRow {
   // (ITF-14's), --segments (DataBar Expanded Stacked's).
   bool TakesResolver = false;
   bool TakesBearer = false;
+  // --item, --price, --weight and --vm-layout (the variable measure's).
+  bool TakesItem = false;
   bool TakesSegments = false;
   // The 2D symbols' content (--content): chosen at all, the Digital Link address when not
   // chosen, and the element string (FNC1 first) when asked.

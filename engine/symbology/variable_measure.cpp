@@ -40,6 +40,7 @@ const KindRow kVariableMeasure{.Kind = Symbology::VariableMeasure,
                                .Graded = LinearCode::Ean13,
                                .LeastLeftMargin = 11,
                                .LeastRightMargin = 7,
+                               .TakesItem = true,
                                .OnLabels = true,
                                .Describe = ReadBack};
 
