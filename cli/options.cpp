@@ -926,8 +926,15 @@ Error CheckGs1Options(const Options& o) {
   if (matrix && !RowOf(*kind).ElementStringContent && o.content == Gs1Content2D::ElementString)
     return Error(std::string("--content ai: ") + kNoGs1Qr);
   const bool dlMatrix = matrix && o.content == Gs1Content2D::DigitalLink;
-  if (o.resolver && !(kind && RowOf(*kind).TakesResolver) && !o.withQr && !dlMatrix)
-    return Error("--resolver vale con -s gs1-qr, -s gs1-datamatrix --content dl o --with-qr");
+  if (o.resolver && !(kind && RowOf(*kind).TakesResolver) && !o.withQr && !dlMatrix) {
+    // The kinds that take it, from the table: a new Digital Link kind is named here by itself.
+    std::string with;
+    for (const KindRow* k : Kinds())
+      if (k->TakesResolver || k->ChoosesContent)
+        with += std::string("-s ") + k->Option + (k->TakesResolver ? "" : " --content dl") + ", ";
+    with.resize(with.size() - 2);
+    return Error("--resolver vale con " + with + " o --with-qr");
+  }
   if (o.indicator && !gs1)
     return Error("--indicator vale con -s itf-14, gs1-128, gs1-qr o gs1-datamatrix");
   if ((o.bearer || o.wideRatio) && !(kind && RowOf(*kind).TakesBearer))

@@ -203,7 +203,7 @@ CodeReading ReadCode(std::u16string_view typed, SymbologyChoice chosen) {
   if (plus != code.npos) {
     const std::u16string_view addOn = code.substr(plus + 1);
     if (!row.TakesAddOn) {
-      r.Refusal = Error(no + "l'EAN-8 non porta componenti aggiuntive (dopo «+»)");
+      r.Refusal = Error(no + SymbologyName(r.Kind) + " non porta componenti aggiuntive (dopo «+»)");
       return r;
     }
     if (Error e = NotADigit(no + "la componente aggiuntiva dopo «+» ", addOn)) {

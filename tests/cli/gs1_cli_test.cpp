@@ -295,7 +295,10 @@ TEST(Gs1Tool, RefusalsWriteNothing) {
        "la porta dopo «:» va da 1 a 65535, non «99999»"},
       {{"-s", "gs1-qr", "(01)05901234123457(10).."}, 1, "un valore «..» si perde"},
       {{"-s", "gs1-datamatrix", "(01)05901234123457(10)"}, 1, "AI (10): manca il dato"},
-      {{"--resolver", "https://x.it", "5901234123457"}, 2, "--resolver vale con -s gs1-qr"},
+      {{"--resolver", "https://x.it", "5901234123457"},
+       2,
+       "--resolver vale con -s gs1-qr, -s gs1-datamatrix --content dl, -s datamatrix-dl o "
+       "--with-qr"},
       {{"-s", "ean-13", "--bearer", "bars", "5901234123457"}, 2, "--bearer vale con -s itf-14"},
       {{"-s", "itf-14", "--wide-ratio", "3,5", "15400141288763"}, 2, "--wide-ratio vuole"},
       {{"-s", "itf-14", "--bearer", "round", "15400141288763"}, 2, "--bearer vuole frame, bars"},

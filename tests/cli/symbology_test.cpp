@@ -58,7 +58,7 @@ TEST(Symbology, EachKindsRuleRefusesWithTheReasonAndTheCheckModesKnowIt) {
       {{"-s", "upc-e", "123456000001"}, 1, "non si comprime", nullptr},
       {{"-s", "upc-e", "51234565"}, 1, "sistema di numerazione", nullptr},
       {{"-s", "upc-e", "10001413"}, 0, "sistema di numerazione 1", nullptr},
-      {{"96385074+12"}, 1, "l'EAN-8 non porta", nullptr},
+      {{"96385074+12"}, 1, "EAN-8 non porta", nullptr},
       {{"-s", "isbn", "88-06-23570-5"}, 1, "dovrebbe essere 2, non 5", nullptr},
       // The examples --help and the manual page give, drawn as the numbers they stand for.
       {{"-s", "isbn", "88-06-23570-2"}, 0, "", "9788806235703"},

@@ -72,7 +72,9 @@ TEST(ReadCode, EachKindTakesItsOwnNumbersAndRefusesTheRestWithTheReason) {
   } cases[] = {
       {{}, u"9771234567003+05", Symbology::Ean13, "", ""},
       {{}, u"036000291452+12345", Symbology::UpcA, "", ""},
-      {{}, u"96385074+12", Symbology::Ean8, "l'EAN-8 non porta", ""},
+      {{}, u"96385074+12", Symbology::Ean8, "EAN-8 non porta", ""},
+      {Symbology::VariableMeasure, u"2123456012347+05", Symbology::VariableMeasure,
+       "Peso variabile non porta componenti aggiuntive", ""},
       {{}, u"4006381333931+123", Symbology::Ean13, "ha 2 o 5 cifre, non 3", ""},
       {{}, u"4006381333931+", Symbology::Ean13, "ha 2 o 5 cifre, non 0", ""},
       {{}, u"4006381333931+1A", Symbology::Ean13, "dopo «+» contiene «A»", ""},
