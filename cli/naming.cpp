@@ -8,6 +8,7 @@
 
 #include "cli/list.h"
 #include "cli/text.h"
+#include "platform/memory.h"
 
 namespace codicebarre::cli {
 namespace {
@@ -172,6 +173,9 @@ FileNamer::Choice FileNamer::Next(std::string_view code, std::string_view listNa
 
 namespace {
 
+// A table of this many slots (256 KiB) or more is handed back to the system once outgrown.
+constexpr std::size_t kLargeSlots = std::size_t{1} << 15;
+
 // A 64-bit hash of a name: eight bytes at a time, each step a full mix (the finaliser of
 // SplitMix64, a bijection), so every byte moves every bit of the result.
 std::uint64_t Mix(std::uint64_t x) {
@@ -235,7 +239,11 @@ void FileNamer::TakenNames::Grow() {
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = hash;
   }
+  const bool large = slots_.size() >= kLargeSlots;
   slots_ = std::move(slots);
+  // The old table is never wanted again: its pages go back to the system rather than stay in
+  // the allocator's keeping, so a long list holds one table, not every size it grew through.
+  if (large) platform::ReturnFreedMemory();
 }
 
 }  // namespace codicebarre::cli

@@ -12,6 +12,11 @@ namespace codicebarre::platform {
 // library has no such setting.
 void KeepFreedMemoryForReuse();
 
+// Hands freed memory back to the system now, despite KeepFreedMemoryForReuse: for a large
+// block that will not come again (a table that has grown out of it). Does nothing where the
+// library has no such call.
+void ReturnFreedMemory();
+
 // The bytes this process may still take: the smallest of the memory the system has available,
 // what its control group's limit (memory.max) leaves, and what the address-space limit
 // (RLIMIT_AS) leaves of the address space in use. 0 when the system says none of them.
