@@ -523,6 +523,19 @@ TEST_F(MainWindowTest, TheIndicatorMakesAGtin14ForTheGs1KindsOnly) {
     // A GTIN-14 has its indicator already.
     Form2->Edit1->setText(QStringLiteral("1"));
   });
+  // A GTIN-13 with a wrong check digit: its GTIN-14 is built from the first 12 digits and reads,
+  // which the warning says; it is not "drawn as typed" and unreadable.
+  Form1->Edit1->setText(QStringLiteral("5901234123458"));
+  whileShown([&] {
+    Form2->Edit1->setText(QStringLiteral("1"));
+    EXPECT_EQ(read(), "15901234123454");
+    Form2->ReadinessLine1->Clear();
+    EXPECT_TRUE(Form2->StatusText().contains(QStringLiteral(
+        "dovrebbe essere 7, non 8: il GTIN-14 \u00e8 calcolato dalle prime 12 cifre")))
+        << Form2->StatusText().toStdString();
+    EXPECT_FALSE(Form2->ReadinessLine1->toolTip().contains(QStringLiteral("non si legge")))
+        << Form2->ReadinessLine1->toolTip().toStdString();
+  });
   Form1->Edit1->setText(QStringLiteral("15400141288763"));
   whileShown([&] {
     EXPECT_TRUE(Form2->Picture().Empty());
