@@ -305,6 +305,11 @@ TPrintForm::TPrintForm(QWidget* parent)
     makerSheets_.push_back(m.Sheet);
   }
   SheetCombo->setMaxVisibleItems(20);
+  // As wide as the column, not as the longest maker's line (the window was 1000 pixels wider).
+  for (QComboBox* c : {SheetCombo, DesignCombo}) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(24);
+  }
   SheetDetails = new QStackedWidget;
   SheetDetails->setObjectName("SheetDetails");
   SheetDetails->addWidget(new QWidget);  // a template: nothing to set

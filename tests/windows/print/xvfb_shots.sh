@@ -31,6 +31,15 @@ for sheet in 3x8-70x37 2x7-99.1x38.1 50x30; do
   echo "schermata $out/stampa-$sheet.png"
 done
 
+# Two built-in designs and the designer beside the window.
+for case in "3x8-70x37 ean-qr" "105x148 logistica" "3x8-70x37 progetta"; do
+  read -r sheet model <<<"$case"
+  "$shot" "$work/settings" "$out/modello-$model.png" "$sheet" "$model" >"$work/shot.log" 2>&1 ||
+    fail "$model: $(cat "$work/shot.log")"
+  [ -s "$out/modello-$model.png" ] || fail "$model: nessuna schermata"
+  echo "schermata $out/modello-$model.png"
+done
+
 # A laptop's screen at 200 %: the window fits it, its settings scroll, its buttons stay in view.
 kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
 wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
