@@ -20,14 +20,20 @@ namespace {
 
 // ---- A small JSON reader: objects, arrays, strings, numbers, true, false, null. Each value
 // keeps the span of text it was read from, so unknown keys are written back as they were.
+struct JsonMember;
 struct Json {
   enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
   bool boolean = false;
   double number = 0;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // Not pairs: a pair of an incomplete type is refused by some standard libraries' checks.
+  std::vector<JsonMember> members;
   std::string raw;
+};
+struct JsonMember {
+  std::string key;
+  Json value;
 };
 
 class JsonReader {
@@ -170,7 +176,7 @@ class JsonReader {
           if (!Word(":")) return Fail("manca «:» dopo \"" + key + "\"");
           Json v;
           if (Error e = Value(&v, depth + 1)) return e;
-          out->members.emplace_back(std::move(key), std::move(v));
+          out->members.push_back({std::move(key), std::move(v)});
           Blank();
           if (Word(",")) continue;
           if (Word("}")) break;
