@@ -8,6 +8,7 @@
 #include FT_SYSTEM_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -293,7 +294,37 @@ int Font::PixelSize() const {
   return static_cast<int>(std::clamp(px, 1.0, static_cast<double>(kMaxPixelSize)));
 }
 
+namespace {
+
+// A character's advance, or a face's ascender (character 0), at one pixel size: kept per thread
+// in a few direct-mapped slots, since a code's digits are measured one at a time for every code.
+struct Measured {
+  int px = 0;  // 0: empty
+  Typeface face = Typeface::Sans;
+  char16_t c = 0;
+  int value = 0;
+};
+
+template <typename Measure>
+int MeasuredOnce(const Font& font, char16_t c, Measure measure) {
+  thread_local std::array<Measured, 64> slots;
+  const int px = font.PixelSize();
+  const auto at = (static_cast<unsigned>(c) * 31u + static_cast<unsigned>(px) * 7u +
+                   (font.Face == Typeface::OcrB ? 1u : 0u)) %
+                  slots.size();
+  Measured& slot = slots[at];
+  if (slot.px == px && slot.face == font.Face && slot.c == c) return slot.value;
+  const int value = measure();
+  slot = {px, font.Face, c, value};
+  return value;
+}
+
+}  // namespace
+
 int TextWidth(const Font& font, std::u16string_view text) {
+  if (text.size() == 1 && !IsSurrogate(text[0]) && text[0] != 0)
+    return MeasuredOnce(
+        font, text[0], [&font, c = text[0]] { return std::min(Face(font).Advance(c), INT32_MAX); });
   FaceCache& face = Face(font);
   long long width = 0;
   ForEachCodePoint(text, [&](char32_t c) { width += face.Advance(c); });
@@ -305,7 +336,7 @@ int TextHeight(const Font& font) {
 }
 
 int TextAscent(const Font& font) {
-  return Face(font).Ascender();
+  return MeasuredOnce(font, 0, [&font] { return Face(font).Ascender(); });
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "output/numbers.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -19,38 +18,9 @@ char* DigitsBefore(char* end, unsigned long long n) {
   return end;
 }
 
-// "00" to "99", each two characters.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 }  // namespace
 
-char* FormatNumber(char* buf, double value) {
-  // Small whole numbers (a pixel drawing's edges, a glyph's place) the shortest way: two
-  // digits at a time from a table.
-  if (value >= 0 && value < 10000) {
-    const int n = static_cast<int>(value);
-    if (static_cast<double>(n) == value) {
-      if (n < 10) {
-        *buf = static_cast<char>('0' + n);
-        return buf + 1;
-      }
-      const int high = n / 100;
-      const char* const low = kDigitPairs.data() + 2 * (n % 100);
-      if (high == 0) return std::copy(low, low + 2, buf);
-      if (high < 10)
-        *buf++ = static_cast<char>('0' + high);
-      else
-        buf = std::copy(kDigitPairs.data() + 2 * high, kDigitPairs.data() + 2 * high + 2, buf);
-      return std::copy(low, low + 2, buf);
-    }
-  }
+char* FormatOtherNumber(char* buf, double value) {
   // Whole numbers (most of a pixel drawing's edges) the short way.
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
     auto n = static_cast<long long>(value);
