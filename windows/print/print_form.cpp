@@ -128,6 +128,12 @@ void PagePreview::SetPage(const SheetTemplate& sheet, std::optional<Drawing> pag
   update();
 }
 
+void PagePreview::SetMarks(std::vector<Mark> marks, int labels) {
+  marks_ = std::move(marks);
+  marked_ = labels;
+  update();
+}
+
 QRectF PagePreview::PageRect() const {
   if (!(sheet_.PageWidthMm > 0) || !(sheet_.PageHeightMm > 0)) return {};
   const double room = 8;
@@ -190,6 +196,26 @@ void PagePreview::paintEvent(QPaintEvent*) {
                         i == start_ ? 2.0 : 1.0, i == start_ ? Qt::SolidLine : Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(cell, 1.5, 1.5);
+  }
+  // The fields refused, in place in each label: a red box, the reason in the first one.
+  if (marks_.empty() || page.isEmpty()) return;
+  const double scale = page.width() / sheet_.PageWidthMm;
+  for (int i = start_; i < std::min(sheet_.LabelsPerPage(), start_ + marked_); ++i) {
+    const QRectF cell = CellRect(i);
+    for (const Mark& m : marks_) {
+      const QRectF box(cell.left() + m.Field.Left * scale, cell.top() + m.Field.Top * scale,
+                       (m.Field.Right - m.Field.Left) * scale,
+                       (m.Field.Bottom - m.Field.Top) * scale);
+      painter.fillRect(box, QColor(200, 0, 0, 40));
+      painter.setPen(QPen(QColor(200, 0, 0), 1.5));
+      painter.drawRect(box);
+      if (i == start_) {
+        QFont small = font();
+        small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.7));
+        painter.setFont(small);
+        painter.drawText(box.adjusted(1, 0, -1, 0), Qt::AlignCenter | Qt::TextWordWrap, m.Reason);
+      }
+    }
   }
 }
 
@@ -909,8 +935,46 @@ void TPrintForm::Update() {
     AchievedLabel->clear();
     ReadinessLabel->clear();
     Grade->Clear();
-    Preview->SetPage(r.Sheet, std::nullopt, r.Start);
+    // A design whose fields refuse: the page with the others, the refused ones marked in place.
+    std::vector<PagePreview::Mark> marks;
+    std::optional<Drawing> shown;
+    if (HasFields(r) && !CheckSheet(r.Sheet) && r.Start >= 0 && r.Start < cells) {
+      PrintRequest drawable = first;
+      drawable.Design->Fields.clear();
+      std::vector<std::string> checked(r.Design->Fields.size());
+      for (const design::Problem& p : design::Check(*r.Design))
+        if (p.FieldIndex && *p.FieldIndex < checked.size() && checked[*p.FieldIndex].empty())
+          checked[*p.FieldIndex] = p.Message;
+      for (std::size_t i = 0; i < r.Design->Fields.size(); ++i) {
+        const design::Field& f = r.Design->Fields[i];
+        PrintRequest one = first;
+        one.Design->Fields = {f};
+        Drawing label;
+        Error e = checked[i].empty() ? DrawFirstLabel(one, dpi_, &label) : Error(checked[i]);
+        if (e) {
+          std::string why = e.message();
+          if (const std::size_t colon = why.find("): ");
+              colon != std::string::npos && why.rfind("campo ", 0) == 0)
+            why = why.substr(colon + 3);
+          marks.push_back({{f.LeftMm, f.TopMm, f.LeftMm + f.WidthMm, f.TopMm + f.HeightMm},
+                           QString::fromStdString(why)});
+        } else {
+          drawable.Design->Fields.push_back(f);
+        }
+      }
+      // Only when the refusal is the fields' own (not the design's size or checks).
+      if (!marks.empty() && !ComposePages(drawable, dpi_, &pages) && !pages.empty())
+        shown = pages.front();
+      else
+        marks.clear();
+    }
+    int labels = 0;
+    for (const PrintItem& item : first.Items) labels += std::max(1, item.Copies);
+    if (first.Items.empty()) labels = std::max(1, first.Copies);
+    Preview->SetPage(r.Sheet, shown, r.Start);
+    Preview->SetMarks(std::move(marks), labels);
   } else {
+    Preview->SetMarks({}, 0);
     ProblemLabel->clear();
     ProblemLabel->hide();
     std::string achieved = HasFields(r) ? std::string() : AchievedLine(r, plan);

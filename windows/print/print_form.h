@@ -48,6 +48,14 @@ class PagePreview : public QWidget {
   void SetPage(const SheetTemplate& sheet, std::optional<Drawing> page, int start);
   // Where a cell is drawn, in the widget.
   QRectF CellRect(int index) const;
+  // Fields of the design that cannot be drawn: their boxes in the label (mm) and reasons, marked
+  // in red in the labels from the first free one, count of them (the page's labels).
+  struct Mark {
+    Box Field;
+    QString Reason;
+  };
+  void SetMarks(std::vector<Mark> marks, int labels);
+  const std::vector<Mark>& Marks() const { return marks_; }
   std::function<void(int cell)> CellClicked;
   QSize sizeHint() const override;
 
@@ -63,6 +71,8 @@ class PagePreview : public QWidget {
   std::optional<Drawing> page_;
   int start_ = 0;
   QImage picture_;  // the page at the widget's scale
+  std::vector<Mark> marks_;
+  int marked_ = 0;
 };
 
 class TPrintForm : public QDialog {

@@ -409,6 +409,28 @@ TEST_F(DesignForm, AFieldsRefusalIsShownInPlace) {
   EXPECT_FALSE(form.PdfButton->isEnabled());
   EXPECT_TRUE(form.ProblemLabel->text().contains("lotto"))
       << form.ProblemLabel->text().toStdString();
+  // On the page too: the field's box marked in the labels with its reason, the rest drawn.
+  ASSERT_EQ(form.Preview->Marks().size(), 1u);
+  const design::Field f = d->Design().Fields[static_cast<std::size_t>(last)];
+  EXPECT_EQ(form.Preview->Marks()[0].Field,
+            (Box{f.LeftMm, f.TopMm, f.LeftMm + f.WidthMm, f.TopMm + f.HeightMm}));
+  EXPECT_TRUE(form.Preview->Marks()[0].Reason.contains("lotto"));
+  // A rotation the labels do not draw yet: refused by the design's check, marked as well.
+  d->Select(0);
+  d->RotationCombo->setCurrentIndex(d->RotationCombo->findData(90));
+  ASSERT_TRUE(d->Refusal(0));
+  form.Update();
+  ASSERT_EQ(form.Preview->Marks().size(), 2u);
+  EXPECT_TRUE(form.Preview->Marks()[0].Reason.contains("rotazione"))
+      << form.Preview->Marks()[0].Reason.toStdString();
+  // Mended: nothing marked, the page printable.
+  QTest::mouseClick(d->UndoButton, Qt::LeftButton);
+  d->Select(last);
+  d->ColumnEdit->setText("nome");
+  QTest::keyClick(d->ColumnEdit, Qt::Key_Return);
+  form.Update();
+  EXPECT_TRUE(form.Preview->Marks().empty());
+  EXPECT_TRUE(form.PdfButton->isEnabled()) << form.ProblemLabel->text().toStdString();
 }
 
 }  // namespace
