@@ -62,9 +62,8 @@ const char* const kUsage =
     "  -s, --symbology TIPO  auto, ean-13, ean-8, upc-a, upc-e, isbn, issn, ismn,\n"
     "                        variable-measure, itf-14, gs1-128, gs1-qr,\n"
     "                        gs1-datamatrix, datamatrix-dl, databar,\n"
-    "                        databar-truncated, databar-stacked,\n"
-    "                        databar-stacked-omni, databar-limited, databar-expanded\n"
-    "                        o databar-expanded-stacked (trattini\n"
+    "                        databar-truncated, databar-stacked o\n"
+    "                        databar-stacked-omni (trattini\n"
     "                        facoltativi); upc-e da 8 cifre o da un UPC-A che si\n"
     "                        comprime; isbn da 978/979 o da un ISBN-10\n"
     "                        (88-06-23570-2, 080442957X); issn come \"1234-5679 00+05\" (variante\n"
@@ -76,9 +75,7 @@ const char* const kUsage =
     "                        o senza parentesi con ^ o <GS> per FNC1), da un\n"
     "                        indirizzo GS1 Digital Link (https://…/01/…/10/…?17=…)\n"
     "                        o da un GTIN di 8, 12, 13 o 14 cifre; databar e le sue\n"
-    "                        forme da un GTIN-13 o GTIN-14 (databar-limited con\n"
-    "                        l'indicatore 0 o 1); databar-expanded e\n"
-    "                        databar-expanded-stacked da una stringa GS1;\n"
+    "                        forme da un GTIN-13 o GTIN-14;\n"
     "                        variable-measure (peso variabile: EAN-13 di prefisso\n"
     "                        2 per i banchi e le bilance) dall'articolo e dal\n"
     "                        prezzo (\"123456 12,34\"), dal peso (\"123456 0,750\n"
@@ -112,8 +109,6 @@ const char* const kUsage =
     "                        sopra e sotto, o nessuna\n"
     "  --wide-ratio R        itf-14: rapporto fra barre larghe e strette, da 2,25 a\n"
     "                        3 (2,5)\n"
-    "  --segments N          databar-expanded-stacked: segmenti per riga, pari, da 2\n"
-    "                        a 22 (4)\n"
     "  --layout screen|gs1   screen: come l'anteprima del programma (predefinito);\n"
     "                        gs1: misure GS1 (margini chiari 11X/7X, EAN-8 7X/7X,\n"
     "                        barre di 22,85 mm o 18,23 mm al 100 %, cifre OCR-B)\n"
@@ -497,14 +492,6 @@ const OptionDef kOptionTable[] = {
        if (!read || !(ratio >= kItfMinRatio && ratio <= kItfMaxRatio))
          return Error("--wide-ratio vuole un numero da 2,25 a 3, non " + Quoted(v));
        o.wideRatio = ratio;
-       return Error();
-     }},
-    {"--segments", 0, true,
-     [](Options& o, std::string_view v) {
-       std::int32_t n = 0;
-       if (!ParseInt(v, &n) || n < 2 || n > 22 || n % 2 != 0)
-         return Error("--segments vuole un numero pari da 2 a 22, non " + Quoted(v));
-       o.segments = n;
        return Error();
      }},
     {"--layout", 0, true,
@@ -939,8 +926,6 @@ Error CheckGs1Options(const Options& o) {
     return Error("--indicator vale con -s itf-14, gs1-128, gs1-qr o gs1-datamatrix");
   if ((o.bearer || o.wideRatio) && !(kind && RowOf(*kind).TakesBearer))
     return Error(std::string(o.bearer ? "--bearer" : "--wide-ratio") + " vale con -s itf-14");
-  if (o.segments && !(kind && RowOf(*kind).TakesSegments))
-    return Error("--segments vale con -s databar-expanded-stacked");
   if (gs1 && o.pattern)
     return Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
                  SymbologyName(*kind));
@@ -1163,7 +1148,6 @@ ResolvedSizes ResolveSizes(const Options& o) {
   if (o.content) ro.Gs1.Content = *o.content;
   if (o.bearer) ro.Gs1.Bearer = *o.bearer;
   if (o.wideRatio) ro.Gs1.WideRatio = *o.wideRatio;
-  if (o.segments) ro.Gs1.Segments = *o.segments;
   r.render.textAsText = o.textAsText;
   r.render.scan = o.scan;
   r.render.readBack = o.scan != ScanMode::Off || o.report.has_value();

@@ -40,7 +40,6 @@ struct Options {
   std::optional<std::string> used;       // --used FILE: the numbers already given
   std::optional<ItfBearer> bearer;       // --bearer
   std::optional<double> wideRatio;       // --wide-ratio
-  std::optional<std::int32_t> segments;  // --segments: DataBar Expanded Stacked's row
   std::optional<int> indicator;          // --indicator: a GTIN-14 of another packaging level
   // -s variable-measure: --item N with --price P (euros) or --weight KG, one more code
   // "N P" or "N KG kg"; --vm-layout NAME the split (engine/variable_measure.h).

@@ -23,10 +23,6 @@ struct Gs1Options {
   // The 2D symbols in the gs1 layout: their element string in a human-readable line under them,
   // "(01) 05901234123457", an element on each line.
   bool MatrixText = true;
-  // GS1 DataBar Expanded Stacked: segments (data characters and the check character) to a row,
-  // even, from 2 to 22.
-  static constexpr int kDefaultSegments = 4;
-  int Segments = kDefaultSegments;
   // The element string is one part of a label's whole, whose AIs' requisites and exclusions were
   // checked on the whole (a GS1 logistic label's symbols): not checked again on the part.
   bool PartOfLabel = false;

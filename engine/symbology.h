@@ -32,9 +32,6 @@ enum class Symbology {
   DataBarTruncated,
   DataBarStacked,
   DataBarStackedOmni,
-  DataBarLimited,          // a GTIN-14 of indicator 0 or 1
-  DataBarExpanded,         // a GS1 element string in one row
-  DataBarExpandedStacked,  // the same in rows of --segments segments
   // An in-store EAN-13 of prefix 2: an item code and a price or weight (engine/variable_measure.h).
   VariableMeasure,
   // The GS1 Digital Link address in a plain DataMatrix (no FNC1 first).

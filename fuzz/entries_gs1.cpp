@@ -1,7 +1,6 @@
 // The GS1 symbols' input surface: element strings, Digital Link addresses, Code 128's choice of
 // code sets and the four symbols' drawings.
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 
 #include "engine/code128.h"
@@ -67,19 +66,15 @@ std::string Gs1Entry(Input data) {
       return "Digital Link: an unescaped character in the address";
   }
 
-  constexpr Symbology kGs1Kinds[] = {Symbology::Itf14,           Symbology::Gs1_128,
-                                     Symbology::Gs1Qr,           Symbology::Gs1DataMatrix,
-                                     Symbology::DataBarExpanded, Symbology::DataBarExpandedStacked,
-                                     Symbology::DataBarLimited};
-  const Symbology kind = kGs1Kinds[mode % std::size(kGs1Kinds)];
+  constexpr Symbology kGs1Kinds[] = {Symbology::Itf14, Symbology::Gs1_128, Symbology::Gs1Qr,
+                                     Symbology::Gs1DataMatrix};
+  const Symbology kind = kGs1Kinds[mode % 4];
   SymbolSettings settings;
   settings.Layout = SymbolLayout::Gs1;
-  settings.ModuleWidth = 1 + (mode >> 3) % 3;
+  settings.ModuleWidth = 1 + (mode >> 2) % 3;
   settings.Dpi = 100;
-  Gs1Options options;
-  options.Segments = 2 + 2 * (mode >> 5);  // DataBar Expanded Stacked: 2 to 16
   Drawing d;
-  if (DrawGs1Symbol(kind, settings, options, text, false, &d)) return {};
+  if (DrawGs1Symbol(kind, settings, {}, text, false, &d)) return {};
   for (const FilledRect& r : d.Rects)
     if (r.Area.Left < 0 || r.Area.Top < 0 || r.Area.Right > d.Width + 1e-9 ||
         r.Area.Bottom > d.Height + 1e-9 || !(r.Area.Left < r.Area.Right))

@@ -5,15 +5,6 @@
 
 namespace codicebarre::readback {
 
-bool ReaderReadsFormats(std::string_view formats) {
-#if CODICEBARRE_READER_READS_DATABAR_LIMITED
-  (void)formats;
-  return true;
-#else
-  return formats.find("DataBarLimited") == std::string_view::npos;
-#endif
-}
-
 std::optional<SymbolRead> ReadSymbol(const GreyView& picture, Symbology kind, bool addOn) {
   const KindRow& row = RowOf(kind);
   const bool gs1 = *row.ReaderIdentifier != '\0';

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/check_digit.h"
 #include "engine/symbology/kinds.h"
@@ -34,9 +33,6 @@ struct SymbolRead {
 
 // Whether this build has a reader at all, and why not (Italian, one line) when it has none.
 bool ReaderAvailable();
-// Whether the reader of this build has the formats a kind asks for (zxing-cpp's names, "|"
-// between them): DataBar Limited only from zxing-cpp 2.2.
-bool ReaderReadsFormats(std::string_view formats);
 std::string WhyNoReader();
 
 // One symbol of the kind, read with its row's reader formats (engine/symbology/kinds.h).

@@ -467,7 +467,7 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
   r.Code = std::string(code);
   r.Kind = kind;
   r.Depth = depth;
-  r.ReaderAvailable = ReaderAvailable() && ReaderReadsFormats(RowOf(kind).ReaderFormats);
+  r.ReaderAvailable = ReaderAvailable();
   Measures& m = r.Geometry;
   m.DotsPerModule = drawing.DotsPerUnit;
   m.XMm = MillimetresPerUnit(drawing);
@@ -492,11 +492,7 @@ Readiness CheckGs1Picture(const Drawing& drawing, const gfx::Bitmap& picture, st
     return r;
   }
   if (!r.ReaderAvailable) {
-    r.Reason = ReaderAvailable() ? std::string(
-                                       "il lettore di questa versione (zxing-cpp prima "
-                                       "della 2.2) non legge ") +
-                                       SymbologyName(kind)
-                                 : Why(r);
+    r.Reason = Why(r);
     return r;
   }
   const Band band = TakeBand(picture, 0, picture.Height(), depth);

@@ -71,10 +71,9 @@ std::optional<FormatRead> ReadGs1(const ZXing::ImageView& view, const ReaderAsk&
   read.Content.assign(bytes.begin(), bytes.end());
   read.Format = ZXing::ToString(result.format());
   // zxing-cpp 2 gives a DataBar's data as GS1 transmits it, "01" and the GTIN; 1.4 (Debian 12's)
-  // gives the GTIN alone. The Windows build has 2.3: both give the GTIN. DataBar Limited (read
-  // from 2.2, named by its string here: 1.4 has no such format) the same.
-  if ((result.format() == ZXing::BarcodeFormat::DataBar || read.Format == "DataBarLimited") &&
-      read.Content.size() == 16 && read.Content.starts_with("01"))
+  // gives the GTIN alone. The Windows build has 2.3: both give the GTIN.
+  if (result.format() == ZXing::BarcodeFormat::DataBar && read.Content.size() == 16 &&
+      read.Content.starts_with("01"))
     read.Content.erase(0, 2);
   return read;
 }

@@ -110,12 +110,11 @@ struct KindRow {
   double LeastLeftMargin = 0;
   double LeastRightMargin = 0;
   // Options that belong to this kind alone: --resolver (the QR's), --bearer and --wide-ratio
-  // (ITF-14's), --segments (DataBar Expanded Stacked's).
+  // (ITF-14's).
   bool TakesResolver = false;
   bool TakesBearer = false;
   // --item, --price, --weight and --vm-layout (the variable measure's).
   bool TakesItem = false;
-  bool TakesSegments = false;
   // The 2D symbols' content (--content): chosen at all, the Digital Link address when not
   // chosen, and the element string (FNC1 first) when asked.
   bool ChoosesContent = false;

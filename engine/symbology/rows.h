@@ -20,9 +20,6 @@ extern const KindRow kDataBar;        // databar.cpp
 extern const KindRow kDataBarTruncated;
 extern const KindRow kDataBarStacked;
 extern const KindRow kDataBarStackedOmni;
-extern const KindRow kDataBarLimited;
-extern const KindRow kDataBarExpanded;
-extern const KindRow kDataBarExpandedStacked;
 extern const KindRow kVariableMeasure;  // variable_measure.cpp
 
 // The GS1 symbols' parts: the code whole, no add-on (drawn by engine/gs1_symbols.h).

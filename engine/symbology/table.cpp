@@ -22,9 +22,6 @@ constexpr const KindRow* kTable[] = {
     &kinds::kDataBarTruncated,
     &kinds::kDataBarStacked,
     &kinds::kDataBarStackedOmni,
-    &kinds::kDataBarLimited,
-    &kinds::kDataBarExpanded,
-    &kinds::kDataBarExpandedStacked,
 };
 }  // namespace
 

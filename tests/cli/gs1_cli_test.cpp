@@ -302,20 +302,6 @@ TEST(Gs1Tool, RefusalsWriteNothing) {
       {{"-s", "ean-13", "--bearer", "bars", "5901234123457"}, 2, "--bearer vale con -s itf-14"},
       {{"-s", "itf-14", "--wide-ratio", "3,5", "15400141288763"}, 2, "--wide-ratio vuole"},
       {{"-s", "itf-14", "--bearer", "round", "15400141288763"}, 2, "--bearer vuole frame, bars"},
-      {{"-s", "databar-expanded", "--segments", "4", "5901234123457"},
-       2,
-       "--segments vale con -s databar-expanded-stacked"},
-      {{"-s", "databar-expanded-stacked", "--segments", "5", "5901234123457"},
-       2,
-       "--segments vuole un numero pari da 2 a 22, non \"5\""},
-      {{"-s", "databar-expanded-stacked", "--segments", "24", "5901234123457"},
-       2,
-       "--segments vuole un numero pari da 2 a 22, non \"24\""},
-      // The kind's name keeps its capitals after the code.
-      {{"-s", "databar-limited", "25901234123451"},
-       1,
-       "«25901234123451»: DataBar Limited: porta solo un GTIN-14 di indicatore 0 o 1 (la prima "
-       "cifra), non 2"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

@@ -35,12 +35,11 @@ TEST(KindTable, EveryKindHasOneRowFoundByItsKindAndItsOption) {
     EXPECT_LE(row->Range.LeastMm, row->Range.NominalMm);
     EXPECT_LE(row->Range.NominalMm, row->Range.MostMm);
   }
-  EXPECT_EQ(kinds.size(), 20u);
+  EXPECT_EQ(kinds.size(), 17u);
   EXPECT_EQ(SymbologyChoices(),
             "auto|ean-13|ean-8|upc-a|upc-e|isbn|issn|ismn|variable-measure|itf-14|gs1-128|gs1-qr|"
             "gs1-datamatrix|datamatrix-dl|"
-            "databar|databar-truncated|databar-stacked|databar-stacked-omni|databar-limited|"
-            "databar-expanded|databar-expanded-stacked");
+            "databar|databar-truncated|databar-stacked|databar-stacked-omni");
 }
 
 TEST(KindTable, AReadIsReportedUnderTheKindOfItsFormat) {

@@ -272,13 +272,10 @@ TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
       {Symbology::Gs1_128, "(01)05901234123457(10)L1(17)271231"},
       {Symbology::Gs1Qr, "(01)05901234123457(10)L1"},
       {Symbology::Gs1DataMatrix, "(01)05901234123457(21)S/7"},
-      {Symbology::DataBarExpanded, "(01)98012345000008(3103)000100(15)270101"},
-      {Symbology::DataBarExpandedStacked, "(01)05901234123457(10)L1(17)271231"},
       // The Digital Link address without FNC1 (read as ]d1), known by its path.
       {Symbology::DataMatrixDigitalLink, "(01)05901234123457(10)L1"},
       // A variable-measure item as GS1's road for 2027 has it: a GTIN-14 of indicator 9, its
       // price and its net weight.
-      {Symbology::DataBarExpanded, "(01)99501101530006(3922)1234(3103)001250"},
       {Symbology::Gs1DataMatrix, "(01)99501101530006(3922)1234(3103)001250"},
       {Symbology::DataMatrixDigitalLink, "(01)99501101530006(3922)1234(3103)001250"},
   };
@@ -318,34 +315,6 @@ TEST(Readiness, Gs1SymbolsReadAsTheirContent) {
       Drawing{}, gfx::Bitmap(10, 10), "(01)05901234123458", 0, Symbology::Gs1_128);
   EXPECT_FALSE(refused.Readable);
   EXPECT_NE(refused.Reason.find("AI (01): cifra di controllo errata"), std::string::npos);
-}
-
-// DataBar Limited has a reader from zxing-cpp 2.2: before it (Debian 12's 1.4) the check says
-// the reader cannot tell, and why, never that the symbol does not read.
-TEST(Readiness, DataBarLimitedReadsWhereTheReaderHasIt) {
-  SymbolSettings s;
-  s.Chosen = Symbology::DataBarLimited;
-  s.Layout = SymbolLayout::Gs1;
-  s.Dpi = 300;
-  s.ModuleWidth = 6;
-  Result<Drawing> drawn = DrawSymbol(s, u"15012345678907", DrawingTarget::Raster);
-  ASSERT_TRUE(drawn) << drawn.error().message();
-  const readback::Readiness r =
-      readback::CheckPicture(*drawn, RasterizeDrawing(*drawn), "15012345678907", 0, *s.Chosen);
-  EXPECT_EQ(r.ReaderAvailable,
-            readback::ReaderAvailable() && readback::ReaderReadsFormats("DataBarLimited"));
-  if (r.ReaderAvailable) {
-    EXPECT_TRUE(r.Readable) << r.Reason;
-  } else {
-    EXPECT_FALSE(r.Readable);
-    if (readback::ReaderAvailable()) {
-      EXPECT_EQ(r.Reason,
-                "il lettore di questa versione (zxing-cpp prima della 2.2) non legge DataBar "
-                "Limited");
-    }
-    EXPECT_EQ(readback::StatusLine(r),
-              "Controllo di leggibilità non disponibile in questa versione");
-  }
 }
 
 // "Peso variabile": the EAN-13 drawn from an item and a price or a weight is read by zxing-cpp,
