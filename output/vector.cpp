@@ -12,6 +12,7 @@
 
 #include "output/numbers.h"
 #include "output/pdf.h"
+#include "output/svg_glyphs.h"
 #include "util/decimal.h"
 #include "util/unicode.h"
 
@@ -303,43 +304,20 @@ const SvgGlyph& SvgGlyphOf(gfx::Typeface face, char32_t c) {
   thread_local std::map<std::pair<gfx::Typeface, char32_t>, SvgGlyph> glyphs;
   auto [it, added] = glyphs.try_emplace({face, c});
   if (!added) return it->second;
-  const gfx::GlyphOutline& outline = gfx::OutlineOf(face, c);
   SvgGlyph& g = it->second;
+  if (face == gfx::Typeface::OcrB)
+    for (const KnownSvgGlyph& known : KnownOcrBSvgGlyphs())
+      if (known.character == c) {
+        // As below from the loaded outline, whose advance is in ems.
+        g.unitsPerEm = known.unitsPerEm;
+        g.advance = static_cast<double>(known.advance) / known.unitsPerEm * g.unitsPerEm;
+        g.path = known.path;
+        return g;
+      }
+  const gfx::GlyphOutline& outline = gfx::OutlineOf(face, c);
   if (outline.UnitsPerEm > 0) g.unitsPerEm = outline.UnitsPerEm;
-  const double units = g.unitsPerEm;
-  g.advance = outline.Advance * units;
-  auto point = [&g, units](double x, double y) {
-    AppendNumber(g.path, x * units);
-    g.path += ' ';
-    AppendNumber(g.path, y * units);
-  };
-  for (const gfx::PathStep& step : outline.Path) {
-    switch (step.kind) {
-      case gfx::PathStep::MoveTo:
-        g.path += g.path.empty() ? "M" : "ZM";
-        point(step.x[0], step.y[0]);
-        break;
-      case gfx::PathStep::LineTo:
-        g.path += 'L';
-        point(step.x[0], step.y[0]);
-        break;
-      case gfx::PathStep::QuadTo:
-        g.path += 'Q';
-        point(step.x[0], step.y[0]);
-        g.path += ' ';
-        point(step.x[1], step.y[1]);
-        break;
-      case gfx::PathStep::CubicTo:
-        g.path += 'C';
-        point(step.x[0], step.y[0]);
-        g.path += ' ';
-        point(step.x[1], step.y[1]);
-        g.path += ' ';
-        point(step.x[2], step.y[2]);
-        break;
-    }
-  }
-  if (!g.path.empty()) g.path += 'Z';
+  g.advance = outline.Advance * g.unitsPerEm;
+  g.path = SvgPathOf(outline);
   return g;
 }
 
