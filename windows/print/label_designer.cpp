@@ -339,6 +339,10 @@ TLabelDesigner::TLabelDesigner(QWidget* parent) : QDialog(parent) {
   TextEdit = new QLineEdit;
   TextEdit->setObjectName("TextEdit");
   TextEdit->setPlaceholderText(QStringLiteral("testo fisso"));
+  BeforeEdit = new QLineEdit;
+  BeforeEdit->setObjectName("BeforeEdit");
+  BeforeEdit->setPlaceholderText(
+      QStringLiteral("prima del valore: «Lotto », «da consumarsi entro il »"));
   SizeEdit = new TDecimalSpinBox;
   SizeEdit->setObjectName("SizeEdit");
   SizeEdit->setRange(4, 72);
@@ -368,6 +372,7 @@ TLabelDesigner::TLabelDesigner(QWidget* parent) : QDialog(parent) {
   auto* panel = new QFormLayout;
   panel->addRow(QStringLiteral("Co&lonna:"), ColumnEdit);
   panel->addRow(QStringLiteral("&Testo:"), TextEdit);
+  panel->addRow(QStringLiteral("&Prima:"), BeforeEdit);
   panel->addRow(QStringLiteral("&Dimensione:"), SizeEdit);
   panel->addRow(QString(), BoldCheck);
   panel->addRow(QStringLiteral("All&ineamento:"), AlignCombo);
@@ -427,7 +432,7 @@ TLabelDesigner::TLabelDesigner(QWidget* parent) : QDialog(parent) {
   connect(FieldList, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!showing_) Select(row);
   });
-  for (QLineEdit* e : {ColumnEdit, TextEdit})
+  for (QLineEdit* e : {ColumnEdit, TextEdit, BeforeEdit})
     connect(e, &QLineEdit::editingFinished, this, &TLabelDesigner::PanelEdited);
   for (QDoubleSpinBox* s : {SizeEdit, LeftEdit, TopEdit, WidthEdit, HeightEdit})
     connect(s, &QDoubleSpinBox::valueChanged, this, &TLabelDesigner::PanelEdited);
@@ -539,15 +544,16 @@ void TLabelDesigner::Refresh() {
 
 void TLabelDesigner::ShowField() {
   const bool any = selected_ >= 0 && selected_ < static_cast<int>(design_.Fields.size());
-  for (QWidget* w : std::initializer_list<QWidget*>{ColumnEdit, TextEdit, SizeEdit, BoldCheck,
-                                                    AlignCombo, RotationCombo, LeftEdit, TopEdit,
-                                                    WidthEdit, HeightEdit, RemoveButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{ColumnEdit, TextEdit, BeforeEdit, SizeEdit,
+                                                    BoldCheck, AlignCombo, RotationCombo, LeftEdit,
+                                                    TopEdit, WidthEdit, HeightEdit, RemoveButton})
     w->setEnabled(any);
   if (!any) return;
   const design::Field& f = design_.Fields[static_cast<std::size_t>(selected_)];
   showing_ = true;
   ColumnEdit->setText(QString::fromStdString(f.Column));
   TextEdit->setText(QString::fromStdString(f.Text));
+  BeforeEdit->setText(QString::fromStdString(f.Before));
   SizeEdit->setValue(f.SizePt);
   BoldCheck->setChecked(f.Bold);
   AlignCombo->setCurrentIndex(std::max(0, AlignCombo->findData(static_cast<int>(f.Alignment))));
@@ -565,6 +571,7 @@ void TLabelDesigner::PanelEdited() {
   design::Field& f = after.Fields[static_cast<std::size_t>(selected_)];
   f.Column = ColumnEdit->text().trimmed().toStdString();
   f.Text = TextEdit->text().toStdString();
+  f.Before = BeforeEdit->text().toStdString();
   f.SizePt = SizeEdit->value();
   f.Bold = BoldCheck->isChecked();
   f.Alignment = static_cast<design::Align>(AlignCombo->currentData().toInt());

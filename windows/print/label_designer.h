@@ -94,6 +94,7 @@ class TLabelDesigner : public QDialog {
   QListWidget* FieldList;
   QLineEdit* ColumnEdit;  // a list column: its title ("nome") or number from 1
   QLineEdit* TextEdit;    // a fixed text (or a title before the value)
+  QLineEdit* BeforeEdit;  // written before the value: "Lotto ", "da consumarsi … entro il "
   QDoubleSpinBox* SizeEdit;
   QCheckBox* BoldCheck;
   QComboBox* AlignCombo;

@@ -346,6 +346,13 @@ void DesignerAddsDragsUndoesAndSaves() {
     ASSERT_EQ(d->Design().Fields.size(), 4u);
     EXPECT_EQ(d->Design().Fields[3], dragged);
 
+    // The name's field selected on the label, a text written before its value.
+    QTest::mouseClick(d->View, Qt::LeftButton, {}, d->View->FieldRect(1).center().toPoint());
+    ASSERT_EQ(d->Selected(), 1);
+    QTest::keyClicks(d->BeforeEdit, "Articolo: ");
+    QTest::keyClick(d->BeforeEdit, Qt::Key_Return);
+    EXPECT_EQ(d->Design().Fields[1].Before, "Articolo: ");
+
     form.ChooseDesignToSave = [&file](QWidget*) { return QString::fromStdString(file.string()); };
     QTest::mouseClick(d->SaveButton, Qt::LeftButton);
     ASSERT_TRUE(fs::exists(file));
@@ -355,6 +362,7 @@ void DesignerAddsDragsUndoesAndSaves() {
     printed = Bytes(Export(form, dir / "progettata.pdf"));
     const std::string text = testing::PdfText(dir / "progettata.pdf");
     EXPECT_NE(text.find("Lotto 42"), std::string::npos) << text;
+    EXPECT_NE(text.find("Articolo: Pasta"), std::string::npos) << text;
     EXPECT_NE(text.find("€ 1,29"), std::string::npos) << text;
   }
   TPrintForm again;
