@@ -654,6 +654,17 @@ void TPrintForm::LoadSettings() {
       DesignCombo->setCurrentIndex(builtIn);
     DesignChosen();
   }
+  // The design the last run changed and did not save, over the one it came from; unreadable, it
+  // is dropped, unsaid.
+  if (const QString edited = s.value("modello_modificato").toString(); !edited.isEmpty()) {
+    design::LabelDesign d;
+    const std::string text = edited.toStdString();
+    if (!design::FromJson(text, &d)) {
+      design_ = std::move(d);
+      designEdited_ = true;
+      ShowDesignLine();
+    }
+  }
   loading_ = false;
   SetPrinter(s.value("stampante", QPrinterInfo::defaultPrinterName()).toString());
 }
@@ -690,6 +701,11 @@ void TPrintForm::SaveSettings() const {
   s.setValue("foglio_intero", WholeSheetCheck->isChecked());
   s.setValue("modello", DesignCombo->currentData().toString());
   s.setValue("modelli/recenti", recent_);
+  // A design changed in the designer and not saved: kept as it is for the next run.
+  if (designEdited_)
+    s.setValue("modello_modificato", QString::fromStdString(design::ToJson(design_)));
+  else
+    s.remove("modello_modificato");
   s.setValue("stampante", printer_);
   s.setValue(OffsetKey() + "/x", OffsetXEdit->value());
   s.setValue(OffsetKey() + "/y", OffsetYEdit->value());

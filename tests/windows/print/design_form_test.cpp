@@ -255,6 +255,7 @@ TEST_F(DesignForm, AMissingOrBrokenSettingsFileGivesTheDefaults) {
     s.setValue("modello", "/non/esiste.etichetta");
     s.setValue("modelli/recenti", QStringList{"/non/esiste.etichetta"});
     s.setValue("foglio_intero", "forse");
+    s.setValue("modello_modificato", "{\"versione\": 1, \"campi\": [");
   }
   TPrintForm form;
   EXPECT_EQ(form.DesignCombo->currentData().toString(), "standard");
@@ -346,6 +347,13 @@ void DesignerAddsDragsUndoesAndSaves() {
     ASSERT_EQ(d->Design().Fields.size(), 4u);
     EXPECT_EQ(d->Design().Fields[3], dragged);
 
+    // Not saved yet: the next run finds the design as it was left.
+    {
+      TPrintForm next;
+      EXPECT_EQ(next.Design(), d->Design());
+      EXPECT_TRUE(next.DesignLabel->text().contains("non salvato"))
+          << next.DesignLabel->text().toStdString();
+    }
     // The name's field selected on the label, a text written before its value.
     QTest::mouseClick(d->View, Qt::LeftButton, {}, d->View->FieldRect(1).center().toPoint());
     ASSERT_EQ(d->Selected(), 1);
