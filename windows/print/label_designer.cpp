@@ -448,7 +448,11 @@ TLabelDesigner::~TLabelDesigner() = default;
 void TLabelDesigner::SetDesign(const design::LabelDesign& d) {
   Undo->clear();
   selected_ = d.Fields.empty() ? -1 : 0;
+  // Given, not changed: nobody is told until the first edit.
+  const auto told = std::move(DesignChanged);
+  DesignChanged = nullptr;
   Put(d);
+  DesignChanged = told;
 }
 
 void TLabelDesigner::Put(const design::LabelDesign& d) {

@@ -61,7 +61,7 @@ class TLabelDesigner : public QDialog {
   explicit TLabelDesigner(QWidget* parent = nullptr);
   ~TLabelDesigner() override;
 
-  // A design to edit, from nothing to undo.
+  // A design to edit, from nothing to undo (DesignChanged is not told: nothing changed yet).
   void SetDesign(const design::LabelDesign& design);
   const design::LabelDesign& Design() const { return design_; }
   // Told of every change (an edit, an undo, a redo), once it is done.

@@ -288,6 +288,9 @@ void DesignerAddsDragsUndoesAndSaves() {
     // The standard layout as fields: symbol, name, price; drawn, none refused.
     ASSERT_EQ(d->Design().Fields.size(), 3u);
     EXPECT_FALSE(d->Design().Automatic);
+    // Opening it changes nothing: the window's design is the built-in one until the first edit.
+    EXPECT_TRUE(form.Design().Automatic);
+    EXPECT_FALSE(form.DesignLabel->text().contains("non salvato"));
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(d->Refusal(i)) << i << ": " << *d->Refusal(i);
     EXPECT_TRUE(form.PdfButton->isEnabled()) << form.ProblemLabel->text().toStdString();
 
