@@ -164,10 +164,11 @@ std::string Where(const BatchItem& item) {
 }
 
 // The picture alone on standard output, for a pipe (| lp); the caption goes to standard error.
-int WriteToStdout(const Options& o, const std::string& code, const BatchSettings& render) {
+int WriteToStdout(const Options& o, const Symbol& symbol, const BatchSettings& render) {
+  const std::string code = ToUtf8(symbol.Code);
   FileResult file;
   try {
-    file = RenderFile(FromUtf8(code), render, *o.OutputFormat());
+    file = RenderFile(symbol, render, *o.OutputFormat());
   } catch (const std::bad_alloc&) {
     return Fail(codicebarre::Error::OutOfMemory());
   }
@@ -189,7 +190,8 @@ int WriteToStdout(const Options& o, const std::string& code, const BatchSettings
 // One code on the command line: into --output, or named after the code in --out-dir (the
 // current folder by default) exactly as a batch names it; --pattern only prints its pattern.
 int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFiles& kept) {
-  const CheckedCode checked = Checked(o.codes.front(), o.check, o.symbology, o.indicator);
+  const Symbol symbol = CheckedSymbol(o.codes.front(), o.check, o.symbology, o.indicator);
+  const CheckedCode checked = Worded(symbol, o.check);
   if (checked.error && g_report)
     g_report->Add(o.codes.front(), "", std::nullopt, checked.error.message());
   if (checked.error)
@@ -202,10 +204,11 @@ int RunOne(const Options& o, const BatchSettings& render, const platform::ReadFi
     Print(Pattern(code, o, o.symbology));
     return 0;
   }
-  if (o.ToStdout()) return WriteToStdout(o, code, render);
+  if (o.ToStdout()) return WriteToStdout(o, symbol, render);
 
   BatchItem item;
   item.code = code;
+  item.symbol = symbol;
   // The user's own file (--output) is replaced as the user expects; a name the tool makes in
   // the folder keeps an existing file unless --overwrite.
   std::unique_ptr<platform::OutputFolder> folder;
@@ -503,6 +506,7 @@ int RunMany(const Options& o, const BatchSettings& render, const platform::ReadF
         item.refused = std::move(checked.error);
       } else {
         item.code = std::move(checked.code);
+        item.symbol = std::move(row.symbol);
         for (std::string& note : checked.notes) item.warnings.push_back(std::move(note));
         if (!checked.warning.empty()) {
           ++wrongDigit;

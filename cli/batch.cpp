@@ -31,10 +31,9 @@ struct Drawn {
   Error error;
 };
 
-Drawn DrawOrSay(const std::u16string& code, const BatchSettings& options,
+Drawn DrawOrSay(const Symbol& symbol, const BatchSettings& options,
                 DrawingTarget target = DrawingTarget::Raster) {
-  const SymbolSettings& settings = options.symbol;
-  Result<Drawing> drawing = DrawSymbol(settings, DrawnSymbol(settings.Chosen, code), target);
+  Result<Drawing> drawing = DrawSymbol(options.symbol, symbol, target);
   if (!drawing) return {{}, drawing.error()};
   return {std::move(*drawing), {}};
 }
@@ -50,15 +49,16 @@ readback::Readiness ReadBack(const Drawing& drawing, const gfx::Bitmap& picture,
 }
 
 // The drawing as the printer of the options would print it, graded.
-readback::SymbolGrade GradeOf(const Drawing& drawing, const std::u16string& code,
+readback::SymbolGrade GradeOf(const Drawing& drawing, const Symbol& symbol,
                               const BatchSettings& options) {
-  return readback::GradeDrawing(drawing, KindFor(options.symbol.Chosen, code), *options.grade);
+  return readback::GradeDrawing(drawing, symbol.Kind, *options.grade);
 }
 
 // A vector file straight from the drawing list of the picture RenderPicture would give.
-FileResult RenderVector(const std::u16string& code, const BatchSettings& options, FileKind format) {
+FileResult RenderVector(const Symbol& symbol, const BatchSettings& options, FileKind format) {
   FileResult result;
-  Drawn drawn = DrawOrSay(code, options, DrawingTarget::Vector);
+  const std::u16string& code = symbol.Code;
+  Drawn drawn = DrawOrSay(symbol, options, DrawingTarget::Vector);
   if (drawn.error) {
     result.error = std::move(drawn.error);
     return result;
@@ -73,7 +73,7 @@ FileResult RenderVector(const std::u16string& code, const BatchSettings& options
     if ((result.error = ScanRefusal(result.readiness, options))) return result;
   }
   if (options.grade) {
-    result.grade = GradeOf(drawing, code, options);
+    result.grade = GradeOf(drawing, symbol, options);
     if ((result.error = GradeRefusal(result.grade, options))) return result;
   }
   result.error = Encode(drawing, FileFormatOf(format, options), &result.bytes);
@@ -101,8 +101,13 @@ Error GradeRefusal(const std::optional<readback::SymbolGrade>& grade,
 }
 
 PictureResult RenderPicture(const std::u16string& code, const BatchSettings& options) {
+  return RenderPicture(DrawnSymbol(options.symbol.Chosen, code), options);
+}
+
+PictureResult RenderPicture(const Symbol& symbol, const BatchSettings& options) {
   PictureResult result;
-  Drawn drawn = DrawOrSay(code, options);
+  const std::u16string& code = symbol.Code;
+  Drawn drawn = DrawOrSay(symbol, options);
   if (drawn.error) {
     result.error = std::move(drawn.error);
     return result;
@@ -115,7 +120,7 @@ PictureResult RenderPicture(const std::u16string& code, const BatchSettings& opt
     result.error = ScanRefusal(result.readiness, options);
   }
   if (options.grade) {
-    result.grade = GradeOf(drawn.drawing, code, options);
+    result.grade = GradeOf(drawn.drawing, symbol, options);
     if (!result.error) result.error = GradeRefusal(result.grade, options);
   }
   return result;
@@ -133,8 +138,12 @@ Error KindSizeRefusal(Symbology kind, const BatchSettings& options, FileKind for
 }
 
 FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format) {
-  if (IsVector(format)) return RenderVector(code, options, format);
-  PictureResult picture = RenderPicture(code, options);
+  return RenderFile(DrawnSymbol(options.symbol.Chosen, code), options, format);
+}
+
+FileResult RenderFile(const Symbol& symbol, const BatchSettings& options, FileKind format) {
+  if (IsVector(format)) return RenderVector(symbol, options, format);
+  PictureResult picture = RenderPicture(symbol, options);
   FileResult result;
   result.error = std::move(picture.error);
   result.readiness = std::move(picture.readiness);
@@ -162,7 +171,7 @@ std::uint64_t PictureMemory(const BatchItem& item, const BatchSettings& settings
   try {
     BatchSettings options = settings;
     if (item.ownKind) options.symbol.Chosen = item.kind;
-    const Drawn drawn = DrawOrSay(FromUtf8(item.code), options);
+    const Drawn drawn = DrawOrSay(item.symbol, options);
     if (drawn.error) return 0;
     const double units = static_cast<double>(drawn.drawing.DotsPerUnit);
     const double dots = drawn.drawing.Width * units * drawn.drawing.Height * units;
@@ -188,7 +197,6 @@ BatchResult DrawAndWrite(const BatchItem& item, const BatchSettings& settings,
     }
     const BatchSettings& options = item.ownKind ? own : settings;
     const FileFormat fileFormat = FileFormatOf(item.format, options);
-    const std::u16string code = FromUtf8(item.code);
     PictureResult picture;
     FileResult whole;
     // A 1-bit BMP or PNG that is not read back is drawn two-colour: the same dots without the
@@ -197,14 +205,14 @@ BatchResult DrawAndWrite(const BatchItem& item, const BatchSettings& settings,
                            (item.format == FileKind::Bmp || item.format == FileKind::Png);
     gfx::MonoBitmap mono;
     if (twoColour) {
-      Drawn drawn = DrawOrSay(code, options);
+      Drawn drawn = DrawOrSay(item.symbol, options);
       result.error = std::move(drawn.error);
       if (!result.error) {
         mono = RasterizeDrawingMono(drawn.drawing);
         result.caption = CaptionOf(mono.Width(), mono.Height());
         // The grade is the drawing's, as RenderPicture's.
         if (options.grade) {
-          result.grade = GradeOf(drawn.drawing, code, options);
+          result.grade = GradeOf(drawn.drawing, item.symbol, options);
           result.error = GradeRefusal(result.grade, options);
         }
       }
@@ -217,13 +225,13 @@ BatchResult DrawAndWrite(const BatchItem& item, const BatchSettings& settings,
           whole.bytes = EncodeBmp(mono, fileFormat.Dpi);
       }
     } else if (item.format == FileKind::Bmp) {
-      picture = RenderPicture(code, options);
+      picture = RenderPicture(item.symbol, options);
       result.error = std::move(picture.error);
       result.caption = std::move(picture.caption);
       result.readiness = std::move(picture.readiness);
       result.grade = std::move(picture.grade);
     } else {
-      whole = RenderFile(code, options, item.format);
+      whole = RenderFile(item.symbol, options, item.format);
       result.error = std::move(whole.error);
       result.caption = std::move(whole.caption);
       result.readiness = std::move(whole.readiness);

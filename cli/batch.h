@@ -51,8 +51,10 @@ struct BatchSettings {
 };
 
 struct BatchItem {
-  std::string label;           // "riga 12" or "codice 2"; empty for a lone code
-  std::string code;            // UTF-8, exactly as given
+  std::string label;  // "riga 12" or "codice 2"; empty for a lone code
+  std::string code;   // UTF-8, exactly as given
+  // The code resolved once by the row rule (cli/row_rule.h): what is drawn. Its Code is code.
+  Symbol symbol;
   std::filesystem::path path;  // a file the user named (--output); empty: see name
   std::string name;            // or a name in the Destination's folder, "/" between components
   std::string shownPath;       // where the picture goes, for messages, UTF-8
@@ -82,6 +84,8 @@ struct PictureResult {
   std::optional<readback::Readiness> readiness;  // with options.readBack
   std::optional<readback::SymbolGrade> grade;    // with options.grade
 };
+PictureResult RenderPicture(const Symbol& symbol, const BatchSettings& options);
+// The same for a code already checked, drawn as DrawnSymbol(options.symbol.Chosen, code).
 PictureResult RenderPicture(const std::u16string& code, const BatchSettings& options);
 
 // The same picture as a whole file in the given format, or the error.
@@ -97,6 +101,7 @@ struct FileResult {
 // (Italian), and nothing is written.
 Error ScanRefusal(const std::optional<readback::Readiness>& readiness,
                   const BatchSettings& options);
+FileResult RenderFile(const Symbol& symbol, const BatchSettings& options, FileKind format);
 FileResult RenderFile(const std::u16string& code, const BatchSettings& options, FileKind format);
 
 // Under --grade-min, a picture predicted below it (or that cannot be graded) is refused: the

@@ -530,6 +530,7 @@ TEST_F(PictureFiles, RefusedSizesAndUnwritableNamesAreReportedNotThrown) {
   std::ofstream(dir_ / "file") << "x";
   BatchItem item;
   item.code = "21000249";
+  item.symbol = DrawnSymbol({}, u"21000249");
   item.path = dir_ / "file" / "x.bmp";
   item.shownPath = "file/x.bmp";
   const BatchResult result = ProcessItem(item, Sizes(240, 6));
@@ -553,6 +554,7 @@ TEST_F(PictureFiles, RunnerReportsInOrderWithABoundedWindow) {
       BatchItem item;
       // Costs differ (big and small pictures, refusals), so threads finish out of order.
       item.code = i % 7 == 0 ? "4006381333931" : std::to_string(i);
+      item.symbol = DrawnSymbol({}, FromUtf8(item.code));
       const bool big = i % 5 == 0;
       item.path = dir_ / (std::to_string(i) + (big ? ".png" : ".bmp"));
       item.format = big ? FileKind::Png : FileKind::Bmp;

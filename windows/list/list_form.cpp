@@ -966,6 +966,7 @@ QString TListForm::SaveImages(const QString& folderName, FileKind kind, bool rep
         item.refused = symbol.checked.error;
       } else {
         item.code = symbol.checked.code;
+        item.symbol = symbol.symbol;
         const cli::FileNamer::Choice choice = namer.Next(item.code, line.name);
         if (choice.refusal) {
           item.refused =
