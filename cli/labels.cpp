@@ -91,18 +91,6 @@ std::string NotPrinted(int rows) {
   return rows == 1 ? "1 riga non stampata" : std::to_string(rows) + " righe non stampate";
 }
 
-// Millimetres as CUPS's media names take them: "50", "99.1", a point whatever the locale.
-std::string CupsMm(double mm) {
-  const long hundredths = std::lround(mm * 100);
-  std::string s = std::to_string(hundredths / 100);
-  if (const long rest = hundredths % 100) {
-    s += '.';
-    s += static_cast<char>('0' + rest / 10);
-    if (rest % 10) s += static_cast<char>('0' + rest % 10);
-  }
-  return s;
-}
-
 // How the labels are read back (--scan, --report): as the device draws them.
 struct LabelReadBack {
   bool on = false;
@@ -755,8 +743,7 @@ int RunLabels(const Options& o, ReadinessReport* report, const platform::ReadFil
     std::unique_ptr<platform::RawPrintJob> job;
     if (Error e = platform::RawPrintJob::Open(
             *o.printer, "codicebarre " + PathToUtf8(stem),
-            "Custom." + CupsMm(sheet.LabelWidthMm) + "x" + CupsMm(sheet.LabelHeightMm) + "mm",
-            &job))
+            platform::CupsMediaName(sheet.LabelWidthMm, sheet.LabelHeightMm), &job))
       return Fail(e, "--printer " + *o.printer + ": " + e.message() + ": niente stampato");
     to.Stream = [&job](std::string_view bytes) { return job->Write(bytes); };
     error = WritePages(format, to, compose);

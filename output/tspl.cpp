@@ -3,36 +3,20 @@
 #include <algorithm>
 #include <vector>
 
-#include <cmath>
+#include "util/decimal.h"
 
 namespace codicebarre {
 
-namespace {
-
-std::string Millimetres(double mm) {
-  // Hundredths, with a point whatever the locale.
-  const long hundredths = std::lround(mm * 100);
-  std::string s = std::to_string(hundredths / 100);
-  if (const long rest = hundredths % 100) {
-    s += '.';
-    s += static_cast<char>('0' + rest / 10);
-    if (rest % 10) s += static_cast<char>('0' + rest % 10);
-  }
-  return s + " mm";
-}
-
-}  // namespace
-
 std::string TsplJobStart(const LabelJobSettings& settings, std::int32_t width,
                          std::int32_t height) {
-  std::string s = "SIZE " + Millimetres(width / settings.DotsPerMm) + "," +
-                  Millimetres(height / settings.DotsPerMm) + "\r\n";
+  std::string s = "SIZE " + HundredthsWithPoint(width / settings.DotsPerMm) + " mm," +
+                  HundredthsWithPoint(height / settings.DotsPerMm) + " mm\r\n";
   switch (settings.Media) {
     case MediaTracking::Gap:
-      s += "GAP " + Millimetres(settings.GapMm) + ",0 mm\r\n";
+      s += "GAP " + HundredthsWithPoint(settings.GapMm) + " mm,0 mm\r\n";
       break;
     case MediaTracking::Mark:
-      s += "BLINE " + Millimetres(settings.GapMm) + ",0 mm\r\n";
+      s += "BLINE " + HundredthsWithPoint(settings.GapMm) + " mm,0 mm\r\n";
       break;
     case MediaTracking::Continuous:
       s += "GAP 0 mm,0 mm\r\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/decimal.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <winspool.h>
@@ -22,6 +24,10 @@ extern char** environ;
 #endif
 
 namespace codicebarre::platform {
+
+std::string CupsMediaName(double widthMm, double heightMm) {
+  return "Custom." + HundredthsWithPoint(widthMm) + "x" + HundredthsWithPoint(heightMm) + "mm";
+}
 
 bool IsQueueName(std::string_view name) {
   if (name.empty() || name[0] == '-') return false;

@@ -17,6 +17,9 @@ bool IsQueueName(std::string_view name);
 // The rule, worded for a refusal.
 extern const char* const kQueueNameRule;
 
+// The media of one label of that size as CUPS names it: "Custom.50x30mm", "Custom.99.1x38.1mm".
+std::string CupsMediaName(double widthMm, double heightMm);
+
 class RawPrintJob {
  public:
   virtual ~RawPrintJob() = default;

@@ -84,6 +84,17 @@ std::string ShortDecimal(double value, int decimals) {
   return s;
 }
 
+std::string HundredthsWithPoint(double value) {
+  const long hundredths = std::lround(value * 100);
+  std::string s = std::to_string(hundredths / 100);
+  if (const long rest = hundredths % 100) {
+    s += '.';
+    s += static_cast<char>('0' + rest / 10);
+    if (rest % 10) s += static_cast<char>('0' + rest % 10);
+  }
+  return s;
+}
+
 std::string WholeNumber(long double value) {
   char buf[5000];  // any long double in fixed notation
   return Written(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0), buf);

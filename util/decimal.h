@@ -15,6 +15,10 @@ std::string DecimalComma(double value, int decimals);
 // "38,1", ShortDecimal(70, 2) is "70".
 std::string ShortDecimal(double value, int decimals);
 
+// At most two decimals, rounded to the nearest hundredth, with a point whatever the locale: "50",
+// "99.1", "63.5" (printers' and print queues' millimetres).
+std::string HundredthsWithPoint(double value);
+
 // Rounded to a whole number, with no grouping: "9921", "1000000000000" (a size of any magnitude).
 std::string WholeNumber(long double value);
 

@@ -86,6 +86,11 @@ TEST_F(UnderEveryLocale, NumbersAreWrittenWithADecimalCommaAndNoGrouping) {
     EXPECT_EQ(WholeNumber(9921), "9921");
     EXPECT_EQ(WholeNumber(1e12L), "1000000000000");
     EXPECT_EQ(WholeNumber(14031.4L), "14031");
+    // Printers' millimetres take a point under every locale.
+    EXPECT_EQ(HundredthsWithPoint(50), "50");
+    EXPECT_EQ(HundredthsWithPoint(99.1), "99.1");
+    EXPECT_EQ(HundredthsWithPoint(63.499), "63.5");
+    EXPECT_EQ(HundredthsWithPoint(0.05), "0.05");
   }
 }
 

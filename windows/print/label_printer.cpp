@@ -18,21 +18,6 @@
 #include "util/system_reason.h"
 
 namespace codicebarre {
-namespace {
-
-// Millimetres as CUPS's media names take them: "50", "99.1", a point whatever the locale.
-std::string CupsMm(double mm) {
-  const long hundredths = std::lround(mm * 100);
-  std::string s = std::to_string(hundredths / 100);
-  if (const long rest = hundredths % 100) {
-    s += '.';
-    s += static_cast<char>('0' + rest / 10);
-    if (rest % 10) s += static_cast<char>('0' + rest % 10);
-  }
-  return s;
-}
-
-}  // namespace
 
 std::optional<LabelLanguage> DriverLanguage(platform::QueueDriverKind kind) {
   switch (kind) {
@@ -48,7 +33,7 @@ std::optional<LabelLanguage> DriverLanguage(platform::QueueDriverKind kind) {
 }
 
 std::string CupsMediaOf(const PrintRequest& r) {
-  return "Custom." + CupsMm(r.Sheet.PageWidthMm) + "x" + CupsMm(r.Sheet.PageHeightMm) + "mm";
+  return platform::CupsMediaName(r.Sheet.PageWidthMm, r.Sheet.PageHeightMm);
 }
 
 Error SendLabelJob(const PrintRequest& r, const std::string& queue, LabelLanguage language,
