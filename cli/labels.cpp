@@ -350,7 +350,8 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
     if (o.scan == ScanMode::Warn && readiness && !readiness->Readable)
       Say("attenzione: " + CodePlace(where, shown) + ": non leggibile: " + readiness->Reason +
           " (stampata comunque)");
-    if (Error e = composer.Add(content, sink.PrintsCopies() ? 1 : o.copies))
+    // The row's symbol as the row rule resolved it: its text is not resolved again.
+    if (Error e = composer.Add(content, row.symbol, sink.PrintsCopies() ? 1 : o.copies))
       return e.Reworded(AboutCode(where, shown, e.message()));
     // What each kind of symbol gets on these labels, at its first label.
     if (tell) {

@@ -89,11 +89,10 @@ SymbolSettings SymbolSettingsFor(SymbologyChoice chosen, const Gs1Options& gs1, 
   return s;
 }
 
-Result<Drawing> DrawLabelSymbol(const std::u16string& code, SymbologyChoice chosen,
-                                const Gs1Options& gs1, double moduleMm, int moduleDots,
-                                const std::optional<double>& dpi,
+Result<Drawing> DrawLabelSymbol(const Symbol& symbol, const Gs1Options& gs1, double moduleMm,
+                                int moduleDots, const std::optional<double>& dpi,
                                 std::optional<double> barMm = std::nullopt) {
-  return DrawSymbol(SymbolSettingsFor(chosen, gs1, moduleMm, moduleDots, dpi, barMm), code,
+  return DrawSymbol(SymbolSettingsFor(symbol.Chosen, gs1, moduleMm, moduleDots, dpi, barMm), symbol,
                     dpi ? DrawingTarget::Raster : DrawingTarget::Vector);
 }
 
@@ -106,10 +105,10 @@ struct SymbolMeasure {
 
 // Whether the symbol draws at the module; a picture larger than the program draws is kept in
 // *tooLarge (the first one), which refuses the label whatever else would fit.
-bool Measure(const std::u16string& code, SymbologyChoice chosen, const Gs1Options& gs1,
-             double moduleMm, int moduleDots, const std::optional<double>& dpi,
-             std::optional<double> barMm, SymbolMeasure* m, Error* tooLarge) {
-  const Result<Drawing> d = DrawLabelSymbol(code, chosen, gs1, moduleMm, moduleDots, dpi, barMm);
+bool Measure(const Symbol& symbol, const Gs1Options& gs1, double moduleMm, int moduleDots,
+             const std::optional<double>& dpi, std::optional<double> barMm, SymbolMeasure* m,
+             Error* tooLarge) {
+  const Result<Drawing> d = DrawLabelSymbol(symbol, gs1, moduleMm, moduleDots, dpi, barMm);
   if (!d) {
     if (d.error().kind() == ErrorKind::Size && !*tooLarge) *tooLarge = d.error();
     return false;
@@ -119,7 +118,7 @@ bool Measure(const std::u16string& code, SymbologyChoice chosen, const Gs1Option
   m->height = d->Height * d->ModuleMm;
   // Ordinary bars end above the guards; bars of a height of their own are the rectangles marked
   // as bars (not ITF-14's bearers), from the top.
-  const bool ownHeight = RowOf(KindFor(chosen, code)).LabelCut == LabelBarCut::Millimetres;
+  const bool ownHeight = RowOf(symbol.Kind).LabelCut == LabelBarCut::Millimetres;
   double bottom = 1e300;
   for (const FilledRect& r : d->Rects)
     if (!ownHeight || r.Bar) bottom = std::min(bottom, r.Area.Bottom);
@@ -140,13 +139,13 @@ double DotMm(double dpi) {
 
 // The GS1 Digital Link QR Code of the code's GTIN (the EAN/UPC number it draws, a UPC-E
 // expanded), at kLabelQrModuleMm: whole dots of dpi inside the 2D range, or exact millimetres.
-Error DrawLabelQr(const std::u16string& code, SymbologyChoice chosen, const std::string& resolver,
+Error DrawLabelQr(const Symbol& symbol, const std::string& resolver,
                   const std::optional<double>& dpi, Drawing* out) {
-  const Symbology kind = KindFor(chosen, code);
+  const Symbology kind = symbol.Kind;
   if (IsGs1(kind))
     return Error(std::string("il QR Code accanto va con un codice EAN/UPC, non con ") +
                  SymbologyName(kind));
-  const SymbolParts parts = PartsOf(kind, code);
+  const SymbolParts parts = PartsOf(kind, symbol.Code);
   const std::u16string digits =
       RowOf(kind).ZeroSuppressed ? ExpandUpcE(parts.Digits) : parts.Digits;
   SymbolSettings q;
@@ -257,27 +256,32 @@ Error CheckSheet(const SheetTemplate& t) {
 
 namespace {
 Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
-                    const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen);
+                    const Symbol& symbol, LabelPlan* plan);
 }  // namespace
 
 Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
                 const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen) {
-  Error e = PlanLabelOnce(labelWidthMm, labelHeightMm, s, code, plan, chosen);
+  return PlanLabel(labelWidthMm, labelHeightMm, s, DrawnSymbol(chosen, code), plan);
+}
+
+Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
+                const Symbol& symbol, LabelPlan* plan) {
+  Error e = PlanLabelOnce(labelWidthMm, labelHeightMm, s, symbol, plan);
   // A symbol whose picture at the resolution is larger than the program draws is refused as a
   // label too small is, with the size, at any size of the text.
   if (e && e.kind() != ErrorKind::Size && s.LastLineScale > 1) {
     // A larger last line only where the label has room for it: else all lines at one size.
     LabelSettings even = s;
     even.LastLineScale = 1;
-    if (!PlanLabelOnce(labelWidthMm, labelHeightMm, even, code, plan, chosen)) return {};
+    if (!PlanLabelOnce(labelWidthMm, labelHeightMm, even, symbol, plan)) return {};
   }
   return e;
 }
 
 namespace {
 Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettings& s,
-                    const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen) {
-  const Symbology kind = KindFor(chosen, code);
+                    const Symbol& symbol, LabelPlan* plan) {
+  const Symbology kind = symbol.Kind;
   const int lines = std::clamp(s.TextLines, 0, 2);
   const double lastScale = std::clamp(s.LastLineScale, 1.0, 2.0);
   const double innerW = labelWidthMm - 2 * kLabelEdgeMm;
@@ -291,7 +295,7 @@ Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettin
   int qrDots = 0;
   if (s.DigitalLinkQr) {
     Drawing qr;
-    if (Error e = DrawLabelQr(code, chosen, s.Resolver, s.Dpi, &qr)) return e;
+    if (Error e = DrawLabelQr(symbol, s.Resolver, s.Dpi, &qr)) return e;
     qrModuleMm = qr.ModuleMm;
     qrDots = s.Dpi ? qr.DotsPerUnit : 0;
     qrSide = qr.Width * qr.ModuleMm;
@@ -319,10 +323,10 @@ Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettin
   Error tooLarge;
   SymbolMeasure unit;
   if (!row.IsGs1()) {
-    if (!Measure(code, chosen, s.Gs1, 1.0, 1, std::nullopt, std::nullopt, &unit, &tooLarge))
+    if (!Measure(symbol, s.Gs1, 1.0, 1, std::nullopt, std::nullopt, &unit, &tooLarge))
       return tooLarge ? tooLarge : Error("simbolo non disegnabile");
   } else {
-    if (!Measure(code, chosen, s.Gs1, leastX, 1, std::nullopt, std::nullopt, &unit, &tooLarge))
+    if (!Measure(symbol, s.Gs1, leastX, 1, std::nullopt, std::nullopt, &unit, &tooLarge))
       return tooLarge ? tooLarge : Error("simbolo non disegnabile");
     unit.width /= leastX;
     unit.height /= leastX;
@@ -356,7 +360,7 @@ Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettin
   // leastBarsMm.
   auto fits = [&](double moduleMm, int moduleDots, double em, bool cut, Fit* fit) {
     SymbolMeasure m;
-    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, std::nullopt, &m, &tooLarge))
+    if (!Measure(symbol, s.Gs1, moduleMm, moduleDots, s.Dpi, std::nullopt, &m, &tooLarge))
       return false;
     if (m.width > symbolW + kEps) return false;
     const double room = innerH - TextBlockMm(lines, em, lastScale);
@@ -365,7 +369,7 @@ Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettin
     if (!cut || cutRule == LabelBarCut::None) return false;
     const double bars = m.bars - (m.height - room);
     if (bars < leastBarsMm - kEps) return false;
-    if (!Measure(code, chosen, s.Gs1, moduleMm, moduleDots, s.Dpi, bars, &m, &tooLarge) ||
+    if (!Measure(symbol, s.Gs1, moduleMm, moduleDots, s.Dpi, bars, &m, &tooLarge) ||
         m.height > room + kEps || m.bars < leastBarsMm - 1e-6)
       return false;
     *fit = {moduleMm, moduleDots, bars, m};
@@ -450,10 +454,10 @@ Error PlanLabelOnce(double labelWidthMm, double labelHeightMm, const LabelSettin
   const int refusedDots = s.Dpi ? (s.ModuleMm ? dots.front() : dots.back()) : 0;
   const double moduleMm = s.Dpi ? refusedDots * DotMm(*s.Dpi) : s.ModuleMm.value_or(leastX);
   SymbolMeasure m;
-  if (!Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, std::nullopt, &m, &tooLarge))
+  if (!Measure(symbol, s.Gs1, moduleMm, refusedDots, s.Dpi, std::nullopt, &m, &tooLarge))
     return tooLarge ? tooLarge : Error("simbolo non disegnabile");
   if (cutRule != LabelBarCut::None && m.bars > leastBarsMm &&
-      !Measure(code, chosen, s.Gs1, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m, &tooLarge))
+      !Measure(symbol, s.Gs1, moduleMm, refusedDots, s.Dpi, leastBarsMm, &m, &tooLarge))
     return tooLarge ? tooLarge : Error("simbolo non disegnabile");
   const double needW = std::max(m.width + besideMm + 2 * kLabelEdgeMm, labelWidthMm);
   const double needH = std::max(
@@ -507,18 +511,21 @@ void PlaceDrawing(Drawing& page, const Drawing& d, double leftMm, double topMm) 
 }
 
 Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content) {
+  return DrawLabel(plan, content, DrawnSymbol(content.Chosen, content.Code));
+}
+
+Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content, const Symbol& drawn) {
   Drawing label = NewPage(plan.LabelWidthMm, plan.LabelHeightMm);
   label.BarReduction = plan.ReductionMm;
   if (plan.Dpi) label.Dpi = *plan.Dpi;
   const Result<Drawing> symbol =
-      DrawLabelSymbol(content.Code, content.Chosen, plan.Gs1, plan.ModuleMm, plan.ModuleDots,
-                      plan.Dpi, plan.BarHeightMm);
+      DrawLabelSymbol(drawn, plan.Gs1, plan.ModuleMm, plan.ModuleDots, plan.Dpi, plan.BarHeightMm);
   if (symbol) {
     PlaceDrawing(label, *symbol, plan.SymbolLeftMm, plan.SymbolTopMm);
     label.OwnLayout = symbol->OwnLayout;
   }
   Drawing qr;
-  if (plan.Qr && !DrawLabelQr(content.Code, content.Chosen, plan.Resolver, plan.Dpi, &qr))
+  if (plan.Qr && !DrawLabelQr(drawn, plan.Resolver, plan.Dpi, &qr))
     PlaceDrawing(label, qr, plan.QrLeftMm, plan.QrTopMm);
 
   // Beside a QR Code the text lines keep to the symbol's column.
@@ -580,11 +587,16 @@ PageComposer::PageComposer(SheetTemplate sheet, LabelSettings settings, int star
 
 Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
                          SymbologyChoice chosen) {
+  return Plan(DrawnSymbol(chosen, code), plan);
+}
+
+Error PageComposer::Plan(const Symbol& symbol, const LabelPlan** plan) {
+  const SymbologyChoice chosen = symbol.Chosen;
+  const std::u16string& code = symbol.Code;
   // Symbols of one size share a plan: the same form, add-on length and line above (OCR-B's
   // characters are all as wide) draw alike. A GS1 symbol's size follows its data: those of one
   // kind and one size in modules share one.
   const SymbolSettings settings = SymbolSettingsFor(chosen, settings_.Gs1, 1.0, 1, std::nullopt);
-  const Symbol symbol = DrawnSymbol(chosen, code);
   std::array<std::size_t, 4> key{};
   if (RowOf(symbol.Kind).IsGs1()) {
     const std::size_t kind = 1 + static_cast<std::size_t>(symbol.Kind);
@@ -605,7 +617,7 @@ Error PageComposer::Plan(const std::u16string& code, const LabelPlan** plan,
     }
   }
   LabelPlan p;
-  if (Error e = PlanLabel(sheet_.LabelWidthMm, sheet_.LabelHeightMm, settings_, code, &p, chosen))
+  if (Error e = PlanLabel(sheet_.LabelWidthMm, sheet_.LabelHeightMm, settings_, symbol, &p))
     return e;
   plans_.emplace_back(key, p);
   *plan = &plans_.back().second;
@@ -625,9 +637,13 @@ Error PageComposer::Advance() {
 }
 
 Error PageComposer::Add(const LabelContent& content, int copies) {
+  return Add(content, DrawnSymbol(content.Chosen, content.Code), copies);
+}
+
+Error PageComposer::Add(const LabelContent& content, const Symbol& symbol, int copies) {
   const LabelPlan* plan = nullptr;
-  if (Error e = Plan(content.Code, &plan, content.Chosen)) return e;
-  const Drawing label = DrawLabel(*plan, content);
+  if (Error e = Plan(symbol, &plan)) return e;
+  const Drawing label = DrawLabel(*plan, content, symbol);
   for (int i = 0; i < copies; ++i) {
     const Box cell = sheet_.Cell(cell_);
     double left = cell.Left;

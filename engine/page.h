@@ -13,6 +13,7 @@
 #include "engine/drawing.h"
 #include "engine/gs1_ai.h"
 #include "engine/settings.h"
+#include "engine/symbology/resolve.h"
 #include "util/error.h"
 
 namespace codicebarre {
@@ -138,6 +139,9 @@ struct LabelPlan {
 // chosen: the kind the code is drawn as (nothing: by its length).
 Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& settings,
                 const std::u16string& code, LabelPlan* plan, SymbologyChoice chosen = std::nullopt);
+// The same for a symbol already resolved.
+Error PlanLabel(double labelWidthMm, double labelHeightMm, const LabelSettings& settings,
+                const Symbol& symbol, LabelPlan* plan);
 
 // What one label shows: the code and up to two text lines (name, price).
 struct LabelContent {
@@ -150,6 +154,8 @@ struct LabelContent {
 // lines centred under it in the built-in sans face, each shrunk to fit the label's width (to
 // kMinTextEmMm) and then cut with "…". The text runs are marked AsText.
 Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content);
+// The same with the content's code already resolved (its Code and Chosen are the content's).
+Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content, const Symbol& symbol);
 
 // An empty page of that size in millimetres.
 Drawing NewPage(double widthMm, double heightMm);
@@ -168,6 +174,9 @@ class PageComposer {
   // Draws the label into the next cell; copies times. A code the plan refuses (a label too small)
   // gives its error and takes no cell.
   Error Add(const LabelContent& content, int copies = 1);
+  // The same with the content's code already resolved (a list row's, by the row rule): nothing
+  // resolves its text again.
+  Error Add(const LabelContent& content, const Symbol& symbol, int copies = 1);
   // Puts a label drawn elsewhere (a label design's) into the next cell, its corner on the device's
   // dots with a resolution.
   Error AddDrawn(const Drawing& label);
@@ -188,6 +197,7 @@ class PageComposer {
   // the error Add would give. The pointer holds until the next plan is made.
   Error Plan(const std::u16string& code, const LabelPlan** plan,
              SymbologyChoice chosen = std::nullopt);
+  Error Plan(const Symbol& symbol, const LabelPlan** plan);
 
  private:
   Error Advance();  // moves to the next cell, handing on a full page
