@@ -770,6 +770,7 @@ std::vector<PrintItem> TListForm::ChosenItems() const {
     PrintItem item;
     item.Code = FromUtf8(row.symbol.checked.code);
     item.Chosen = row.symbol.kind;
+    item.Drawn = row.symbol.symbol;
     item.Name = Table->item(i, kName)->text().toStdU16String();
     item.Price = Table->item(i, kPrice)->text().toStdU16String();
     item.Copies = std::max(1, Table->item(i, kCopies)->text().toInt());

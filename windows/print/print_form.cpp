@@ -867,6 +867,8 @@ PrintRequest TPrintForm::Request() const {
   PrintRequest r;
   r.Code = CodeLabel->property("code").toString().toStdU16String();
   r.Chosen = chosen_;
+  // The one code as resolved when it was set; a list's rows carry their own.
+  if (items_.empty() && !symbol_.Refusal && symbol_.Code == r.Code) r.Drawn = symbol_;
   r.Sizing = SizingMagnification->isChecked() ? LabelSizing::Magnification
              : SizingModule->isChecked()      ? LabelSizing::ModuleMm
                                               : LabelSizing::Fit;

@@ -39,6 +39,7 @@ PrintRequest ItemRequest(const PrintRequest& r, const PrintItem& item) {
   one.Items.clear();
   one.Code = item.Code;
   one.Chosen = item.Chosen;
+  one.Drawn = item.Drawn;
   one.Name = item.Name;
   one.Price = item.Price;
   one.Copies = item.Copies;
@@ -117,7 +118,12 @@ design::RowData RowOf(const PrintRequest& r, const PrintItem& item, long long la
 
 std::vector<PrintItem> ItemsOf(const PrintRequest& r) {
   if (!r.Items.empty()) return r.Items;
-  return {PrintItem{r.Code, r.Chosen, r.Name, r.Price, std::max(1, r.Copies)}};
+  return {PrintItem{r.Code, r.Chosen, r.Name, r.Price, std::max(1, r.Copies), r.Drawn}};
+}
+
+// The request's code as it is drawn: as resolved before, else resolved here.
+Symbol SymbolOf(const PrintRequest& r) {
+  return r.Drawn ? *r.Drawn : DrawnSymbol(r.Chosen, r.Code);
 }
 
 // The design's own checks, and its size against the sheet's labels.
@@ -156,7 +162,7 @@ Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
     *plan = LabelPlan();
     const std::vector<PrintItem> items = ItemsOf(r);
     (void)PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi),
-                    items.front().Code, plan, items.front().Chosen);
+                    SymbolOf(ItemRequest(r, items.front())), plan);
     return {};
   }
   if (!r.Items.empty()) {
@@ -169,7 +175,7 @@ Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
                                            ToUtf8(one.Code) + "): " + e.message());
     }
     return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi),
-                     r.Items.front().Code, plan, r.Items.front().Chosen);
+                     SymbolOf(ItemRequest(r, r.Items.front())), plan);
   }
   // Labels lay out EAN/UPC symbols; said as the preview's "Stampa…" says it, not as a symbol
   // that cannot be drawn.
@@ -188,8 +194,8 @@ Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
   if (r.Start < 0 || r.Start >= r.Sheet.LabelsPerPage())
     return Error("prima etichetta " + std::to_string(r.Start + 1) + ": il foglio ne ha " +
                  std::to_string(r.Sheet.LabelsPerPage()));
-  return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi), r.Code, plan,
-                   r.Chosen);
+  return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi), SymbolOf(r),
+                   plan);
 }
 
 Error ComposePages(const PrintRequest& r, double dpi, const PageComposer::PageReady& ready) {
@@ -213,10 +219,12 @@ Error ComposePages(const PrintRequest& r, double dpi, const PageComposer::PageRe
     return composer.Finish();
   }
   if (r.Items.empty()) {
-    if (Error e = composer.Add(ContentOf(r), std::max(1, r.Copies))) return e;
+    if (Error e = composer.Add(ContentOf(r), SymbolOf(r), std::max(1, r.Copies))) return e;
   }
-  for (const PrintItem& item : r.Items)
-    if (Error e = composer.Add(ContentOf(ItemRequest(r, item)), std::max(1, item.Copies))) return e;
+  for (const PrintItem& item : r.Items) {
+    const PrintRequest one = ItemRequest(r, item);
+    if (Error e = composer.Add(ContentOf(one), SymbolOf(one), std::max(1, item.Copies))) return e;
+  }
   return composer.Finish();
 }
 

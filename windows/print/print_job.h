@@ -40,11 +40,17 @@ struct PrintItem {
   std::u16string Name;
   std::u16string Price;
   int Copies = 1;
+  // The row's code as the row rule resolved it (the list window's); nothing: resolved from Code
+  // and Chosen when drawn.
+  std::optional<Symbol> Drawn;
 };
 
 struct PrintRequest {
   std::u16string Code;
   SymbologyChoice Chosen;  // the kind the code is drawn as; nothing: by its length
+  // The code as the window resolved it (TPrintForm's symbol); nothing: resolved from Code and
+  // Chosen when drawn.
+  std::optional<Symbol> Drawn;
   LabelSizing Sizing = LabelSizing::Fit;
   double Magnification = 100;  // %
   double ModuleMm = kNominalModuleMm;
