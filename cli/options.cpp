@@ -936,10 +936,6 @@ Error CheckGs1Options(const Options& o) {
     if (Error e = gs1::DigitalLinkAddress(gtin, *o.resolver, &address))
       return Error("--resolver: " + e.message());
   }
-  if (kind && !RowOf(*kind).OnLabels && (o.Labels() || o.zpl))
-    return Error(std::string("le etichette (--sheet, --label, zpl) valgono per i codici EAN/UPC, "
-                             "non ancora per ") +
-                 SymbologyName(*kind));
   return {};
 }
 

@@ -73,13 +73,6 @@ RowSymbol RowToSymbol(const ListLine& line, CheckMode mode, SymbologyChoice runK
     return refuse(Error(std::string("--pattern vale per i codici EAN/UPC, non per ") +
                         SymbologyName(*row.kind)));
   }
-  // Labels are laid out for the EAN/UPC family: a GS1 row is refused alone, as -s is for the run.
-  if (use == RowUse::Labels && row.kind && !RowOf(*row.kind).OnLabels) {
-    return refuse(
-        Error(std::string("le etichette (--sheet, --label, zpl) valgono per i codici EAN/UPC, non "
-                          "ancora per ") +
-              SymbologyName(*row.kind)));
-  }
   // A label is for a scanner: even under --check none only a symbol its kind reads is drawn, a
   // wrong check digit with a warning.
   const CheckMode applied =

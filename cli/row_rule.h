@@ -38,7 +38,7 @@ CheckedCode Checked(const std::string& typed, CheckMode mode, SymbologyChoice ch
 enum class RowUse {
   Files,    // a file per code
   Pattern,  // --pattern: EAN/UPC module patterns only
-  Labels,   // labels: a scanner's EAN/UPC symbols only, whatever --check says
+  Labels,   // labels: only a symbol a scanner reads, whatever --check says
 };
 
 // A list row (or a code of the command line, as a row of it) made ready to draw.

@@ -621,13 +621,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::EnableActions() {
   BitBtn2->setEnabled(true);
-  // The labels print EAN/UPC symbols: a GS1 carton or 2D symbol would go out as another.
-  const bool labels = !CurrentChoice || RowOf(*CurrentChoice).OnLabels;
-  BitBtn5->setEnabled(labels);
-  BitBtn5->setToolTip(labels ? QString()
-                             : QStringLiteral("Le etichette stampano i codici EAN/UPC, non "
-                                              "ancora ") +
-                                   QString::fromLatin1(SymbologyName(*CurrentChoice)));
+  // Every kind goes on labels.
+  BitBtn5->setEnabled(true);
   BitBtn4->setEnabled(true);
 }
 

@@ -177,11 +177,6 @@ Error PlanRequest(const PrintRequest& r, double dpi, LabelPlan* plan) {
     return PlanLabel(r.Sheet.LabelWidthMm, r.Sheet.LabelHeightMm, SettingsFor(r, dpi),
                      SymbolOf(ItemRequest(r, r.Items.front())), plan);
   }
-  // Labels lay out EAN/UPC symbols; said as the preview's "Stampa…" says it, not as a symbol
-  // that cannot be drawn.
-  if (r.Chosen && !RowOf(*r.Chosen).OnLabels)
-    return Error(std::string("Le etichette stampano i codici EAN/UPC, non ancora ") +
-                 SymbologyName(*r.Chosen));
   if (r.Chosen || r.Code.find(u'+') != std::u16string::npos) {
     // A chosen kind or an add-on: the kind's own rule.
     if (const CodeReading reading = ReadCode(r.Code, r.Chosen); reading.Refusal)
