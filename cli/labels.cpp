@@ -355,7 +355,7 @@ Error Compose(const Options& o, const SheetTemplate& sheet, const LabelSettings&
       return e.Reworded(AboutCode(where, shown, e.message()));
     // What each kind of symbol gets on these labels, at its first label.
     if (tell) {
-      const Symbology kind = KindFor(content.Chosen, content.Code);
+      const Symbology kind = row.symbol.Kind;
       if (std::find(told.begin(), told.end(), kind) == told.end()) {
         told.push_back(kind);
         const LabelPlan* plan = nullptr;
