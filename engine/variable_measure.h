@@ -24,8 +24,8 @@ struct VmLayout {
 // D": A always 2, the product code, the price, the check digit; item codes 000000-199999 left to
 // the retail chains), as read at reminformatica.it/tipi-di-barcode/ean13 (GS1 Italy's own text
 // was not found). "gs1-4": a prefix 20-29, a 5-digit item, the price verifier digit, a 4-digit
-// price; "gs1-5": a prefix 20-29, a 4-digit item, the verifier, a 5-digit price (GS1 General
-// Specifications, section 2.1.14.2, figure 2.1.14.2-2, read in a copy at fliphtml5.com).
+// price; "gs1-5": a prefix 20-29, a 4-digit item, the verifier, a 5-digit price (the structures
+// of GS1's figure 2.1.14.2-2 for restricted-circulation numbers, read in a copy at fliphtml5.com).
 std::span<const VmLayout> VmLayouts();
 const VmLayout* VmLayoutNamed(std::string_view name);
 
