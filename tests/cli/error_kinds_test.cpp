@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/cli/run_process.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/scratch.h"
 
 namespace codicebarre {
@@ -15,18 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sanitizer's shadow memory cannot live under a small address-space limit.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 TEST(ErrorKinds, EachKindHasItsExitStatusAndItsWords) {
   const fs::path dir = testing::FreshTestFolder("error-kinds");

@@ -15,6 +15,7 @@
 #include "tests/cli/run_process.h"
 #include "tests/support/decode.h"
 #include "tests/support/picture.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/scratch.h"
 #include "tests/support/text_files.h"
 #include "tests/support/vector_readback.h"
@@ -508,8 +509,8 @@ TEST_F(Cli, BatchKeepsListOrderNamesAndRefusals) {
                           }));
   const auto err = Lines(r.err);
   ASSERT_EQ(err.size(), 4u) << r.err;
-  EXPECT_EQ(
-      err[0].rfind("codicebarre-cli: riga 5: «21000249»: nome di file \"../fuori.bmp\"", 0), 0u)
+  EXPECT_EQ(err[0].rfind("codicebarre-cli: riga 5: «21000249»: nome di file \"../fuori.bmp\"", 0),
+            0u)
       << err[0];
   EXPECT_EQ(err[1].rfind("codicebarre-cli: riga 6: «21000249»: ", 0), 0u) << err[1];
   EXPECT_EQ(err[2].rfind("codicebarre-cli: riga 8: «036000291452»: impossibile scrivere", 0), 0u)
@@ -625,8 +626,7 @@ TEST_F(Cli, RefusedSizesFailOnlyTheirLines) {
   EXPECT_EQ(r.status, 1);
   const auto err = Lines(r.err);
   ASSERT_EQ(err.size(), 2u) << r.err;
-  EXPECT_EQ(err[0].rfind("codicebarre-cli: riga 2: «4006381333931»: immagine troppo grande", 0),
-            0u)
+  EXPECT_EQ(err[0].rfind("codicebarre-cli: riga 2: «4006381333931»: immagine troppo grande", 0), 0u)
       << err[0];
   EXPECT_EQ(err[1], "2 file scritti, 1 non riuscito");
   EXPECT_EQ(FilesIn(dir_ / "out"), (std::set<std::string>{"96385074.bmp", "21000249.bmp"}));
@@ -660,8 +660,8 @@ TEST_F(Cli, AVectorPageTooLargeForEveryCodeRefusesTheRunBeforeDrawing) {
        {"--format", "pdf", "--module", "200"},
        1,
        // A code's own reason reads on mid-sentence.
-      {"codicebarre-cli: riga 2: «4006381333931»: p" + ean13.substr(1),
-       "2 file scritti, 1 non riuscito"},
+       {"codicebarre-cli: riga 2: «4006381333931»: p" + ean13.substr(1),
+        "2 file scritti, 1 non riuscito"},
        {"96385074.pdf", "21000249.pdf"}},
       {"no kind fits",
        mixed,
@@ -824,18 +824,7 @@ struct ProcessRow {
   std::string needs = {};  // a command that must succeed here for the row to run
 };
 
-// A sanitizer's shadow memory cannot live under a small address-space limit.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 // Every name in the folder that is one of our temporaries.
 std::set<std::string> Temporaries(const fs::path& dir) {

@@ -57,6 +57,27 @@ QSettings Settings() {
                    QStringLiteral("stampa"));
 }
 
+// A small dialog's buttons: its own word on OK, "Annulla", both named for the tests.
+QDialogButtonBox* OkCancelButtons(const QString& ok, QPushButton** okButton,
+                                  QPushButton** cancelButton) {
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  *okButton = box->button(QDialogButtonBox::Ok);
+  (*okButton)->setObjectName(QStringLiteral("OkButton"));
+  (*okButton)->setText(ok);
+  *cancelButton = box->button(QDialogButtonBox::Cancel);
+  (*cancelButton)->setObjectName(QStringLiteral("CancelButton"));
+  (*cancelButton)->setText(QStringLiteral("Annulla"));
+  return box;
+}
+
+// A file's or folder's field with its "Sfoglia…" button beside it.
+QHBoxLayout* WithBrowseButton(QLineEdit* edit, QPushButton* browse) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit, 1);
+  row->addWidget(browse);
+  return row;
+}
+
 std::filesystem::path PathOf(const QString& file) {
   return std::filesystem::path(file.toStdU16String());
 }
@@ -821,16 +842,8 @@ TSaveImagesDialog::TSaveImagesDialog(QWidget* parent) : QDialog(parent) {
                          static_cast<int>(info.kind));
   ReplaceCheck = new QCheckBox(QStringLiteral("&Sostituisci i file che esistono già"));
   ReplaceCheck->setObjectName(QStringLiteral("ReplaceCheck"));
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  OkButton = box->button(QDialogButtonBox::Ok);
-  OkButton->setObjectName(QStringLiteral("OkButton"));
-  OkButton->setText(QStringLiteral("Salva"));
-  CancelButton = box->button(QDialogButtonBox::Cancel);
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setText(QStringLiteral("Annulla"));
-  auto* folder = new QHBoxLayout;
-  folder->addWidget(FolderEdit, 1);
-  folder->addWidget(BrowseButton);
+  auto* box = OkCancelButtons(QStringLiteral("Salva"), &OkButton, &CancelButton);
+  auto* folder = WithBrowseButton(FolderEdit, BrowseButton);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Cartella:"), folder);
   form->addRow(QStringLiteral("&Formato:"), FormatCombo);
@@ -1021,16 +1034,8 @@ TNewGtinsDialog::TNewGtinsDialog(QWidget* parent) : QDialog(parent) {
   ProblemLabel->setWordWrap(true);
   ProblemLabel->setStyleSheet(QStringLiteral("color: #aa0000"));
   ProblemLabel->hide();
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  OkButton = box->button(QDialogButtonBox::Ok);
-  OkButton->setObjectName(QStringLiteral("OkButton"));
-  OkButton->setText(QStringLiteral("Crea"));
-  CancelButton = box->button(QDialogButtonBox::Cancel);
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setText(QStringLiteral("Annulla"));
-  auto* used = new QHBoxLayout;
-  used->addWidget(UsedEdit, 1);
-  used->addWidget(BrowseButton);
+  auto* box = OkCancelButtons(QStringLiteral("Crea"), &OkButton, &CancelButton);
+  auto* used = WithBrowseButton(UsedEdit, BrowseButton);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Prefisso aziendale GS1:"), PrefixEdit);
   form->addRow(QStringLiteral("&Quanti:"), CountSpin);
