@@ -17,6 +17,41 @@
 #include "util/unicode.h"
 
 namespace codicebarre {
+
+// Advances of the built-in sans face, in ems, kept per thread as the faces are.
+double SansAdvance(char32_t c) {
+  thread_local std::map<char32_t, double> advances;
+  auto [it, added] = advances.try_emplace(c, 0.0);
+  if (added) it->second = gfx::OutlineOf(gfx::Typeface::Sans, c).Advance;
+  return it->second;
+}
+
+double SansWidthEm(std::u16string_view text) {
+  double w = 0;
+  for (std::size_t i = 0; i < text.size();) w += SansAdvance(NextCodePoint(text, i));
+  return w;
+}
+
+std::u16string CutToWidthEm(std::u16string text, double roomEm) {
+  if (SansWidthEm(text) <= roomEm) return text;
+  const double room = roomEm - SansAdvance(U'…');
+  std::size_t end = 0;
+  double used = 0;
+  for (std::size_t j = 0; j < text.size();) {
+    const std::size_t at = j;
+    const double a = SansAdvance(NextCodePoint(text, j));
+    if (used + a > room) {
+      end = at;
+      break;
+    }
+    used += a;
+    end = j;
+  }
+  text.resize(end);
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+  return text + u'…';
+}
+
 namespace {
 
 // Liberation Sans' ascender and descender (hhea: 1854 and 434 of 2048 units), in ems: the text
@@ -46,20 +81,6 @@ SheetTemplate A4Grid(const char* name, int columns, int rows, double width, doub
 // "70", "38,1": millimetres as Italian text, at most two decimals.
 std::string Mm(double v) {
   return ShortDecimal(v, 2);
-}
-
-// Advances of the built-in sans face, in ems, kept per thread as the faces are.
-double SansAdvance(char32_t c) {
-  thread_local std::map<char32_t, double> advances;
-  auto [it, added] = advances.try_emplace(c, 0.0);
-  if (added) it->second = gfx::OutlineOf(gfx::Typeface::Sans, c).Advance;
-  return it->second;
-}
-
-double TextWidthEm(std::u16string_view text) {
-  double w = 0;
-  for (std::size_t i = 0; i < text.size();) w += SansAdvance(NextCodePoint(text, i));
-  return w;
 }
 
 // The lines' block: the last one lastScale times the others' size (a price above its name).
@@ -541,28 +562,12 @@ Drawing DrawLabel(const LabelPlan& plan, const LabelContent& content, const Symb
     if (text.empty()) continue;
     const double lineEm = plan.TextEmMm * (i == plan.TextLines - 1 ? plan.LastLineScale : 1.0);
     double em = lineEm;
-    double width = TextWidthEm(text);
+    double width = SansWidthEm(text);
     if (width * em > available) {
       em = std::max(kMinTextEmMm, available / width);
       if (width * em > available) {
-        // Cut at a character boundary, then the ellipsis.
-        const double room = available / em - SansAdvance(U'…');
-        std::size_t end = 0;
-        double used = 0;
-        for (std::size_t j = 0; j < text.size();) {
-          const std::size_t at = j;
-          const double a = SansAdvance(NextCodePoint(text, j));
-          if (used + a > room) {
-            end = at;
-            break;
-          }
-          used += a;
-          end = j;
-        }
-        text.resize(end);
-        while (!text.empty() && text.back() == u' ') text.pop_back();
-        text += u'…';
-        width = TextWidthEm(text);
+        text = CutToWidthEm(std::move(text), available / em);
+        width = SansWidthEm(text);
       }
     }
     GlyphRun run;

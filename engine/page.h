@@ -214,4 +214,11 @@ class PageComposer {
   std::vector<std::pair<std::array<std::size_t, 4>, LabelPlan>> plans_;
 };
 
+// Text in the built-in sans face, in ems: a character's advance, a text's width, and the text as
+// it is when it fits in roomEm, else cut at a character (blanks before the cut dropped) with "…"
+// after, the whole within roomEm. Labels' lines and designs' text fields measure with these.
+double SansAdvance(char32_t c);
+double SansWidthEm(std::u16string_view text);
+std::u16string CutToWidthEm(std::u16string text, double roomEm);
+
 }  // namespace codicebarre

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 #include "engine/gs1_ai.h"
 #include "engine/symbology.h"
@@ -293,38 +292,6 @@ constexpr double kMmPerPoint = 25.4 / 72;
 // Text shrinks to fit its box down to this share of its size, then is cut with "…".
 constexpr double kLeastShrink = 0.6;
 
-double Advance(char32_t c) {
-  thread_local std::map<char32_t, double> advances;
-  auto [it, added] = advances.try_emplace(c, 0.0);
-  if (added) it->second = gfx::OutlineOf(gfx::Typeface::Sans, c).Advance;
-  return it->second;
-}
-double WidthEm(std::u16string_view text) {
-  double w = 0;
-  for (std::size_t i = 0; i < text.size();) w += Advance(NextCodePoint(text, i));
-  return w;
-}
-// The text cut at a character so that it and "…" take at most room ems.
-std::u16string CutToFit(std::u16string text, double room) {
-  if (WidthEm(text) <= room) return text;
-  room -= Advance(U'…');
-  std::size_t end = 0;
-  double used = 0;
-  for (std::size_t j = 0; j < text.size();) {
-    const std::size_t at = j;
-    const double a = Advance(NextCodePoint(text, j));
-    if (used + a > room) {
-      end = at;
-      break;
-    }
-    used += a;
-    end = j;
-  }
-  text.resize(end);
-  while (!text.empty() && text.back() == u' ') text.pop_back();
-  return text + u'…';
-}
-
 std::u16string Clean(std::u16string text) {
   for (char16_t& c : text)
     if (c < 0x20 || c == 0x7F) c = u' ';
@@ -345,7 +312,7 @@ std::vector<std::u16string> Wrapped(const std::u16string& text, double room) {
     i = j + 1;
     if (word.empty()) continue;
     const std::u16string joined = line.empty() ? word : line + u' ' + word;
-    if (line.empty() || WidthEm(joined) <= room) {
+    if (line.empty() || SansWidthEm(joined) <= room) {
       line = joined;
     } else {
       lines.push_back(line);
@@ -357,7 +324,7 @@ std::vector<std::u16string> Wrapped(const std::u16string& text, double room) {
 }
 
 void AddRun(Drawing& d, const Field& f, const std::u16string& text, double em, double baseline) {
-  const double width = WidthEm(text) * em;
+  const double width = SansWidthEm(text) * em;
   double x = f.LeftMm;
   if (f.Alignment == Align::Centre) x += (f.WidthMm - width) / 2;
   if (f.Alignment == Align::Right) x += f.WidthMm - width;
@@ -390,8 +357,8 @@ void DrawText(Drawing& d, const Field& f, std::u16string text) {
     const double oneLine = em * (kSansAscent + kSansDescent);
     if (oneLine > f.HeightMm + 1e-9) continue;
     if (!f.Wrap) {
-      if (WidthEm(text) * em > room + 1e-9 && em > asked * kLeastShrink + 1e-9) continue;
-      AddRun(d, f, CutToFit(text, room / em), em,
+      if (SansWidthEm(text) * em > room + 1e-9 && em > asked * kLeastShrink + 1e-9) continue;
+      AddRun(d, f, CutToWidthEm(text, room / em), em,
              f.TopMm + (f.HeightMm - oneLine) / 2 + em * kSansAscent);
       return;
     }
@@ -399,16 +366,16 @@ void DrawText(Drawing& d, const Field& f, std::u16string text) {
     const std::size_t fit =
         1 + static_cast<std::size_t>(std::floor((f.HeightMm - oneLine) / lineMm + 1e-9));
     bool tooWide = false;
-    for (const std::u16string& l : lines) tooWide |= WidthEm(l) * em > room + 1e-9;
+    for (const std::u16string& l : lines) tooWide |= SansWidthEm(l) * em > room + 1e-9;
     if ((lines.size() > fit || tooWide) && em > asked * kLeastShrink + 1e-9) continue;
     if (lines.size() > fit) {
       // The last line that fits takes the rest, cut.
       std::u16string rest = lines[fit - 1];
       for (std::size_t k = fit; k < lines.size(); ++k) rest += u' ' + lines[k];
       lines.resize(fit);
-      lines.back() = CutToFit(rest, room / em);
+      lines.back() = CutToWidthEm(rest, room / em);
     }
-    for (std::u16string& l : lines) l = CutToFit(l, room / em);
+    for (std::u16string& l : lines) l = CutToWidthEm(l, room / em);
     const double block = oneLine + lineMm * static_cast<double>(lines.size() - 1);
     const double top = f.TopMm + (f.HeightMm - block) / 2;
     for (std::size_t k = 0; k < lines.size(); ++k)
